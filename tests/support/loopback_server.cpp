@@ -1,0 +1,1 @@
+// Loopback HTTP server for tests: filled in with the HTTP layer.

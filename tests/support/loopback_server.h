@@ -1,0 +1,2 @@
+#pragma once
+// Loopback HTTP server for tests: filled in with the HTTP layer.

@@ -1,0 +1,1 @@
+// Temporary Firebird database for tests: filled in with the database layer.

@@ -1,0 +1,2 @@
+#pragma once
+// Temporary Firebird database for tests: filled in with the database layer.
