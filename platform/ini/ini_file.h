@@ -1,0 +1,71 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace ovl {
+
+class IniError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The ".adf" settings-file form: an INI text whose sections and keys keep the order
+// in which they were first written. Look-ups ignore case and the first occurrence of
+// a duplicate section or key wins. Values are stored as written: no quoting, no escapes.
+// Written as UTF-8 with a byte-order mark and CR LF line ends, one empty line after
+// every section.
+class IniFile
+{
+public:
+    IniFile() = default;
+
+    // Reads a file; a missing file gives an empty IniFile (not an error).
+    // A UTF-8 or UTF-16 byte-order mark selects the encoding, otherwise the bytes are
+    // taken as Windows-1252 (the code page of older files), falling back to Latin-1.
+    static IniFile load(const QString &path);
+    static IniFile fromBytes(const QByteArray &bytes);
+    QByteArray toBytes() const;
+
+    // Saves atomically: the new text goes to a temporary file in the same folder first;
+    // then, when makeBackup is set, an older "<name>.bak" is deleted and the present
+    // file becomes "<name>.bak" (extension replaced), and the new file takes the name.
+    // On any failure the previous file is left as it was and IniError is thrown.
+    void save(const QString &path, bool makeBackup = true) const;
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+
+    QString readString(const QString &section, const QString &key, const QString &def) const;
+    // Decimal, or hexadecimal after "0x"/"0X" or "$"; anything else gives def.
+    qint64 readInteger(const QString &section, const QString &key, qint64 def) const;
+    // An Integer read; any value other than 0 is true.
+    bool readBool(const QString &section, const QString &key, bool def) const;
+
+    // Replaces the value of the first occurrence, or appends the key (and the section).
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, qint64 value);
+    void writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
+
+    void eraseSection(const QString &section);
+    void deleteKey(const QString &section, const QString &key);
+    void clear();
+
+private:
+    struct Entry { QString key, value; };
+    struct Section { QString name; std::vector<Entry> entries; };
+    std::vector<Section> m_sections;
+
+    const Section *findSection(const QString &name) const;
+    Section *findSection(const QString &name);
+};
+
+// The backup name of a settings file: the extension replaced by ".bak".
+QString backupFileName(const QString &path);
+
+} // namespace ovl
