@@ -531,8 +531,9 @@ bool robotsWord(const QString &tag, const char *word)
 
 struct RobotsCounters
 {
-    qint64 TGlobalAnalysisCounters::*without, *with, *index, *follow, *noindex, *nofollow, *noarchive,
-        *nosnippet, *noimageindex, *noimageclick, *none, *unavailable, *noodp;
+    using Field = qint64 TGlobalAnalysisCounters::*;
+    Field without, with, index, follow, noindex, nofollow, noarchive, nosnippet, noimageindex,
+        noimageclick, none, unavailable, noodp;
 };
 
 void countRobots(TGlobalAnalysisCounters &g, const QString &tag, const RobotsCounters &c)
