@@ -18,7 +18,7 @@ TURLNodeTreeData *TResultURLDictionary::Find(const QString &url) const
     return it == m_records.end() ? nullptr : it->second.get();
 }
 
-TURLNodeTreeData *TResultURLDictionary::Add(std::unique_ptr<TURLNodeTreeData> record)
+TURLNodeTreeData *TResultURLDictionary::Add(std::unique_ptr<TURLNodeTreeData> record, bool queue)
 {
     QString key = record->URL;
     auto [it, inserted] = m_records.try_emplace(std::move(key), nullptr);
@@ -26,7 +26,7 @@ TURLNodeTreeData *TResultURLDictionary::Add(std::unique_ptr<TURLNodeTreeData> re
         return it->second.get();
     it->second = std::move(record);
     TURLNodeTreeData *r = it->second.get();
-    if (r->URLStatus == usNotAnalysed) {
+    if (queue && r->URLStatus == usNotAnalysed) {
         m_waiting.push_back(r);
         m_waitingCv.notify_one();
     }
@@ -83,6 +83,7 @@ void TResultURLDictionary::Clear()
     m_waiting.clear();
     m_records.clear();
     m_wake = false;
+    m_nextID = 2;
 }
 
 } // namespace ovl

@@ -34,8 +34,16 @@ public:
     TURLNodeTreeData *Find(const QString &url) const;
     // locked: adds a record under its URL and returns it; when a record of that URL
     // exists already, the new one is dropped and the existing one returned. A record
-    // added as usNotAnalysed waits for the distributor.
-    TURLNodeTreeData *Add(std::unique_ptr<TURLNodeTreeData> record);
+    // added as usNotAnalysed waits for the distributor, unless `queue` is false (then
+    // MarkWaiting hands it over later).
+    TURLNodeTreeData *Add(std::unique_ptr<TURLNodeTreeData> record, bool queue = true);
+    // locked: the URLTable row ID for the next new URL. The crawl's rows get their IDs
+    // here rather than from a database round trip under this lock.
+    int NextDataSetID() { return m_nextID++; }
+    // locked: the highest ID handed out so far.
+    int LastDataSetID() const { return m_nextID - 1; }
+    // locked: IDs continue after `last` (1 after a new crawl's start URL row).
+    void SetLastDataSetID(int last) { m_nextID = last + 1; }
     // locked: sets the record back to usNotAnalysed and queues it for a later pass.
     void MarkWaiting(TURLNodeTreeData *record);
     // locked
@@ -68,6 +76,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<TURLNodeTreeData>, KeyHash> m_records;
     std::deque<TURLNodeTreeData *> m_waiting;
     bool m_wake = false;
+    int m_nextID = 2;
 };
 
 } // namespace ovl
