@@ -166,6 +166,7 @@ struct HttpClient::Impl
     std::vector<Header> extraHeaders;
     qint64 maxBodySize = 0;
     QByteArray caFile;
+    QByteArray defaultCaFile;
     TraceHook trace;
 
     // state of the running transfer
@@ -204,6 +205,11 @@ struct HttpClient::Impl
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Impl::onDebug);
         curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+        // Setting the CA file to null would leave no bundle at all, so keep the
+        // built-in default to go back to.
+        char *bundle = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle)
+            defaultCaFile = bundle;
     }
 
     ~Impl()
@@ -367,7 +373,8 @@ struct HttpClient::Impl
         // The size check on Content-Length would refuse a HEAD of a large file.
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                          curl_off_t(method == Method::Head ? 0 : maxBodySize));
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.isEmpty() ? nullptr : caFile.constData());
+        const QByteArray &bundle = caFile.isEmpty() ? defaultCaFile : caFile;
+        curl_easy_setopt(easy, CURLOPT_CAINFO, bundle.isEmpty() ? nullptr : bundle.constData());
 
         if (useProxy) {
             const QByteArray host = proxy.host.toUtf8();

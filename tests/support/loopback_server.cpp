@@ -178,6 +178,7 @@ struct LoopbackServer::Impl
         LoggedRequest logged;
         logged.method = toBytes(req.method);
         logged.target = toBytes(req.target);
+        logged.version = toBytes(req.version);
         const qsizetype q = logged.target.indexOf('?');
         logged.path = q < 0 ? logged.target : logged.target.left(q);
         logged.query = q < 0 ? QByteArray() : logged.target.mid(q + 1);

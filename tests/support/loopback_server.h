@@ -18,6 +18,7 @@ using HeaderPairs = std::vector<std::pair<QByteArray, QByteArray>>;
 struct LoggedRequest
 {
     QByteArray method;   // "GET", "HEAD", "POST", ...
+    QByteArray version;  // "HTTP/1.1"
     QByteArray target;   // as on the request line: "/a?b=1", or "http://host/a" through a proxy
     QByteArray path;     // the target without its query
     QByteArray query;    // without the "?"

@@ -343,3 +343,36 @@ TEST(HttpClient, TraceReportsHeadersDataAndRedirects)
             lastIn = e.bytes;
     EXPECT_EQ(lastIn, 10);
 }
+
+TEST(HttpClient, UrlsAreSentPercentEncodedWithoutFragment)
+{
+    LoopbackServer server;
+    server.fallback([](const LoggedRequest &req) { return ScriptedResponse::text(req.target); });
+    HttpClient client;
+    struct Case { QString path; QByteArray target; };
+    const Case cases[] = {
+        {QStringLiteral("/a b/\u00e4.html"), "/a%20b/%C3%A4.html"},
+        {QStringLiteral("/page?q=x y#part"), "/page?q=x%20y"},
+        {QStringLiteral("/already%20encoded"), "/already%20encoded"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Response r = client.get(server.url(c.path));
+        ASSERT_TRUE(r.ok()) << r.errorMessage.toStdString();
+        EXPECT_EQ(r.body, c.target);
+    }
+}
+
+TEST(HttpClient, Http10CanBeChosen)
+{
+    LoopbackServer server;
+    server.route("/v", ScriptedResponse::text("v"));
+    HttpClient client;
+    ASSERT_TRUE(client.get(server.url(QStringLiteral("/v"))).ok());
+    client.setHttpVersion(HttpVersion::Http10);
+    ASSERT_TRUE(client.get(server.url(QStringLiteral("/v"))).ok());
+    const auto log = server.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].version, "HTTP/1.1");
+    EXPECT_EQ(log[1].version, "HTTP/1.0");
+}

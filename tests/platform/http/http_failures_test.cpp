@@ -237,5 +237,9 @@ TEST(HttpFailures, HttpsVerifiesTheCertificate)
         EXPECT_GT(r.timings.tlsUs, 0);
         EXPECT_GE(r.timings.firstByteUs, r.timings.tlsUs);
         EXPECT_FALSE(tls.empty());
+
+        // Back to the default bundle: the test authority is no longer trusted.
+        client.setCaFile(QString());
+        EXPECT_EQ(client.get(url).error, ErrorKind::TlsError);
     }
 }
