@@ -222,8 +222,14 @@ struct HttpClient::Impl
 
     void traceLine(TraceKind kind, const QByteArray &text, qint64 bytes = 0)
     {
-        if (trace)
+        if (!trace)
+            return;
+        // We are inside a libcurl callback: an exception must not cross it, and a
+        // failing trace must not fail the transfer.
+        try {
             trace(TraceEvent{kind, text, bytes});
+        } catch (...) {
+        }
     }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *user)

@@ -155,7 +155,8 @@ using TraceHook = std::function<void(const TraceEvent &)>;
 // Redirects are followed here, one hop at a time, so that each hop is seen and
 // the limit is counted exactly.
 //
-// Not thread-safe, except abort(), which any thread may call while a request runs.
+// Not thread-safe, except abort(), which any thread may call at any time while the
+// object lives. The trace hook runs on the requesting thread, inside the request.
 class HttpClient
 {
 public:
