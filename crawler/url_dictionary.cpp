@@ -12,6 +12,37 @@ std::size_t TResultURLDictionary::KeyHash::operator()(const QString &s) const no
 TResultURLDictionary::TResultURLDictionary() = default;
 TResultURLDictionary::~TResultURLDictionary() = default;
 
+TResultURLDictionary &TResultURLDictionary::operator=(TResultURLDictionary &&other)
+{
+    if (this == &other)
+        return *this;
+    std::scoped_lock guard(m_lock, other.m_lock);
+    m_records = std::move(other.m_records);
+    m_waiting = std::move(other.m_waiting);
+    m_nextID = other.m_nextID;
+    m_wake = false;
+    other.m_records.clear();
+    other.m_waiting.clear();
+    other.m_nextID = 2;
+    return *this;
+}
+
+bool TResultURLDictionary::empty() const
+{
+    std::lock_guard guard(m_lock);
+    return m_records.empty();
+}
+
+void TResultURLDictionary::emplace(const QString &key, std::unique_ptr<TURLNodeTreeData> record)
+{
+    std::lock_guard guard(m_lock);
+    if (record->URL.isEmpty())
+        record->URL = key;
+    if (record->DataSetID >= m_nextID)
+        m_nextID = record->DataSetID + 1;
+    Add(std::move(record));
+}
+
 TURLNodeTreeData *TResultURLDictionary::Find(const QString &url) const
 {
     auto it = m_records.find(url);

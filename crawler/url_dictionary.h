@@ -25,6 +25,14 @@ public:
     ~TResultURLDictionary();
     TResultURLDictionary(const TResultURLDictionary &) = delete;
     TResultURLDictionary &operator=(const TResultURLDictionary &) = delete;
+    // Takes over the other's records (a reset assigns a new, empty dictionary).
+    // Only while no crawl thread uses either.
+    TResultURLDictionary &operator=(TResultURLDictionary &&other);
+
+    // Takes the lock itself.
+    bool empty() const;
+    // Takes the lock itself: adds a record under key (a rebuild from a stored crawl).
+    void emplace(const QString &key, std::unique_ptr<TURLNodeTreeData> record);
 
     // The dictionary's lock. Record fields (status above all) are read and changed
     // only while it is held; the methods below marked "locked" expect it held.
