@@ -83,7 +83,9 @@ TCrawlRunSettings runSettings(const TDomainCrawler &c)
 void createResultDatabase(TDomainCrawler &c)
 {
     QDir().mkpath(QFileInfo(c.FResultDataBaseFileName).absolutePath());
-    db::Connection con = db::Connection::create(c.FResultDataBaseFileName);
+    db::ConnectionOptions options;
+    options.forcedWrites = false; // a commit per URL must not wait for the disk
+    db::Connection con = db::Connection::create(c.FResultDataBaseFileName, options);
     TSchemaOptions o;
     o.AnalyserMode = c.FAnalyserMode;
     o.SaveExtLinkTagInfoInDB = c.FSaveExtLinkTagInfoInDB;
@@ -147,10 +149,8 @@ void TDomainCrawler::AddRootURLItem()
     db::Connection con = db::Connection::open(FResultDataBaseFileName);
     db::Transaction tx(con);
     try {
-        db::Query q(con, PlaceholderInsertSql());
+        db::Query q(con, PlaceholderInsertSql(true));
         BindPlaceholderRow(q, 1, FAnalyseURL);
-        q.setNull(QStringLiteral("ENCODING"));
-        q.setNull(QStringLiteral("FAULTYLINKS"));
         q.execute(tx);
     } catch (const std::exception &e) {
         Log(TLogKind::DatabaseInsert, QStringLiteral("CoreEngine Error 100140 (AddRootURLItem - Insert URLTable) - "

@@ -29,16 +29,6 @@ const char *const kTexts[] = {"MIMETYPE", "REQUESTDATETIME", "CHARSET", "SERVER"
                               "KEYWORDSINHTAGSLIST", "RAWHEADER", "URLSOURCE", "LINKLIST",
                               "DIFFERENTWORDSLIST", "KEYWORDSINCONTENTLIST", "ENCODING"};
 
-QStringList placeholderColumns()
-{
-    QStringList c{"ID", "URL", "RETRYCOUNT", "CONTSRCRATIO"};
-    for (const char *n : kMinusOne) c << n;
-    for (const char *n : kZero) c << n;
-    for (const char *n : kDates) c << n;
-    for (const char *n : kTexts) c << n;
-    return c;
-}
-
 const char *const kUpdateColumns[] = {
     "RETRYCOUNT", "HTTPSTATUS", "STATUS", "INTERNALLINKS", "EXTERNALLINKS", "ANALYSISTIME", "MIMETYPE",
     "REQUESTDATETIME", "CHARSET", "SERVER", "LOCATION", "TITLE", "TITLELENGTH", "DOCTYPE", "BASE",
@@ -62,26 +52,34 @@ QDateTime ZeroDateTime()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-QString PlaceholderInsertSql()
+QString PlaceholderInsertSql(bool startURL)
 {
-    const QStringList cols = placeholderColumns();
-    QStringList params;
-    for (const QString &c : cols)
-        params << QLatin1Char(':') + c;
-    return QStringLiteral("INSERT INTO URLTable(%1) VALUES (%2)").arg(cols.join(QLatin1String(", ")),
-                                                                       params.join(QLatin1String(", ")));
+    // Only ID and URL are parameters; the constants stand in the statement, so the
+    // engine fills the text columns itself instead of receiving one empty BLOB each.
+    QStringList cols{"ID", "URL", "RETRYCOUNT", "CONTSRCRATIO"};
+    QStringList values{":ID", ":URL", "1", "0.0"};
+    for (const char *n : kMinusOne) { cols << n; values << "-1"; }
+    for (const char *n : kZero) {
+        if (startURL && QLatin1String(n) == QLatin1String("FAULTYLINKS"))
+            continue; // stays NULL until the row is first updated
+        cols << n;
+        values << "0";
+    }
+    for (const char *n : kDates) { cols << n; values << "'1899-12-30 00:00:00'"; }
+    for (const char *n : kTexts) {
+        if (startURL && QLatin1String(n) == QLatin1String("ENCODING"))
+            continue;
+        cols << n;
+        values << "''";
+    }
+    return QStringLiteral("INSERT INTO URLTable(%1) VALUES (%2)")
+        .arg(cols.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
 }
 
 void BindPlaceholderRow(db::Query &q, int id, const QString &url)
 {
     q.setInt(QStringLiteral("ID"), id);
     q.setString(QStringLiteral("URL"), url);
-    q.setInt(QStringLiteral("RETRYCOUNT"), 1);
-    q.setDouble(QStringLiteral("CONTSRCRATIO"), 0.0);
-    for (const char *n : kMinusOne) q.setInt(QLatin1String(n), -1);
-    for (const char *n : kZero) q.setInt(QLatin1String(n), 0);
-    for (const char *n : kDates) q.setDateTime(QLatin1String(n), ZeroDateTime());
-    for (const char *n : kTexts) q.setString(QLatin1String(n), QString());
 }
 
 QString RowUpdateSql()

@@ -13,8 +13,9 @@ class Query;
 // The date-time 0: what an unset date is stored as.
 QDateTime ZeroDateTime();
 
-// INSERT of a URL row with its ID given, every other column at its placeholder value.
-QString PlaceholderInsertSql();
+// INSERT of a URL row with its ID given, every other column at its placeholder value;
+// the start URL's row leaves ENCODING and FAULTYLINKS NULL.
+QString PlaceholderInsertSql(bool startURL = false);
 void BindPlaceholderRow(db::Query &query, int id, const QString &url);
 
 // UPDATE of every measured column of a URL row, found by :ID.

@@ -112,7 +112,37 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     TParser32 parser;
     db::Connection con;
     std::optional<db::Query> qPlaceholder, qParent, qUpdate, qFaulty, qA, qIMG, qH, qMeta, qLink;
-    db::Transaction *tx = nullptr; // the job's transaction while it is open
+    db::Transaction *tx = nullptr; // the open transaction while a job writes
+    // Jobs share a transaction until it holds enough of them or grows old, or the
+    // worker runs out of work; a job's rows are never split across transactions.
+    std::optional<db::Transaction> openTx;
+    int jobsInTx = 0;
+    QElapsedTimer txAge;
+    void beginTransaction()
+    {
+        if (!openTx) {
+            openTx.emplace(con);
+            jobsInTx = 0;
+            txAge.start();
+        }
+        tx = &*openTx;
+    }
+    void commitNow()
+    {
+        tx = nullptr;
+        if (openTx) {
+            try {
+                openTx->commit();
+            } catch (const std::exception &e) {
+                log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Commit) - [") +
+                                                  threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+            }
+            openTx.reset();
+        }
+        // The rows of the URLs found are visible now: hand those URLs over.
+        if (links)
+            links->ReleaseNewRecords();
+    }
     http::HttpClient client;
     TURLPreparer preparer;
     TConnectionTrace trace;
@@ -668,9 +698,7 @@ void TURLWorker::Impl::runJob()
     }
     w.FCurrentProgress = 15;
 
-    // One transaction for every row of the job.
-    db::Transaction transaction(con);
-    tx = &transaction;
+    beginTransaction();
     bool analysed = false;
     bool abandoned = false;
     if (status < 400 && !source.isEmpty() && job.Location == 0 && !upperURL.contains(QLatin1String("DATA:"))) {
@@ -687,14 +715,8 @@ void TURLWorker::Impl::runJob()
     if (final)
         finishAttempt(analysed);
     tx = nullptr;
-    try {
-        transaction.commit();
-    } catch (const std::exception &e) {
-        log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Commit) - [") +
-                                          threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
-    }
-    // The rows of the URLs this page found are visible now: hand those URLs over.
-    links->ReleaseNewRecords();
+    if (++jobsInTx >= 32 || txAge.elapsed() >= 200 || abandoned)
+        commitNow();
 
     if (abandoned) {
         putBack(false);
@@ -806,6 +828,13 @@ void TURLWorker::Execute()
             d->addBlocker = true;
         while (crawler.FPaused.load() && !m_terminated)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        bool idle;
+        {
+            std::lock_guard guard(m_jobLock);
+            idle = !m_hasJob;
+        }
+        if (idle)
+            d->commitNow(); // nothing to do: what was found must reach the distributor now
         {
             std::unique_lock guard(m_jobLock);
             m_jobCv.wait(guard, [this] { return m_hasJob || m_terminated.load(); });
@@ -827,8 +856,7 @@ void TURLWorker::Execute()
             // is tried again a limited number of times and never stays pending.
             crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_threadCounter + 1) +
                                                   QString::fromUtf8(e.what()) + QStringLiteral(" | ") + d->job.URL);
-            d->tx = nullptr;
-            d->links->ReleaseNewRecords();
+            d->commitNow();
             ++d->retryCount;
             if (d->retryCount >= m_run.Settings.MaxRetryCount) {
                 TResultURLDictionary &dict = crawler.ResultURLDictionary;
@@ -858,6 +886,8 @@ void TURLWorker::Execute()
     }
 
     FCurrentProgress = 100;
+    if (d)
+        d->commitNow();
     {
         std::unique_ptr<Impl> impl;
         {

@@ -61,6 +61,9 @@ struct ConnectionOptions
     // Every transaction of this connection is read-only, whatever it asks for.
     bool readOnly = false;
     int pageSize = 16384;                       // create only
+    // Create only: false lets the engine write pages without waiting for the disk
+    // (a file that a crash may leave behind is worthless anyway, as a crawl's is).
+    bool forcedWrites = true;
 };
 
 enum class ErrorOrigin { Connection, Transaction, Query };
