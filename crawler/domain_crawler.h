@@ -184,6 +184,39 @@ public:
     void Log(TLogKind kind, const QString &LOGText);
 
     void PostProgress() const;
+
+    // --- the result database (result_database.cpp) ---
+
+    // Name under which the crawl's writers open their connections.
+    static constexpr const char *ConnectionDefinitionName = "Tenvoric_Database_Connection";
+    // The crawl's connection definition: file, credentials and pool bound. Set by
+    // PrepareFirebirdEmbeddedDB; every writer opens its own connection on it.
+    struct TConnectionDefinition
+    {
+        bool Registered = false;
+        QString Database;
+        QString UserName;
+        QString Password;
+        int PoolMaximumItems = 0;
+    } FConnectionDefinition;
+
+    // Creates the result database file and its schema (a failed step is logged and
+    // the next one runs) and registers the connection definition. Creating the file
+    // itself is not guarded: its error reaches the caller.
+    void PrepareFirebirdEmbeddedDB();
+    // Puts the start URL into the dictionary and the database and writes the
+    // Identifier row.
+    void AddRootURLItem();
+    // The settings snapshot (never a password or API key).
+    void UpdateSettings();
+    // The statistics row, replacing an older one in the same transaction, so a
+    // failure keeps the old row.
+    void UpdateStatistics();
+    void WriteRobotsListsToDB();
+    void WriteMimeTypeListsToDB();
+
+    // Milliseconds to let window messages run at the pauses of the database steps.
+    int FDatabasePauseMs = 500;
 };
 
 } // namespace ovl

@@ -202,3 +202,24 @@ TEST(DomainCrawler, ResultFileNames)
     EXPECT_EQ(c.FResultDataBaseFileName, QStringLiteral("/tmp/results/") + name + QStringLiteral(".db"));
     EXPECT_EQ(c.FLogFileName, QStringLiteral("/tmp/logs/") + name + QStringLiteral(".log"));
 }
+
+TEST(ResultSchema, EveryStatisticsColumnHasItsSourceAndEveryCounterItsColumn)
+{
+    const QStringList noCounter = {"ANALYSEURL", "ANALYSISDATE", "ADDEDCOUNT", "PROCESSEDCOUNT", "ANALYSEDCOUNT",
+                                   "NEEDEDSECONDS", "DISALLOWSTATEMENTSINROBOTSTXT", "ALLOWSTATEMENTSINROBOTSTXT"};
+    QSet<QString> used;
+    int byRule = 0;
+    for (const QString &col : FindResultTable(QStringLiteral("StatisticsTable"))->ColumnNames()) {
+        const auto *f = StatisticsColumnField(col);
+        if (noCounter.contains(col)) {
+            EXPECT_EQ(f, nullptr) << col.toStdString();
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << col.toStdString();
+        byRule += QString::fromLatin1(f->name) == u'F' + col;
+        EXPECT_FALSE(used.contains(QString::fromLatin1(f->name))) << f->name;
+        used.insert(QString::fromLatin1(f->name));
+    }
+    EXPECT_EQ(byRule, 172);
+    EXPECT_EQ(used.size(), 188);
+}
