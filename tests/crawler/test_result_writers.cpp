@@ -131,6 +131,13 @@ TEST(ResultDatabase, StartRowIsOneAndTheGeneratorCountsOn)
         ASSERT_TRUE(ins.next());
         EXPECT_EQ(ins.getInt64(QStringLiteral("ID")), want);
     }
+    // A row inserted with its own ID keeps it and does not move the generator.
+    db::Query explicitId(con, QStringLiteral("INSERT INTO URLTable (ID, URL) VALUES (100, 'http://example.org/x')"));
+    explicitId.execute(tr);
+    ins.setString(QStringLiteral("URL"), QStringLiteral("http://example.org/4"));
+    ins.execute(tr);
+    ASSERT_TRUE(ins.next());
+    EXPECT_EQ(ins.getInt64(QStringLiteral("ID")), 4);
     tr.commit();
 
     db::Transaction tr2(con);
