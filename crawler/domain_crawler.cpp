@@ -1,6 +1,7 @@
 #include "crawler/domain_crawler.h"
 
 #include "crawler/url_normalise.h"
+#include "settings/app_settings.h"
 
 #include <QDir>
 #include <QLocale>
@@ -227,6 +228,27 @@ void TDomainCrawler::Reset(bool resetnotanalysedurls, const TCrawlSettings &s)
     LOGFolder = s.LOGFolder;
     // 12
     PostProgress();
+}
+
+void TDomainCrawler::Reset(bool resetnotanalysedurls)
+{
+    Reset(resetnotanalysedurls, ApplicationSettings ? CrawlSettingsFrom(*ApplicationSettings) : TCrawlSettings{});
+}
+
+void TDomainCrawler::TakeStartSettings()
+{
+    if (ApplicationSettings)
+        TakeStartSettings(CrawlSettingsFrom(*ApplicationSettings));
+}
+
+void TDomainCrawler::StoreFolderDefaults() const
+{
+    if (!ApplicationSettings)
+        return;
+    if (ApplicationSettings->ResultDBFolder.isEmpty())
+        ApplicationSettings->ResultDBFolder = ResultDBFolder;
+    if (ApplicationSettings->LOGFolder.isEmpty() && !LOGFolder.isEmpty())
+        ApplicationSettings->LOGFolder = LOGFolder;
 }
 
 void TDomainCrawler::TakeStartSettings(const TCrawlSettings &s)

@@ -169,14 +169,21 @@ public:
     // Prepares the controller for a new crawl (true) or a stored one (false) and
     // copies the crawl settings. Only while no crawl runs.
     void Reset(bool resetnotanalysedurls, const TCrawlSettings &settings);
+    // The same with the settings of the settings object ApplicationSettings.
+    void Reset(bool resetnotanalysedurls);
     // What the start command adds after Reset: every crawl setting again plus the
     // sixteen log switches and the eight storage switches; FThreadPrio only for
     // values 0 to 6.
     void TakeStartSettings(const TCrawlSettings &settings);
+    void TakeStartSettings();
 
     // Sets FParsedURLHost/FParsedURLProtocol from FAnalyseURL and names the result
     // database (and, with FLOGMode = 1, the log file) from them and FStartTime.
     void MakeResultFileNames();
+    // Defaults that MakeResultFileNames filled in for empty folder settings: the
+    // caller stores them back into the settings (StoreFolderDefaults does so for
+    // ApplicationSettings).
+    void StoreFolderDefaults() const;
 
     // Appends one entry to the crawl log; callable from any thread.
     void WriteToLOGFile(const QString &LOGText) { FLOGFile.WriteToLOGFile(LOGText); }

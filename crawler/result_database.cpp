@@ -5,22 +5,18 @@
 #include "crawler/result_schema.h"
 
 #include "platform/db/database.h"
+#include "settings/global_routines.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace ovl {
 
 namespace {
 
-// Lets window messages run for the given time (the controller runs on the
-// user-interface thread).
 void waitWithMessages(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (!deadline.hasExpired());
+    if (ms > 0)
+        WaitWithMessages(quint32(ms));
 }
 
 // An unset date is stored as the day count 0: 30 December 1899.
@@ -174,8 +170,7 @@ void TDomainCrawler::AddRootURLItem()
         db::Query q(con, QStringLiteral("INSERT INTO Identifier (APPLICATION, APPVERSION, APPVENDOR, APPDEVELOPER) "
                                         "VALUES (:APPLICATION, :APPVERSION, :APPVENDOR, :APPDEVELOPER)"));
         q.setString(QStringLiteral("APPLICATION"), QStringLiteral("Ovelmark"));
-        QString version = QCoreApplication::applicationVersion();
-        q.setString(QStringLiteral("APPVERSION"), version.isEmpty() ? QStringLiteral("0.1.0") : version);
+        q.setString(QStringLiteral("APPVERSION"), ProgramVersionText());
         q.setString(QStringLiteral("APPVENDOR"), QStringLiteral("Tenvoric"));
         q.setString(QStringLiteral("APPDEVELOPER"), QStringLiteral("Tenvoric Ovelmark development"));
         q.execute(tr);

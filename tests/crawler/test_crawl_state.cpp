@@ -1,5 +1,8 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/result_schema.h"
+#include "settings/app_settings.h"
+#include "settings/secret_store.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +225,38 @@ TEST(ResultSchema, EveryStatisticsColumnHasItsSourceAndEveryCounterItsColumn)
     }
     EXPECT_EQ(byRule, 172);
     EXPECT_EQ(used.size(), 188);
+}
+
+TEST(DomainCrawler, TakesItsSettingsFromTheSettingsObject)
+{
+    test::TempHome home;
+    TApplicationSettingsObject settings(asmOvelmark, std::make_shared<MemorySecretStore>());
+    settings.FNumberOfThreads = 7;
+    settings.FProxyUserPassword = QStringLiteral("pw");
+    settings.UseLOGHTTPHead = true;
+    settings.SaveExtATagInfoInDB = false;
+    settings.FUseDisallows = true;
+    settings.ResultDBFolder.clear();
+    TApplicationSettingsObject *previous = ApplicationSettings;
+    ApplicationSettings = &settings;
+
+    TDomainCrawler c;
+    c.Reset(true);
+    EXPECT_EQ(c.FMaxThreadPoolCount, 7);
+    EXPECT_EQ(c.FProxyPassword, QStringLiteral("pw"));
+    EXPECT_TRUE(c.FUseRobotsExcludeList);
+    EXPECT_FALSE(c.FLogSwitches.FUseLOGHTTPHead); // only the start command copies the log switches
+    c.TakeStartSettings();
+    EXPECT_TRUE(c.FLogSwitches.FUseLOGHTTPHead);
+    EXPECT_FALSE(c.FSaveExtATagInfoInDB);
+
+    // An empty results folder becomes the default one and is kept in the settings.
+    c.FAnalyseURL = QStringLiteral("http://example.org/");
+    c.FStartTime = QDateTime::currentDateTime();
+    c.MakeResultFileNames();
+    c.StoreFolderDefaults();
+    EXPECT_TRUE(settings.ResultDBFolder.endsWith(QStringLiteral("Tenvoric/Ovelmark/Results/")))
+        << settings.ResultDBFolder.toStdString();
+    EXPECT_TRUE(c.FResultDataBaseFileName.startsWith(settings.ResultDBFolder));
+    ApplicationSettings = previous;
 }
