@@ -320,6 +320,14 @@ void TDomainCrawler::MakeResultFileNames()
     }
 }
 
+void TDomainCrawler::OpenLog(bool domainAnalysisOnly)
+{
+    if (FLOGMode != 1 || (!domainAnalysisOnly && !FLogSwitches.Any()))
+        return;
+    FLOGFile.Configure(FLOGMode, FLogSwitches);
+    FLOGFile.Open(FLogFileName);
+}
+
 void TDomainCrawler::Log(TLogKind kind, const QString &LOGText)
 {
     if (LogAllows(FLOGMode, FLogSwitches, kind))

@@ -185,6 +185,12 @@ public:
     // ApplicationSettings).
     void StoreFolderDefaults() const;
 
+    // Opens the crawl log at FLogFileName when FLOGMode is 1 and, for a full crawl,
+    // at least one log switch is set (a domain-only analysis needs the mode alone).
+    // Creating the file is not guarded: its error reaches the caller.
+    void OpenLog(bool domainAnalysisOnly);
+    void CloseLog() { FLOGFile.Close(); }
+
     // Appends one entry to the crawl log; callable from any thread.
     void WriteToLOGFile(const QString &LOGText) { FLOGFile.WriteToLOGFile(LOGText); }
     // Appends it when the log switches of its kind are set.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QSet>
 
 #include <thread>
@@ -259,4 +261,36 @@ TEST(DomainCrawler, TakesItsSettingsFromTheSettingsObject)
         << settings.ResultDBFolder.toStdString();
     EXPECT_TRUE(c.FResultDataBaseFileName.startsWith(settings.ResultDBFolder));
     ApplicationSettings = previous;
+}
+
+TEST(DomainCrawler, LogFileIsMadeOnlyWhenSomethingCanBeLogged)
+{
+    QTemporaryDir dir;
+    TDomainCrawler c;
+    c.Reset(true, TCrawlSettings{});
+    c.FLOGMode = 1;
+    c.FLogFileName = dir.filePath(QStringLiteral("a.log"));
+    c.OpenLog(false); // every switch off: no file
+    EXPECT_FALSE(c.FLOGFile.IsOpen());
+    EXPECT_FALSE(QFile::exists(c.FLogFileName));
+    c.OpenLog(true);  // a domain-only analysis needs the mode alone
+    EXPECT_TRUE(c.FLOGFile.IsOpen());
+    c.CloseLog();
+
+    c.FLogSwitches.FUseLOGHTTPErrors = true; // governs no entry, but makes the file
+    c.FLogFileName = dir.filePath(QStringLiteral("b.log"));
+    c.OpenLog(false);
+    c.Log(TLogKind::HTTPGet, QStringLiteral("not written"));
+    c.Log(TLogKind::Mode, QStringLiteral("written"));
+    c.CloseLog();
+    const QByteArray bytes = test::readFile(c.FLogFileName);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_FALSE(text.contains(QStringLiteral("not written")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" - written\r")));
+
+    c.FLOGMode = 0;
+    c.FLogFileName = dir.filePath(QStringLiteral("c.log"));
+    c.OpenLog(true);
+    EXPECT_FALSE(c.FLOGFile.IsOpen());
 }

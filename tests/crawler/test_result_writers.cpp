@@ -210,15 +210,23 @@ TEST(ResultDatabase, StatisticsRoundTripKeepsOneRow)
     EXPECT_EQ(q.getInt64(QStringLiteral("ALLOWSTATEMENTSINROBOTSTXT")), 1);
 }
 
-TEST(ResultDatabase, FailedStatisticsInsertKeepsTheOldRow)
+TEST(ResultDatabase, FailedStatisticsInsertKeepsTheOldRowAndIsLogged)
 {
     Crawl crawl;
+    crawl.c.FLOGMode = 1;
+    crawl.c.FLogSwitches.FUseLOGDatabase = true;
+    crawl.c.FLogSwitches.FUseLOGDatabaseInsert = true;
+    crawl.c.FLogFileName = crawl.dir.filePath(QStringLiteral("crawl.log"));
+    crawl.c.OpenLog(false);
     crawl.c.FGlobalAnalysisData.FHTMLFILES = 5;
     crawl.c.UpdateStatistics();
     // A start address longer than its column makes the insert fail.
     crawl.c.FAnalyseURL = QStringLiteral("http://example.org/") + QString(5000, u'a');
     crawl.c.FGlobalAnalysisData.FHTMLFILES = 6;
     crawl.c.UpdateStatistics();
+    crawl.c.CloseLog();
+    const QString log = QString::fromUtf8(test::readFile(crawl.c.FLogFileName));
+    EXPECT_EQ(log.count(QStringLiteral(" - CoreEngine Error 100250 - [DOMAINCRAWLER] - ")), 1) << log.toStdString();
 
     db::Connection con = crawl.open();
     db::Transaction tr(con);
