@@ -61,8 +61,8 @@ struct ConnectionOptions
     // Every transaction of this connection is read-only, whatever it asks for.
     bool readOnly = false;
     int pageSize = 16384;                       // create only
-    // Create only: false lets the engine write pages without waiting for the disk
-    // (a file that a crash may leave behind is worthless anyway, as a crawl's is).
+    // False switches the database to writing pages without waiting for the disk
+    // (create, or attach as its owner); true leaves the database's mode as it is.
     bool forcedWrites = true;
 };
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace ovl::http;
 using ovl::test::LoggedRequest;
 using ovl::test::LoopbackServer;
@@ -375,4 +378,36 @@ TEST(HttpClient, Http10CanBeChosen)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].version, "HTTP/1.1");
     EXPECT_EQ(log[1].version, "HTTP/1.0");
+}
+
+TEST(HttpClient, OneClientPerThreadInParallel)
+{
+    LoopbackServer server;
+    server.fallback([](const LoggedRequest &req) {
+        ScriptedResponse r = ScriptedResponse::text(req.path);
+        r.headers = {{"Set-Cookie", "t=" + req.query + "; Path=/"}};
+        return r;
+    });
+    constexpr int threads = 8, perThread = 25;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            HttpClient client;   // created on its own thread, as workers do
+            for (int i = 0; i < perThread; ++i) {
+                const QString path = QStringLiteral("/t%1/%2").arg(t).arg(i);
+                const Response r = client.get(server.url(path + QStringLiteral("?%1").arg(t)));
+                if (!r.ok() || r.body != path.toUtf8())
+                    ++wrong;
+            }
+            // Each client saw only its own cookie.
+            const auto jar = client.cookies();
+            if (jar.size() != 1 || !jar[0].endsWith("\t" + QByteArray::number(t)))
+                ++wrong;
+        });
+    }
+    for (std::thread &th : pool)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(server.requestCount(), threads * perThread);
 }
