@@ -63,6 +63,14 @@ struct ConnectionOptions
     int pageSize = 16384;                       // create only
 };
 
+// Checks a local database file with the engine's full validation, reading only (no
+// repair), and throws DbError with the engine's report when the file is damaged or is
+// no database. The in-process engine trusts the pages it reads: some damage inside a
+// file that opens cleanly makes it fault and end the program, so a file of unknown
+// state (one the user picks) is checked before it is opened. The file must not be in
+// use; the check reads the whole file.
+void checkDatabaseFile(const QString &path, const ConnectionOptions &options = {});
+
 enum class ErrorOrigin { Connection, Transaction, Query };
 // Called with every error raised by a connection or by the transactions and queries
 // made on it, before the error is thrown to the caller (for logging; it cannot stop it).

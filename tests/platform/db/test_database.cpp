@@ -530,6 +530,29 @@ TEST(DbFiles, DamagedAndForeignFilesGiveErrors)
         });
         EXPECT_FALSE(e.message().isEmpty()) << cs.name;
     }
+    // The full check finds every one of them, and the file it leaves alone passes.
+    for (const Case &cs : cases) {
+        const DbError e = expectDbError([&] { checkDatabaseFile(dir.filePath(QString::fromLatin1(cs.name))); });
+        EXPECT_FALSE(e.message().isEmpty()) << cs.name;
+    }
+    // The record slots of one data page (page type 5) spoiled: the file opens, the
+    // check refuses it.
+    std::vector<qsizetype> dataPages;
+    for (qsizetype at = 0; at + 16384 <= real.size(); at += 16384)
+        if (real[at] == 5)
+            dataPages.push_back(at);
+    ASSERT_GT(dataPages.size(), 4u);
+    QByteArray nicked = real;
+    const qsizetype page = dataPages[dataPages.size() / 2];
+    for (int i = 24; i < 64; ++i)
+        nicked[page + i] = char(random[i]);
+    const QString nickedPath = dir.filePath(QStringLiteral("nicked.db"));
+    ovl::test::writeFile(nickedPath, nicked);
+    EXPECT_THROW(checkDatabaseFile(nickedPath), DbError);
+    const QString realPath = dir.filePath(QStringLiteral("real.db"));
+    ovl::test::writeFile(realPath, real);
+    EXPECT_NO_THROW(checkDatabaseFile(realPath));
+
     const DbError missing = expectDbError([&] { Connection::open(dir.filePath(QStringLiteral("missing.db"))); });
     EXPECT_TRUE(missing.message().contains(QLatin1String("No such file"))) << missing.what();
     const QString existing = dir.filePath(QStringLiteral("text.db"));
@@ -548,6 +571,19 @@ TEST(DbFiles, CreatedFileHasPageSizeAndCharacterSet)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.getInt(QStringLiteral("PS")), 16384);
     EXPECT_EQ(q.getString(QStringLiteral("CS")), QStringLiteral("UTF8"));
+    t.commit();
+
+    // The result-database credentials are passed through; the embedded engine takes
+    // the user name as given and checks no password.
+    ConnectionOptions options;
+    options.user = QStringLiteral("Tenvoric");
+    options.password = QStringLiteral("not checked");
+    Connection other = db.connect(options);
+    Transaction t2(other);
+    Query who(other, QStringLiteral("SELECT CURRENT_USER AS U FROM RDB$DATABASE"));
+    who.execute(t2);
+    ASSERT_TRUE(who.next());
+    EXPECT_EQ(who.getString(QStringLiteral("U")), QStringLiteral("TENVORIC"));
 }
 
 TEST(DbFiles, HostNameGoesToAServer)
