@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -455,6 +456,33 @@ TEST(DbStatements, ErrorsCarryEngineTextAndCodesAndReachTheHook)
     EXPECT_FALSE(c.isOpen());
     EXPECT_THROW(c.executeDdl(QStringLiteral("CREATE TABLE T (A INTEGER)")), DbError);
     EXPECT_EQ(seen.back().second, ErrorOrigin::Transaction);
+}
+
+TEST(DbStatements, ObjectsOutlivingTheirConnectionFailCleanly)
+{
+    TempDatabase db;
+    std::optional<Query> query;
+    std::optional<Transaction> transaction;
+    {
+        Connection c = db.connect();
+        c.executeDdl(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+        query.emplace(c, QStringLiteral("SELECT A FROM T"));
+        transaction.emplace(c);
+        query->execute(*transaction);
+    }   // detached here, with a statement, a cursor and a transaction still open
+    EXPECT_THROW(query->next(), DbError);
+    EXPECT_THROW(query->execute(*transaction), DbError);
+    EXPECT_THROW(transaction->commit(), DbError);
+    query.reset();
+    transaction.reset();
+
+    // A moved-from connection is closed; the moved-to one works.
+    Connection a = db.connect();
+    Connection b = std::move(a);
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_TRUE(b.isOpen());
+    EXPECT_THROW(Transaction t(a), DbError);
+    EXPECT_EQ(countRows(b, QStringLiteral("SELECT COUNT(*) FROM T")), 0);
 }
 
 TEST(DbStatements, UserFilesOpenWithoutDatabaseTriggers)
