@@ -154,7 +154,9 @@ private:
 
 // A prepared statement. Parameters are written ":NAME" (letters, digits, "_" and "$";
 // case-insensitive; one name may stand at several places) or "?" (bound by position).
-// Text in quotes and comments is left alone. Bound values stay bound for the next
+// Text in quotes and comments is left alone, and so is the whole statement when it
+// carries a procedural body with ":variables" of its own (EXECUTE BLOCK, CREATE ...,
+// ALTER ..., RECREATE ...): such statements take "?" only. Bound values stay bound for the next
 // execute() until clearBindings(); an unbound parameter is NULL.
 //
 // A SELECT opens a cursor: call next() for each row. A statement that gives one row

@@ -71,6 +71,11 @@ TEST(DbSqlText, NamedParametersBecomePositions)
         {"SELECT ? FROM T WHERE A=:a", "SELECT ? FROM T WHERE A=?", {"", "A"}},
         {"SELECT '12:30' FROM T WHERE A = : a", "SELECT '12:30' FROM T WHERE A = : a", {}},
         {"SELECT 'open :no", "SELECT 'open :no", {}},
+        // Procedural bodies keep their own ":variables".
+        {"EXECUTE BLOCK (N INT = ?) RETURNS (R INT) AS BEGIN R = :N; SUSPEND; END",
+         "EXECUTE BLOCK (N INT = ?) RETURNS (R INT) AS BEGIN R = :N; SUSPEND; END", {""}},
+        {" /* x */ create trigger T for X before insert as begin new.a = :b; end",
+         " /* x */ create trigger T for X before insert as begin new.a = :b; end", {}},
     };
     for (const Case &c : cases) {
         const TranslatedSql t = translateNamedParameters(QString::fromUtf8(c.in));
@@ -364,6 +369,14 @@ TEST(DbStatements, NamedParametersTwiceAndColonsInLiterals)
     EXPECT_NO_THROW(q.setValue(1, 7));   // the second place of :N
     EXPECT_THROW(q.setValue(2, 7), DbError);
     EXPECT_THROW(q.getString(QStringLiteral("MISSING")), DbError);
+
+    // An EXECUTE BLOCK with its own variables, its input given by position.
+    Query block(c, QStringLiteral("EXECUTE BLOCK (N INTEGER = ?) RETURNS (R INTEGER) AS DECLARE X INTEGER; "
+                                  "BEGIN SELECT COUNT(*) FROM T WHERE A = :N INTO :X; R = X * 10; SUSPEND; END"));
+    block.setValue(0, 7);
+    block.execute(t);
+    ASSERT_TRUE(block.next());
+    EXPECT_EQ(block.getInt(QStringLiteral("R")), 20);
 }
 
 TEST(DbStatements, ReadOnlyTransactionRefusesUpdate)
