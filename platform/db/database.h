@@ -5,7 +5,8 @@
 //
 // Threads: every object belongs to the thread that uses it; each thread opens its own
 // Connection. Several connections (in one or several threads) may use one file.
-// A Connection must outlive the Transactions and Queries made on it.
+// Closing a Connection rolls back its open transactions; Transactions and Queries
+// left over from it then fail with DbError.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -110,6 +111,7 @@ public:
 
     void setErrorHook(ErrorHook hook);
 
+    // For Transaction and Query of this layer.
     struct Impl;
     std::shared_ptr<Impl> impl() const { return d; }
 
