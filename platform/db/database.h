@@ -62,6 +62,9 @@ struct ConnectionOptions
     // Every transaction of this connection is read-only, whatever it asks for.
     bool readOnly = false;
     int pageSize = 16384;                       // create only
+    // Create only: with forced writes off the engine leaves writes to the system's
+    // cache, tens of times faster; for files that are rebuilt rather than repaired.
+    bool forcedWrites = true;
 };
 
 // Checks a local database file with the engine's full validation, reading only (no
