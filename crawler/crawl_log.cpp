@@ -1,0 +1,203 @@
+#include "crawler/crawl_log.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace ovl {
+
+bool TLogSwitches::Any() const
+{
+    return FUseLOGDatabase || FUseLOGHTTP || FUseLOGURLEncoding || FUseLOGConnection
+           || FUseLOGConnectionDestroy || FUseLOGConnectionPrepare || FUseLOGDatabaseSelect
+           || FUseLOGDatabaseUpdate || FUseLOGDatabaseInsert || FUSeLOGDatabasePrepare
+           || FUseLOGHTTPErrors || FUseLOGHTTPGet || FUseLOGHTTPHead || FUseLOGURLValidation
+           || FUseLOGURLPreparation || FUseLGOURLEncoding;
+}
+
+bool LogAllows(int logMode, const TLogSwitches &s, TLogKind kind)
+{
+    if (logMode != 1)
+        return false;
+    switch (kind) {
+    case TLogKind::Mode: return true;
+    case TLogKind::DatabaseSelect: return s.FUseLOGDatabase && s.FUseLOGDatabaseSelect;
+    case TLogKind::DatabaseUpdate: return s.FUseLOGDatabase && s.FUseLOGDatabaseUpdate;
+    case TLogKind::DatabaseInsert: return s.FUseLOGDatabase && s.FUseLOGDatabaseInsert;
+    case TLogKind::DatabasePrepare: return s.FUseLOGDatabase && s.FUSeLOGDatabasePrepare;
+    case TLogKind::HTTPGet: return s.FUseLOGHTTP && s.FUseLOGHTTPGet;
+    case TLogKind::HTTPHead: return s.FUseLOGHTTP && s.FUseLOGHTTPHead;
+    case TLogKind::URLPreparation: return s.FUseLOGURLEncoding && s.FUseLOGURLPreparation;
+    case TLogKind::URLEncoding: return s.FUseLOGURLEncoding && s.FUseLGOURLEncoding;
+    case TLogKind::ConnectionWorker: return s.FUseLOGConnection;
+    case TLogKind::Connection: return s.FUseLOGConnection && s.FUseLOGConnectionPrepare;
+    }
+    return false;
+}
+
+QString LocaleLongTimeFormat()
+{
+    QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+    // Qt's long format names the time zone; the log shows the wall-clock time only.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
+    f.replace(zone, QString());
+    return f.trimmed();
+}
+
+QString LogStamp(const QDateTime &moment)
+{
+    const QLocale loc = QLocale::system();
+    QString s = loc.toString(moment.date(), QLocale::ShortFormat);
+    if (moment.time() != QTime(0, 0))
+        s += u' ' + loc.toString(moment.time(), LocaleLongTimeFormat());
+    return s;
+}
+
+QString logtext::ControllerError(int code)
+{
+    return QStringLiteral("CoreEngine Error %1 - [DOMAINCRAWLER] - ").arg(code);
+}
+
+TCrawlLog::TCrawlLog() = default;
+TCrawlLog::~TCrawlLog() { Close(); }
+
+void TCrawlLog::Configure(int logMode, const TLogSwitches &switches)
+{
+    m_mode = logMode;
+    m_switches = switches;
+}
+
+void TCrawlLog::Open(const QString &fileName)
+{
+    std::lock_guard guard(m_lock);
+    m_open = false;
+    m_file.reset();
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot create the log file " + fileName.toStdString() + ": "
+                                 + file->errorString().toStdString());
+    static const char bom[] = "\xEF\xBB\xBF";
+    file->write(bom, 3);
+    m_file = std::move(file);
+    m_open = true;
+}
+
+void TCrawlLog::Close()
+{
+    std::lock_guard guard(m_lock);
+    m_open = false;
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+}
+
+bool TCrawlLog::IsOpen() const
+{
+    return m_open;
+}
+
+QString TCrawlLog::FileName() const
+{
+    std::lock_guard guard(m_lock);
+    return m_file ? m_file->fileName() : QString();
+}
+
+void TCrawlLog::WriteToLOGFile(const QString &LOGText)
+{
+    if (!m_open)
+        return;
+    // The stamp is taken before the lock; the entry is written as one piece under it.
+    const QByteArray entry = (LogStamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + LOGText
+                              + u'\r').toUtf8();
+    std::lock_guard guard(m_lock);
+    if (m_file)
+        m_file->write(entry);
+}
+
+void TCrawlLog::Write(TLogKind kind, const QString &LOGText)
+{
+    if (Allows(kind))
+        WriteToLOGFile(LOGText);
+}
+
+void TConnectionTrace::Clear()
+{
+    m_connection.clear();
+    m_redirect.clear();
+    m_lastRedirect.clear();
+}
+
+void TConnectionTrace::AddLine(const QString &text, bool endMarker)
+{
+    QString line = LogStamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + text;
+    if (endMarker)
+        line += QLatin1StringView(EndMarker);
+    m_connection << line;
+}
+
+void TConnectionTrace::StatusHandler(const QString &statusText) { AddLine(statusText, true); }
+void TConnectionTrace::SocketAllocatedHandler() { AddLine(QStringLiteral("Socket allocated")); }
+void TConnectionTrace::BeforeBindHandler() { AddLine(QStringLiteral("Before bind")); }
+void TConnectionTrace::AfterBindHandler() { AddLine(QStringLiteral("After bind"), true); }
+void TConnectionTrace::ConnectedHandler() { AddLine(QStringLiteral("Connected")); }
+void TConnectionTrace::DisconnectedHandler() { AddLine(QStringLiteral("Disconnected")); }
+
+void TConnectionTrace::HeaderAvailableHandler(const QStringList &headerLines)
+{
+    if (headerLines.isEmpty())
+        return;
+    AddLine(QStringLiteral("Header available"), true);
+    for (const QString &h : headerLines)
+        AddLine(h, true);
+}
+
+void TConnectionTrace::WorkBeginHandler(bool reading, qint64 expected)
+{
+    m_connection << LogStamp(QDateTime::currentDateTime())
+                        + (reading ? QStringLiteral(" - Start reading - maximum: ")
+                                   : QStringLiteral(" - Start writing - maximum: "))
+                        + QString::number(expected);
+}
+
+void TConnectionTrace::WorkHandler(bool reading, qint64 count)
+{
+    m_connection << LogStamp(QDateTime::currentDateTime())
+                        + (reading ? QStringLiteral(" - Read to position: ")
+                                   : QStringLiteral(" - Written to position: "))
+                        + QString::number(count);
+}
+
+void TConnectionTrace::WorkEndHandler(bool reading)
+{
+    AddLine(reading ? QStringLiteral("Reading completed") : QStringLiteral("Writing completed"));
+}
+
+void TConnectionTrace::RedirectHandler(const QString &target, const QString &method, int redirectCount)
+{
+    m_redirect << target + QStringLiteral("#|TCS|#") + method + QStringLiteral("#|TCS|#")
+                      + QString::number(redirectCount) + QStringLiteral("#|TS|#");
+    m_lastRedirect = target;
+}
+
+namespace {
+QString joinLines(const QStringList &lines)
+{
+    QString s;
+    for (const QString &l : lines)
+        s += l + QStringLiteral("\r\n");
+    return s;
+}
+} // namespace
+
+QString TConnectionTrace::ConnectionText() const { return joinLines(m_connection); }
+QString TConnectionTrace::RedirectText() const { return joinLines(m_redirect); }
+
+void LogAuthorizationEvent(TCrawlLog &log, const QString &which, const QString &url)
+{
+    log.Write(TLogKind::Mode, QStringLiteral("CoreEngine Error - ") + which + QStringLiteral(" - ") + url);
+}
+
+} // namespace ovl

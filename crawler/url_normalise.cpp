@@ -1,0 +1,469 @@
+#include "crawler/url_normalise.h"
+
+#include "texts/char_classes.h"
+
+namespace ovl {
+
+namespace url {
+
+namespace {
+
+bool isSchemeChar(QChar c, bool first)
+{
+    const char16_t u = c.unicode();
+    const bool alpha = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    if (first)
+        return alpha;
+    return alpha || (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.';
+}
+
+// Position of the ":" that ends a scheme at the start of text, or -1.
+qsizetype schemeEnd(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u':')
+            return i > 0 ? i : -1;
+        if (!isSchemeChar(c, i == 0))
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString TURLParts::origin() const
+{
+    QString s = scheme + QStringLiteral("://");
+    if (!userInfo.isEmpty())
+        s += userInfo + u'@';
+    s += host;
+    if (!port.isEmpty())
+        s += u':' + port;
+    return s;
+}
+
+TURLParts splitURL(const QString &url)
+{
+    TURLParts p;
+    const qsizetype colon = schemeEnd(url);
+    if (colon < 0 || !url.mid(colon).startsWith(QStringLiteral("://")))
+        return p;
+    p.scheme = url.left(colon);
+    const qsizetype authStart = colon + 3;
+    qsizetype authEnd = authStart;
+    while (authEnd < url.size() && url.at(authEnd) != u'/' && url.at(authEnd) != u'?'
+           && url.at(authEnd) != u'#')
+        ++authEnd;
+    QString authority = url.mid(authStart, authEnd - authStart);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at >= 0) {
+        p.userInfo = authority.left(at);
+        authority = authority.mid(at + 1);
+    }
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        if (close < 0) {
+            p.host = authority;
+        } else {
+            p.host = authority.left(close + 1);
+            const QString rest = authority.mid(close + 1);
+            if (rest.startsWith(u':'))
+                p.port = rest.mid(1);
+        }
+    } else {
+        const qsizetype pc = authority.indexOf(u':');
+        if (pc >= 0) {
+            p.host = authority.left(pc);
+            p.port = authority.mid(pc + 1);
+        } else {
+            p.host = authority;
+        }
+    }
+    QString rest = url.mid(authEnd);
+    const qsizetype hash = rest.indexOf(u'#');
+    if (hash >= 0) {
+        p.fragment = rest.mid(hash);
+        rest.truncate(hash);
+    }
+    const qsizetype q = rest.indexOf(u'?');
+    if (q >= 0) {
+        p.query = rest.mid(q);
+        rest.truncate(q);
+    }
+    p.path = rest;
+    p.valid = true;
+    return p;
+}
+
+QString urlHost(const QString &url)
+{
+    const TURLParts p = splitURL(url);
+    return p.valid ? p.host.toLower() : QString();
+}
+
+QString siteRootURL(const QString &url)
+{
+    TURLParts p = splitURL(url);
+    if (!p.valid)
+        return QString();
+    p.userInfo.clear();
+    return p.origin() + u'/';
+}
+
+bool hasScheme(const QString &text)
+{
+    return schemeEnd(text) > 0;
+}
+
+QString removeDotSegments(const QString &path)
+{
+    QString in = path;
+    QString out;
+    while (!in.isEmpty()) {
+        if (in.startsWith(QStringLiteral("../"))) {
+            in.remove(0, 3);
+        } else if (in.startsWith(QStringLiteral("./"))) {
+            in.remove(0, 2);
+        } else if (in.startsWith(QStringLiteral("/./"))) {
+            in.remove(0, 2);
+        } else if (in == QStringLiteral("/.")) {
+            in = QStringLiteral("/");
+        } else if (in.startsWith(QStringLiteral("/../")) || in == QStringLiteral("/..")) {
+            in = in.size() == 3 ? QStringLiteral("/") : in.mid(3);
+            const qsizetype last = out.lastIndexOf(u'/');
+            out.truncate(last < 0 ? 0 : last);
+        } else if (in == QStringLiteral(".") || in == QStringLiteral("..")) {
+            in.clear();
+        } else {
+            qsizetype next = in.indexOf(u'/', in.startsWith(u'/') ? 1 : 0);
+            if (next < 0)
+                next = in.size();
+            out += in.left(next);
+            in.remove(0, next);
+        }
+    }
+    return out;
+}
+
+QString resolveReference(const QString &base, const QString &reference)
+{
+    if (hasScheme(reference)) {
+        TURLParts r = splitURL(reference);
+        if (!r.valid)
+            return reference;
+        return r.origin() + removeDotSegments(r.path) + r.query + r.fragment;
+    }
+    const TURLParts b = splitURL(base);
+    if (!b.valid)
+        return JoinURLPath(base, reference);
+    if (reference.startsWith(QStringLiteral("//")))
+        return resolveReference(QString(), b.scheme + u':' + reference);
+
+    QString rpath = reference;
+    QString rquery, rfragment;
+    const qsizetype hash = rpath.indexOf(u'#');
+    if (hash >= 0) {
+        rfragment = rpath.mid(hash);
+        rpath.truncate(hash);
+    }
+    const qsizetype q = rpath.indexOf(u'?');
+    if (q >= 0) {
+        rquery = rpath.mid(q);
+        rpath.truncate(q);
+    }
+
+    QString tpath, tquery;
+    if (rpath.isEmpty()) {
+        tpath = b.path;
+        tquery = rquery.isEmpty() ? b.query : rquery;
+    } else {
+        if (rpath.startsWith(u'/')) {
+            tpath = removeDotSegments(rpath);
+        } else {
+            QString merged;
+            if (b.path.isEmpty())
+                merged = u'/' + rpath;
+            else
+                merged = b.path.left(b.path.lastIndexOf(u'/') + 1) + rpath;
+            tpath = removeDotSegments(merged);
+        }
+        tquery = rquery;
+    }
+    return b.origin() + tpath + tquery + rfragment;
+}
+
+QString JoinURLPath(const QString &baseURL, const QString &relativePath)
+{
+    QString base = baseURL;
+    if (!base.isEmpty() && !base.endsWith(u'/'))
+        base += u'/';
+    return base + (relativePath.startsWith(u'/') ? relativePath.mid(1) : relativePath);
+}
+
+QString canonicalAuthority(const QString &url)
+{
+    TURLParts p = splitURL(url);
+    if (!p.valid)
+        return url;
+    const QString scheme = p.scheme.toLower();
+    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
+        return url;
+    p.scheme = scheme;
+    p.host = p.host.toLower();
+    if (p.port.isEmpty()
+        || (scheme == QStringLiteral("http") && p.port == QStringLiteral("80"))
+        || (scheme == QStringLiteral("https") && p.port == QStringLiteral("443")))
+        p.port.clear();
+    return p.origin() + p.path + p.query + p.fragment;
+}
+
+} // namespace url
+
+namespace {
+
+bool isPathStarter(QChar c)
+{
+    return inCharSet(LetterChars, c.unicode()) || inCharSet(DigitChars, c.unicode()) || c == u'?'
+           || c == u'#';
+}
+
+QString label(int n)
+{
+    return QStringLiteral("PrepareURL Result %1 - [").arg(n, 2, 10, QChar(u' '));
+}
+
+const QString kExitLabel = QStringLiteral("PrepareURL Exit       - [");
+
+// An absolute URL whose scheme is one the crawl treats as a full address.
+bool isAbsoluteWebURL(const QString &s)
+{
+    const qsizetype colon = s.indexOf(u':');
+    if (colon <= 0 || !url::hasScheme(s))
+        return false;
+    const QString scheme = s.left(colon).toLower();
+    return scheme == QStringLiteral("http") || scheme == QStringLiteral("https")
+           || scheme == QStringLiteral("ftp");
+}
+
+} // namespace
+
+void TURLPreparer::trace(const QString &lbl, const QString &origurl, const QString &result) const
+{
+    if (!OnTrace)
+        return;
+    const QString head = lbl + QString::number(FThreadID);
+    OnTrace(head + QStringLiteral("] - OrigURL    : ") + origurl);
+    OnTrace(head + QStringLiteral("] - ResultURL  : ") + result);
+    OnTrace(head + QStringLiteral("] - CurrentURL : ") + FCurrentURL);
+}
+
+void TURLPreparer::faulty(const QString &urlsource, const QString &extracted) const
+{
+    if (OnFaultyURL)
+        OnFaultyURL(urlsource, FCurrentURL, extracted);
+}
+
+QString TURLPreparer::collapseDoubledSlashes(const QString &value, const QString &urlsource) const
+{
+    QString s = value;
+    bool recorded = false;
+    qsizetype pos = s.indexOf(QStringLiteral("//"));
+    while (pos >= 0) {
+        if (pos > 0 && s.at(pos - 1) == u':') {
+            pos = s.indexOf(QStringLiteral("//"), pos + 1);
+            continue;
+        }
+        if (!recorded) {
+            faulty(urlsource, s);
+            recorded = true;
+        }
+        s.remove(pos, 1);
+        pos = s.indexOf(QStringLiteral("//"), pos);
+    }
+    return s;
+}
+
+// The address relative links of the page resolve against: the page itself when it
+// is an absolute URL, else the job's root URL.
+QString TURLPreparer::pageBase() const
+{
+    if (url::splitURL(FCurrentURL).valid)
+        return FCurrentURL;
+    return FCurrentRootURL;
+}
+
+// An absolute path ("/x") on the page's site.
+QString TURLPreparer::siteJoin(const QString &path) const
+{
+    const QString base = pageBase();
+    if (url::splitURL(base).valid)
+        return url::resolveReference(base, path.startsWith(u'/') ? path : u'/' + path);
+    return url::JoinURLPath(FCurrentRootURL, path);
+}
+
+QString TURLPreparer::PrepareURL(const QString &origurl, const QString &urlsource)
+{
+    if (FCurrentRootURL.isEmpty())
+        FCurrentRootURL = FRootURL;
+    QString s = origurl;
+    QString result;
+
+    // 1: nothing to resolve.
+    if (s.isEmpty() || s == QStringLiteral("/./") || s == QStringLiteral("/../"))
+        return QString();
+    // 2: markup fragments and in-page anchors.
+    if (s == QStringLiteral("./") || s.contains(u'<') || s.contains(u'>') || s.startsWith(u'#')) {
+        trace(label(1), origurl, result);
+        return QString();
+    }
+    // 3: "/ x": a blank after the leading slash.
+    if (s.size() >= 2 && s.at(0) == u'/' && s.at(1) == u' ') {
+        s.remove(0, 2);
+        faulty(urlsource, origurl);
+    }
+    // 4: "/www.host/...": a host written as a path.
+    if (s.startsWith(QStringLiteral("/www."), Qt::CaseInsensitive)) {
+        s.remove(0, 1);
+        faulty(urlsource, origurl);
+    }
+    // 5: "/./x"
+    if (s.startsWith(QStringLiteral("/./"))) {
+        faulty(urlsource, s);
+        s.remove(0, 3);
+        result = siteJoin(s);
+        trace(label(0), origurl, result);
+        return result;
+    }
+    // 6: a host without a scheme.
+    if (s.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)) {
+        result = FParsedURLProtocol + QStringLiteral("://") + s;
+        trace(label(2), origurl, result);
+        return result;
+    }
+    // 7: escaped quotes and a leading tab.
+    s.remove(QStringLiteral("%5C%22"));
+    if (s.startsWith(u'\t'))
+        s.remove(0, 1);
+    // 8: values that are not addresses to resolve.
+    {
+        const QString u = s.toUpper();
+        if (u.contains(QStringLiteral("MAILTO:")) || u.contains(QStringLiteral("DATA:"))
+            || u.contains(QStringLiteral("DOCUMENT.REFERRER")) || u.contains(QStringLiteral("<SCRIPT "))
+            || u.contains(QStringLiteral("JAVASCRIPT:")) || s.startsWith(u'+') || s.isEmpty()
+            || s == FCurrentRootURL) {
+            trace(label(3), origurl, s);
+            return s;
+        }
+    }
+    // 9: an absolute address. Only a real "http:", "https:" or "ftp:" scheme counts,
+    // so a relative "http-guide.html" is resolved like any other relative path.
+    if (isAbsoluteWebURL(s)) {
+        result = url::resolveReference(QString(), collapseDoubledSlashes(s, urlsource));
+        trace(label(4), origurl, result);
+        return result;
+    }
+    // 10: "/~/x": the site root, as server-side frameworks write it.
+    if (s.startsWith(QStringLiteral("/~/"))) {
+        s.remove(0, 3);
+        result = url::JoinURLPath(FCurrentRootURL, s);
+        trace(label(5), origurl, result);
+        return result;
+    }
+    // 11: an anchor left after the repairs above.
+    if (s.startsWith(u'#')) {
+        result = url::JoinURLPath(FCurrentRootURL, s);
+        trace(label(6), origurl, result);
+        return result;
+    }
+    // 12: "~x"
+    if (s.startsWith(u'~')) {
+        s.remove(0, 1);
+        result = url::JoinURLPath(FCurrentRootURL, s);
+        trace(label(7), origurl, result);
+        return result;
+    }
+    // 13: a protocol-relative address takes the page's scheme.
+    if (s.startsWith(QStringLiteral("//"))) {
+        result = url::resolveReference(pageBase(), s);
+        trace(kExitLabel, origurl, result);
+        return result;
+    }
+    // 14: the site root.
+    if (s == QStringLiteral("/")) {
+        result = siteJoin(s);
+        trace(label(8), origurl, result);
+        return result;
+    }
+    // Another scheme ("tel:", "skype:", ...): passed on unchanged; it is never fetched.
+    if (url::hasScheme(s)) {
+        trace(kExitLabel, origurl, s);
+        return s;
+    }
+    // 15 to 20: a relative reference, resolved against the page as RFC 3986 does.
+    const QString P = FParsedURLProtocol.toUpper();
+    const bool containsProtocol = !P.isEmpty() && s.toUpper().contains(P);
+    QString lbl = kExitLabel;
+    if (isPathStarter(s.at(0)) && !containsProtocol)
+        lbl = label(9);
+    else if (s.size() > 1 && s.at(0) == u'/' && isPathStarter(s.at(1)))
+        lbl = containsProtocol ? label(12) : label(11);
+    else if (s.size() > 2 && s.startsWith(QStringLiteral("./")) && isPathStarter(s.at(2)))
+        lbl = label(13);
+    else if (s.startsWith(QStringLiteral("../")))
+        lbl = label(15);
+    if (s.startsWith(u'/'))
+        result = siteJoin(s);
+    else
+        result = url::resolveReference(pageBase(), s);
+    trace(lbl, origurl, result);
+    return result;
+}
+
+QString TURLPreparer::PrepareURLForAnalysis(const QString &URL) const
+{
+    if (URL.isEmpty())
+        return QString();
+    QString s = URL;
+    s.replace(QStringLiteral("%25"), QStringLiteral("%"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("%20"), QStringLiteral(" "), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"), Qt::CaseInsensitive);
+    s.replace(QStringLiteral("%2B"), QStringLiteral("+"), Qt::CaseInsensitive);
+    const qsizetype hash = s.indexOf(u'#');
+    if (hash >= 0)
+        s.truncate(hash);
+    if (FStripOffParams) {
+        const qsizetype q = s.indexOf(u'?');
+        if (q >= 0)
+            s.truncate(q);
+    }
+    // One key per address: scheme and host compare without case, a default port is
+    // the same address as none.
+    s = url::canonicalAuthority(s);
+    if (OnTrace) {
+        const QString head = QStringLiteral("PrepareURLForAnalysis Exit       - [") + QString::number(FThreadID);
+        OnTrace(head + QStringLiteral("] - OrigURL    : ") + URL);
+        OnTrace(head + QStringLiteral("] - ResultURL  : ") + s);
+        OnTrace(head + QStringLiteral("] - CurrentURL : ") + FCurrentURL);
+    }
+    return s;
+}
+
+bool TURLPreparer::ValidURL(const QString &URL) const
+{
+    const bool hasData = URL.contains(QStringLiteral("DATA:"));
+    bool valid = !URL.startsWith(u'+') && !hasData && URL != QStringLiteral("HTTP://")
+                 && URL != QStringLiteral("HTTPS://");
+    // Only web addresses with a host are fetched.
+    if (valid) {
+        const url::TURLParts p = url::splitURL(URL);
+        const QString scheme = p.scheme.toUpper();
+        valid = p.valid && !p.host.isEmpty()
+                && (scheme == QStringLiteral("HTTP") || scheme == QStringLiteral("HTTPS"));
+    }
+    if (!valid && !hasData && OnValidationFailed)
+        OnValidationFailed(QStringLiteral("CoreEngine Error - VALIDURL = FALSE - ") + URL);
+    return valid;
+}
+
+} // namespace ovl
