@@ -1,6 +1,7 @@
 #include "analysis/analysis_catalogue.h"
 #include "analysis/analysis_object.h"
 #include "analysis/analysis_view_ids.h"
+#include "crawler/result_schema.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -271,4 +272,20 @@ TEST(AnalysisCatalogue, MalformedCatalogueTextIsRejected)
     EXPECT_THROW(expandCatalogueText("[NOPE]", cat, {}), CatalogueError);
     EXPECT_THROW(expandCatalogueText("{NoSuchSetting}", cat, {}), CatalogueError);
     EXPECT_THROW(expandCatalogueText("x [M", cat, {}), CatalogueError);
+}
+
+// The list of text BLOB columns that get an alphabetical sort follows the schema.
+TEST(AnalysisCatalogue, TextBlobColumnsMatchTheResultSchema)
+{
+    std::set<QString> blobs, others;
+    for (const TTableDef &t : ResultTables())
+        for (const TColumnDef &c : t.Columns)
+            (QLatin1String(c.Type) == QLatin1String("BLOB SUB_TYPE TEXT") ? blobs : others).insert(QLatin1String(c.Name));
+    for (const QString &b : blobs)
+        EXPECT_TRUE(isTextBlobColumn(b)) << b.toStdString();
+    for (const QString &o : others)
+        if (!blobs.count(o)) {
+            EXPECT_FALSE(isTextBlobColumn(o)) << o.toStdString();
+        }
+    EXPECT_GT(blobs.size(), 90u);
 }
