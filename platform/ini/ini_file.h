@@ -46,18 +46,25 @@ public:
     qint64 readInteger(const QString &section, const QString &key, qint64 def) const;
     // An Integer read; any value other than 0 is true.
     bool readBool(const QString &section, const QString &key, bool def) const;
+    // A number with "." or "," as its decimal separator (older files carry the
+    // separator of the writer's locale); anything else, NaN or infinity gives def.
+    double readFloat(const QString &section, const QString &key, double def) const;
 
     // Replaces the value of the first occurrence, or appends the key (and the section).
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, qint64 value);
     void writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
+    // One fixed form whatever the locale: at most 15 significant digits, "." as the
+    // decimal separator, no decimal part for whole numbers ("10", "45123.5").
+    void writeFloat(const QString &section, const QString &key, double value);
 
     void eraseSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
     void clear();
 
 private:
-    struct Entry { QString key, value; };
+    // A line without "=" inside a section is kept (written back as it was) but is no key.
+    struct Entry { QString key, value; bool plain = false; };
     struct Section { QString name; std::vector<Entry> entries; };
     std::vector<Section> m_sections;
 
@@ -67,5 +74,10 @@ private:
 
 // The backup name of a settings file: the extension replaced by ".bak".
 QString backupFileName(const QString &path);
+
+// The fixed text form of writeFloat, and the tolerant reading of readFloat
+// (ok is false for text that is no finite number).
+QString formatIniFloat(double value);
+double parseIniFloat(const QString &text, bool *ok);
 
 } // namespace ovl
