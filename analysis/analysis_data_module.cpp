@@ -1,5 +1,7 @@
 #include "analysis/analysis_data_module.h"
 
+#include "settings/app_settings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
@@ -98,11 +100,18 @@ TReportUserDataSet *TAnalysisDataModule::FindReportDataSet(const QString &name) 
     return nullptr;
 }
 
+QString TAnalysisDataModule::settingsFolder() const
+{
+    return ApplicationSettings ? ApplicationSettings->SettingsFolder : SettingsFolder;
+}
+
 db::ConnectionOptions TAnalysisDataModule::connectionOptions() const
 {
     db::ConnectionOptions o;
-    o.user = ResultDBUserName;
-    o.password = ResultDBPassword;
+    o.user = ApplicationSettings ? ApplicationSettings->ResultDBUserName : ResultDBUserName;
+    if (o.user.isEmpty())
+        o.user = QStringLiteral("Tenvoric");
+    o.password = ApplicationSettings ? ApplicationSettings->ResultDBPassword : ResultDBPassword;
     o.noDatabaseTriggers = true;   // a file from disk runs none of its own code
     o.readOnly = true;
     return o;
@@ -195,8 +204,9 @@ int TAnalysisDataModule::PrepareDBConnections(const QString &DataBaseFile)
     }
 
     // 2. The reference database, when it is there.
-    const QString reference = QDir(SettingsFolder).filePath(QStringLiteral("ReportDB.db"));
-    if (SettingsFolder.isEmpty() || !QFileInfo(reference).isFile())
+    const QString folder = settingsFolder();
+    const QString reference = QDir(folder).filePath(QStringLiteral("ReportDB.db"));
+    if (folder.isEmpty() || !QFileInfo(reference).isFile())
         return 0;
 
     // 3. Reopened on every call.

@@ -69,7 +69,8 @@ public:
     std::vector<std::unique_ptr<TReportUserDataSet>> URLReportDataSets;
     TReportUserDataSet *FindReportDataSet(const QString &name) const;
 
-    // Connection settings, set by the main window from the settings object.
+    // Connection settings when there is no settings object (ApplicationSettings); with
+    // one, its SettingsFolder, ResultDBUserName and ResultDBPassword are used.
     QString SettingsFolder;                                 // where "ReportDB.db" lies
     QString ResultDBUserName = QStringLiteral("Tenvoric");
     QString ResultDBPassword;
@@ -98,6 +99,7 @@ public:
     db::ConnectionOptions connectionOptions() const;
 
 private:
+    QString settingsFolder() const;
     QString describeOpenError(const QString &file, const db::DbError &error) const;
     QString identityProblem(db::Connection &connection, const QString &file) const;
 };
