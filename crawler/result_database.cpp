@@ -82,6 +82,9 @@ void TDomainCrawler::PrepareFirebirdEmbeddedDB()
     create.user = ResultDBUserName;
     create.password = ResultDBPassword;
     create.pageSize = 16384;
+    // A crawl file is rebuilt by crawling again, never repaired: let the system cache
+    // its writes rather than wait for the disk on every commit.
+    create.forcedWrites = false;
     {
         // Not guarded: a file that exists or a folder that cannot be written ends here.
         db::Connection con = db::Connection::create(FResultDataBaseFileName, create);

@@ -374,6 +374,10 @@ public:
     QStringList FHTMLTagList;
     QStringList FCSSTagList;
 
+    // Copies the shipped reference databases into the settings folder where they are
+    // missing (first start). Creation calls it.
+    void installReferenceDatabases();
+
 private:
     void buildFolderTree(bool makeVendorFolder);
     void saveSecrets();
@@ -383,6 +387,10 @@ private:
     bool m_secretsWarningShown = false;
     mutable std::mutex m_proxyLock;
 };
+
+// Where the shipped reference databases are looked for, in order: $OVL_REFDB_DIR,
+// <program folder>/../share/ovelmark/refdb, <program folder>/refdb, the build's folder.
+QStringList referenceDataFolders();
 
 // The one instance, made by the main window; null before and after.
 extern TApplicationSettingsObject *ApplicationSettings;
