@@ -174,7 +174,8 @@ bool startNginx(const QString &dir, int port, QProcess &nginx)
          "  server { listen 127.0.0.1:" + QByteArray::number(port) + "; root " + dir.toUtf8() + "/site; }\n}\n";
     conf.write(c);
     conf.close();
-    nginx.setProcessChannelMode(QProcess::ForwardedChannels);
+    nginx.setStandardOutputFile(QProcess::nullDevice());
+    nginx.setStandardErrorFile(dir + "/nginx.stderr");
     nginx.start("/usr/sbin/nginx", {"-c", dir + "/nginx.conf", "-p", dir});
     if (!nginx.waitForStarted(5000))
         return false;
@@ -233,12 +234,14 @@ int main(int argc, char **argv)
     s.SaveExtImageInfoInDB = s.SaveExtATagInfoInDB = s.SaveExtLinkTagInfoInDB = o.details;
     s.SaveExtMETATagInfoInDB = s.SaveExtHTagInfoInDB = o.details;
     s.ResultDBFolder = dir.path() + "/results";
+    QDir().mkpath(s.ResultDBFolder);
     s.TitleTagMinLength = 10;
     s.TitleTagMaxLength = 60;
     crawler.Reset(true, s);
     crawler.TakeStartSettings(s);
     crawler.FAnalyserMode = amOvelmark;
     crawler.FAnalyseURL = startURL;
+    crawler.FDatabasePauseMs = 0;
     if (o.details) {
         crawler.FPageSettings.HTMLTagList = {"<A ", "<IMG ", "<P>", "<H1", "<H2", "<TABLE", "<DIV", "<SPAN",
                                              "<SCRIPT", "<LINK"};
