@@ -310,6 +310,16 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(stats.getInt64("HTTP4URLS"), 1);
     EXPECT_EQ(stats.getInt64("ANALYSISSTATUS"), 2);
     EXPECT_FALSE(stats.next());
+    // Text columns hold '' rather than NULL (the views test for both).
+    db::Query nulls(con, "SELECT COUNT(*) FROM URLTable WHERE URLSOURCE IS NULL OR TITLE IS NULL "
+                         "OR ROBOTS IS NULL OR RAWHEADER IS NULL OR KEYWORDSINCONTENTLIST IS NULL");
+    nulls.execute(tx);
+    nulls.next();
+    EXPECT_EQ(nulls.getInt64(0), 0);
+    db::Query aNulls(con, "SELECT COUNT(*) FROM ATagDetailTable WHERE ALANG IS NULL OR ATARGET IS NULL");
+    aNulls.execute(tx);
+    aNulls.next();
+    EXPECT_EQ(aNulls.getInt64(0), 0);
 }
 
 TEST(CrawlSite, AStopInTheMiddleLeavesAConsistentFile)
