@@ -569,8 +569,12 @@ void TURLWorker::Impl::runJob()
     preparer.FCurrentRootURL = job.RootURL;
     links->AddBlocker = addBlocker;
     links->BeginPage(job.ID, job.Location, job.RootURL);
-    if (sleepTime > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleepTime));
+    // The pause grows while requests keep failing and lasts across jobs, so a worker
+    // that meets errors slows down; a stop ends it at once.
+    if (sleepTime > 0) {
+        std::unique_lock guard(w.m_jobLock);
+        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(sleepTime), [this] { return w.m_terminated.load(); });
+    }
     jobTimer.start();
     upperURL = job.URL.toUpper();
 
@@ -612,6 +616,8 @@ void TURLWorker::Impl::runJob()
     }
     analysisTime = jobTimer.elapsed();
 
+    if (status >= 0 && status < 400)
+        sleepTime = 0;
     const bool final = !abandoned &&
                        (retryCount >= s.MaxRetryCount || status < 400 || failure != ufsNotAnalysed);
     if (final)
