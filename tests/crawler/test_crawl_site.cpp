@@ -421,3 +421,26 @@ TEST(CrawlSite, HeadRefusedPagesAreFetchedWithGet)
     }
     EXPECT_EQ(r.rows.at(server.url("/")).title, "Only GET");
 }
+
+TEST(CrawlSite, MissingPagesAreTriedAgainUpToTheRetryLimit)
+{
+    LoopbackServer server;
+    server.route("/", html("<html><body><a href=\"/missing.html\">a</a><a href=\"/gone/\">b</a></body></html>"));
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FMaxRetryCount = 5;
+    crawl.crawler.FMaxSleepTime = 0; // no pause between the attempts
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    // A page type is fetched with HEAD and GET, each failure counting: final after the
+    // third attempt. A folder gets the HEAD only: final after the fifth.
+    const Row &page = r.rows.at(server.url("/missing.html"));
+    EXPECT_EQ(page.httpStatus, 404);
+    EXPECT_EQ(page.retryCount, 6);
+    EXPECT_EQ(page.status, 2);
+    EXPECT_EQ(server.requestsFor("/missing.html").size(), 6u);
+    const Row &folder = r.rows.at(server.url("/gone/"));
+    EXPECT_EQ(folder.httpStatus, 404);
+    EXPECT_EQ(folder.retryCount, 5);
+    EXPECT_EQ(server.requestsFor("/gone/").size(), 5u);
+    EXPECT_EQ(crawl.crawler.FGlobalAnalysisData.Snapshot().FHTTP4URLS, 2);
+}
