@@ -156,6 +156,10 @@ void TRowStatement::Execute(db::Transaction &transaction, const std::vector<QVar
         if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
             pattern[i] = 'e';
     }
+    // Bounded: past this many patterns, rows go through the statement that takes
+    // every value as a parameter.
+    if (!m_variants.contains(pattern) && m_variants.size() >= 64)
+        pattern.fill('p');
     std::shared_ptr<db::Query> &q = m_variants[pattern];
     if (!q)
         q = std::make_shared<db::Query>(m_connection, sqlFor(pattern));
