@@ -255,13 +255,18 @@ int main(int argc, char **argv)
     // Times at which the first and the last tenth of the analysed pages were done.
     const qint64 n = o.url.isEmpty() ? o.pages : 0;
     qint64 t10 = -1, t90 = -1;
+    long rssAtTenth = 0;
+    qint64 knownAtTenth = 0;
     QTimer sampler;
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const qint64 done = crawler.FProgressData.FAnalysed.load();
         const qint64 known = n > 0 ? n : crawler.FProgressData.FAdded.load();
-        if (t10 < 0 && done >= known / 10)
+        if (t10 < 0 && done >= known / 10) {
             t10 = total.elapsed();
+            rssAtTenth = rssKb();
+            knownAtTenth = crawler.FProgressData.FAdded.load();
+        }
         if (t90 < 0 && done >= known - known / 10 && known > 0)
             t90 = total.elapsed();
     });
@@ -287,6 +292,11 @@ int main(int argc, char **argv)
     }
     std::printf("  memory: base %ld KB, peak %ld KB, %.0f bytes per known URL beyond the base\n", baseKb, peakKb,
                 (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, added));
+    if (rssAtTenth > 0 && added > knownAtTenth)
+        // The engine's page cache and the workers' buffers are full after the first
+        // tenth; what grows after that grows with the URLs.
+        std::printf("  memory growth after the first tenth: %.0f bytes per further known URL\n",
+                    (peakKb - rssAtTenth) * 1024.0 / double(added - knownAtTenth));
 
     if (o.wget && o.url.isEmpty()) {
         QTemporaryDir wgetDir;
