@@ -75,6 +75,9 @@ void TSummaryChart::setChartData(const SummaryChartData &data)
     auto *x = new QBarCategoryAxis;
     x->append(categories);
     x->setTitleText(QString());
+    QFont lf = x->labelsFont();
+    lf.setPixelSize(10);
+    x->setLabelsFont(lf);
     c->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
