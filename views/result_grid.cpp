@@ -221,8 +221,17 @@ TResultGrid::TResultGrid(QWidget *parent)
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(true);
     h->setHighlightSections(false);
-    h->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: black; color: white; font-weight: bold; "
-                                    "padding: 2px; border: 1px solid #333; }"));
+    // Black header with white bold text; a palette, not a style sheet, keeps the sort mark.
+    QPalette hp = h->palette();
+    hp.setColor(QPalette::Button, Qt::black);
+    hp.setColor(QPalette::Window, Qt::black);
+    hp.setColor(QPalette::ButtonText, Qt::white);
+    hp.setColor(QPalette::WindowText, Qt::white);
+    h->setPalette(hp);
+    QFont hf(QStringLiteral("Tahoma"));
+    hf.setPixelSize(11);
+    hf.setBold(true);
+    h->setFont(hf);
     QPalette pal = m_table->palette();
     pal.setColor(QPalette::Highlight, colourFromBGR(kGridSelectionColour));
     pal.setColor(QPalette::HighlightedText, Qt::white);

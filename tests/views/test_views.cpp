@@ -157,9 +157,13 @@ TEST_F(ViewsOnFixture, EveryNodeOpensItsGridOrChart)
             EXPECT_EQ(label->text(), "There is no data to display for this analysis category.");
             ++empty;
         }
-        // The sort mark stands on the view's sort column.
+        // The sort mark stands on the column of the view's sort field.
         if (view->CurrentSortColumn >= 0) {
             EXPECT_EQ(grid->table()->horizontalHeader()->sortIndicatorSection(), view->CurrentSortColumn) << id;
+            ASSERT_LT(view->CurrentSortColumn, int(def->columns.size())) << id;
+            EXPECT_EQ(def->columns[size_t(view->CurrentSortColumn)].field.toUpper(),
+                      view->CurrentSortColName.toUpper())
+                << id;
         }
     }
     EXPECT_GT(grids, 50);
