@@ -118,10 +118,7 @@ ViewDispatcher::ViewDispatcher(TAnalysisDataModule *module, TDomainCrawler *craw
     l2->addWidget(AV2NoItemsLabel, 1);
     attachPage(vlGrid, page(vlGrid));
 
-    if (ApplicationSettings) {
-        AV1DBGrid->model()->statusColours = StatusColours::fromSettings(*ApplicationSettings);
-        AV2DBGrid->model()->statusColours = AV1DBGrid->model()->statusColours;
-    }
+    UpdateStatusColours();
 
     connect(tvAnalysis, &TAnalysisTreeView::nodeActivated, this, [this](QTreeWidgetItem *i) { tvAnalysisNodeClick(i); });
     for (TResultGrid *g : {AV1DBGrid, AV2DBGrid}) {
@@ -206,6 +203,21 @@ void ViewDispatcher::UpdateNodeColours()
         return (needsExtendedHeadingData(id) && !m_crawler->FSaveExtHTagInfoInDB) ||
                (needsExtendedImageData(id) && !m_crawler->FSaveExtImageInfoInDB);
     });
+}
+
+void ViewDispatcher::UpdateStatusColours()
+{
+    if (!ApplicationSettings)
+        return;
+    AV1DBGrid->model()->statusColours = StatusColours::fromSettings(*ApplicationSettings);
+    AV2DBGrid->model()->statusColours = AV1DBGrid->model()->statusColours;
+}
+
+void ViewDispatcher::CrawlDataChanged()
+{
+    UpdateNodeColours();
+    UpdateAnalysisTreeView();
+    RebuildCurrentView();
 }
 
 void ViewDispatcher::UpdateAnalysisTreeView()

@@ -100,6 +100,11 @@ public:
     void RebuildCurrentView();
     // Recolours the nodes of views whose data the crawl did not store.
     void UpdateNodeColours();
+    // A crawl ended or a stored crawl was loaded: node colours, captions with the new
+    // counts, and the focused node's view built again.
+    void CrawlDataChanged();
+    // Takes the status colours of the settings object again (after the settings dialog).
+    void UpdateStatusColours();
 
     int BeginAnaysis();
     int EndAnalysis();

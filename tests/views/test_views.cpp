@@ -295,3 +295,17 @@ TEST_F(ViewsOnFixture, DisplayRulesReachTheGrid)
     dispatcher->AV2DBGrid->filterEdit(0)->clear();
     EXPECT_EQ(dispatcher->AV2DBGrid->visibleRowCount(), 13);
 }
+
+TEST_F(ViewsOnFixture, ANewCrawlRecaptionsAndRebuildsTheViewOnScreen)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode));
+    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avHTTPStatusCode400To499)->text(0), "HTTP Status code 400-499 [1]");
+    crawler->FGlobalAnalysisData.FHTTP4URLS = 2500;
+    crawler->FGlobalAnalysisData.FHTTP2URLS = 4;
+    dispatcher->CrawlDataChanged();
+    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avHTTPStatusCode400To499)->text(0),
+              QStringLiteral("HTTP Status code 400-499 [") + formatCount(2500) + "]");
+    EXPECT_EQ(dispatcher->CurrentAnalysisView, avHTTPStatusCode);
+    EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[1].value, 4.0);
+    EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[3].value, 2500.0);
+}
