@@ -309,3 +309,30 @@ TEST_F(ViewsOnFixture, ANewCrawlRecaptionsAndRebuildsTheViewOnScreen)
     EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[1].value, 4.0);
     EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[3].value, 2500.0);
 }
+
+TEST(ViewsOnLargeCrawl, GridFetchesRowsOnDemand)
+{
+    ApplyEnglishTexts();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.db"));
+    fixture::buildLargeCrawl(file, 3000);
+    TDomainCrawler crawler;
+    crawler.FResultDataBaseFileName = file;
+    TAnalysisDataModule module;
+    ViewDispatcher dispatcher(&module, &crawler);
+    std::unique_ptr<QWidget> area(dispatcher.createViewArea());
+    area->resize(1000, 600);
+    area->show();
+    TAnalysisObject catalogue;
+    dispatcher.LoadTree(catalogue);
+    ASSERT_TRUE(dispatcher.ShowSelectedAnalysisView(avURLList));
+    const ResultGridModel *m = dispatcher.AV2DBGrid->model();
+    EXPECT_GT(m->rowCount(), 0);
+    EXPECT_LT(m->rowCount(), 3000);
+    EXPECT_TRUE(m->canFetchMore());
+    dispatcher.AV2DBGrid->table()->scrollToBottom();
+    while (m->canFetchMore())
+        const_cast<ResultGridModel *>(m)->fetchMore();
+    EXPECT_GE(m->rowCount(), 3000);
+    ApplyGermanTexts();
+}
