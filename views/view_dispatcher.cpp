@@ -437,7 +437,15 @@ TResultGrid *ViewDispatcher::currentGrid() const
 QString ViewDispatcher::SelectedRowValue(const QString &fieldName) const
 {
     const TResultGrid *g = currentGrid();
-    return g ? g->selectedValue(fieldName) : QString();
+    if (!g)
+        return {};
+    QString value = g->selectedValue(fieldName);
+    // Heading, image tag and faulty link lists name the page's address differently.
+    if (value.isEmpty() && fieldName.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0)
+        for (const char *alt : {"HTAGURL", "IMGTAGURL", "PARENTURL"})
+            if (value.isEmpty())
+                value = g->selectedValue(QLatin1String(alt));
+    return value;
 }
 
 } // namespace ovl

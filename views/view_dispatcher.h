@@ -112,7 +112,8 @@ public:
     // A click on a grid's column header: sorts the view by that column.
     void GridHeaderClicked(TResultGrid *grid, int column);
 
-    // The selected row's field of the open view's grid ("URL", "ID", "MIMETYPE").
+    // The selected row's field of the open view's grid ("URL", "ID", "MIMETYPE"). "URL"
+    // falls back to the page address of the heading, image tag and faulty link lists.
     QString SelectedRowValue(const QString &fieldName) const;
     // The grid of the open view (nullptr when it shows none).
     TResultGrid *currentGrid() const;

@@ -294,6 +294,12 @@ TEST_F(ViewsOnFixture, DisplayRulesReachTheGrid)
     EXPECT_EQ(dispatcher->AV2DBGrid->visibleRowCount(), 1);   // the other image is not analysed
     dispatcher->AV2DBGrid->filterEdit(0)->clear();
     EXPECT_EQ(dispatcher->AV2DBGrid->visibleRowCount(), 13);
+
+    // The selected row gives its URL to the URL commands, also from a heading list.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avH1Tag));
+    QTableView *t = dispatcher->AV1DBGrid->table();
+    t->setCurrentIndex(t->model()->index(0, 0));
+    EXPECT_TRUE(dispatcher->SelectedRowValue(QStringLiteral("URL")).startsWith("http://site.test/"));
 }
 
 TEST_F(ViewsOnFixture, ANewCrawlRecaptionsAndRebuildsTheViewOnScreen)
