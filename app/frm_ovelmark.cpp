@@ -159,9 +159,7 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
     TempWidthCorrection = 20;
 
     // 9: caption.
-    const QString title = QApplication::applicationName().isEmpty() ? QStringLiteral("Ovelmark")
-                                                                     : QApplication::applicationName();
-    setWindowTitle(title + QStringLiteral(" - Version ") + ProgramVersionText());
+    setWindowTitle(QStringLiteral("Ovelmark - Version ") + ProgramVersionText());
 
     // 10-11: the singletons, then the default language (the settings are not loaded yet).
     createSingletons();

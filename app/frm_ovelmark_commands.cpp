@@ -394,7 +394,9 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
 
     for (const CaptionBinding &b : kCaptionBindings) {
         const QString name = QString::fromLatin1(b.name);
-        const QString caption = texts::text(b.caption);
+        // A text the table does not hold in this language yet keeps a readable name.
+        const QString text = texts::text(b.caption);
+        const QString caption = text.isEmpty() ? fallbackCaption(name) : text;
         const QString hint = int(b.hint) == kNoHintValue ? QString() : texts::text(b.hint);
         if (QAction *a = action(name)) {
             a->setText(caption);

@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
 
     ovl::TfrmOvelmark window;
     guard.setRaiseHandler([&window] {
+        qInfo("ovelmark: raised by a second start");
         if (window.isMinimized())
             window.showNormal();
         window.raise();
