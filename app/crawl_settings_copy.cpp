@@ -83,4 +83,26 @@ TCrawlSettings MakeCrawlSettings(const TApplicationSettingsObject &s)
     return c;
 }
 
+TCrawlRunSettings MakePageSettings(const TApplicationSettingsObject &s)
+{
+    TCrawlRunSettings r;
+    r.KeywordsMinCount = s.KeywordsMinCount;
+    r.KeywordsMaxCount = s.KeywordsMaxCount;
+    const int mins[7] = {s.HeaderTagMinLength, s.H1TagMinLength, s.H2TagMinLength, s.H3TagMinLength,
+                         s.H4TagMinLength, s.H5TagMinLength, s.H6TagMinLength};
+    const int maxs[7] = {s.HeaderTagMaxLength, s.H1TagMaxLength, s.H2TagMaxLength, s.H3TagMaxLength,
+                         s.H4TagMaxLength, s.H5TagMaxLength, s.H6TagMaxLength};
+    for (int i = 0; i < 7; ++i) {
+        r.HeadingMinLength[i] = mins[i];
+        r.HeadingMaxLength[i] = maxs[i];
+    }
+    r.ImageAltTagMinLength = s.ImageAltTagMinLength;
+    r.ImageAltTagMaxLength = s.ImageAltTagMaxLength;
+    r.ImageTitleTagMinLength = s.ImageTitleTagMinLength;
+    r.ImageTitleTagMaxLength = s.ImageTitleTagMaxLength;
+    r.HTMLTagList = s.FHTMLTagList;
+    r.CSSTagList = s.FCSSTagList;
+    return r;
+}
+
 } // namespace ovl

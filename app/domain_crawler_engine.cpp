@@ -1,9 +1,8 @@
 #include "app/crawl_engine.h"
 
+#include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
-#include "platform/messages/window_messages.h"
-
-#include <QCoreApplication>
+#include "crawler/url_worker.h"
 
 namespace ovl {
 namespace {
@@ -12,30 +11,28 @@ namespace {
 class DomainCrawlerEngine : public CrawlEngine
 {
 public:
-    void Start(TDomainCrawler &crawler) override
+    void Start(TDomainCrawler &crawler) override { crawler.Start(); }
+    void Stop(TDomainCrawler &crawler) override { crawler.Stop(); }
+
+    std::vector<WorkerProgressCopy> WorkerProgress(const TDomainCrawler &crawler) const override
     {
-        // HOOK(crawler): TDomainCrawler::Start is not in the library yet. Until it is,
-        // a crawl that starts ends at once as cancelled, so the window never hangs.
-        crawler.FStatus = 1;
-        PostMessage(crawler.FFormHandle, WM_ANALYSISSTART);
-        QCoreApplication::processEvents();
+        std::vector<WorkerProgressCopy> out;
+        // FRun is set and cleared on this (the window's) thread by Start and Stop; the
+        // workers publish their current URL as a copy taken under their own lock.
+        if (const std::shared_ptr<TCrawlRun> run = crawler.FRun) {
+            out.reserve(run->Workers.size());
+            for (const auto &worker : run->Workers)
+                out.push_back({worker->CurrentURL(), worker->FCurrentProgress.load()});
+        }
+        return out;
     }
 
-    void Stop(TDomainCrawler &crawler) override
-    {
-        // HOOK(crawler): TDomainCrawler::Stop.
-        if (crawler.FStatus == 2)
-            return;
-        crawler.FStatus = 2;
-        crawler.FStatus = 0;
-        PostMessage(crawler.FFormHandle, WM_ANALYSISSTOP);
-        QCoreApplication::processEvents();
-    }
-
-    std::vector<WorkerProgressCopy> WorkerProgress(const TDomainCrawler &) const override { return {}; }
+    // HOOK(crawler): the domain worker (robots.txt, DNS, WHOIS, geo-IP, icons) and
+    // its FProgress; until it exists there is nothing to show in row 0.
     bool DomainWorkerProgress(const TDomainCrawler &, int &) const override { return false; }
 
-    // HOOK(crawler): the statistics upload and the e-mail notice of the crawl engine.
+    // HOOK(crawler): the statistics upload and the e-mail notice of the crawl engine
+    // (both do nothing unless the settings switch them on).
     void SendAnalysisDataToTenvoric(TDomainCrawler &) override {}
     void SendEMailNotification(TDomainCrawler &) override {}
 };

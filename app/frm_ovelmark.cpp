@@ -450,7 +450,7 @@ void TfrmOvelmark::showEvent(QShowEvent *e)
 
 void TfrmOvelmark::FormShow()
 {
-    lblAnalysisViewTitle->setText(txtURLList_4());
+    lblAnalysisViewTitle->setText(uiText(TextId::txtURLList_4));
     lblAnalysisViewDescription->setText(QStringLiteral("0"));
     // HOOK(views): the summary chart's title and colour, the grids' export settings.
     // HOOK(reports): ReportProfiles->FIsLoading = false.
@@ -462,6 +462,8 @@ void TfrmOvelmark::FormShow()
     waited.start();
     while (cbReportTemplate->count() < 1 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The address box takes the keyboard: typing an address and Enter starts a crawl.
+    cbURL->setFocus();
     // HOOK(reports): select the profile whose FTemplateID is ApplicationSettings->ReportTemplateID.
     // HOOK(dashboard): ClearDashBoard.
 }

@@ -4,6 +4,7 @@
 // and the one place that decides which commands are enabled (UpdateButtons).
 #include "platform/messages/window_messages.h"
 #include "settings/app_settings.h"
+#include "texts/text_ids.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -185,6 +186,10 @@ private:
     bool m_startRunning = false;
     WindowHandle m_handle{this};
 };
+
+// The text of id in the interface language; where the table has no text in that
+// language yet, the English one, so that no control stays without a caption.
+QString uiText(TextId id);
 
 // Adds the combo box's text to the top of its list (moving it there when listed) and
 // keeps at most maxCount items.

@@ -1,10 +1,12 @@
 // The main window's command set: one QAction per named command, the ribbon pages as
 // tool bars, the drop-down and context menus, and the caption of each from the text
 // table.
-#include "app/frm_ovelmark.h"
-
-#include "settings/global_routines.h"
+// The text table first: its declarations name the global TLanguageID, which the
+// settings' own TLanguageID would otherwise hide inside namespace ovl.
 #include "texts/texts.h"
+
+#include "app/frm_ovelmark.h"
+#include "settings/global_routines.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -83,10 +85,10 @@ const CaptionBinding kCaptionBindings[] = {
 #include "app/caption_bindings.inc"
 };
 
-// A readable caption for a command the text table has no caption for yet.
+// A readable caption for a command the text table has no caption for at all.
 QString fallbackCaption(const QString &name)
 {
-    QString words = name.mid(2);
+    QString words = name.mid(name.startsWith(QLatin1String("ac")) ? 2 : 1);
     words.remove(QLatin1String("Dummy"));
     QString out;
     for (int i = 0; i < words.size(); ++i) {
@@ -98,6 +100,12 @@ QString fallbackCaption(const QString &name)
 }
 
 } // namespace
+
+QString uiText(TextId id)
+{
+    const QString &current = texts::text(id);
+    return current.isEmpty() ? texts::textIn(::lIdEnglish, id) : current;
+}
 
 QAction *TfrmOvelmark::addAction(const QString &name)
 {
@@ -395,9 +403,9 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
     for (const CaptionBinding &b : kCaptionBindings) {
         const QString name = QString::fromLatin1(b.name);
         // A text the table does not hold in this language yet keeps a readable name.
-        const QString text = texts::text(b.caption);
+        const QString text = uiText(b.caption);
         const QString caption = text.isEmpty() ? fallbackCaption(name) : text;
-        const QString hint = int(b.hint) == kNoHintValue ? QString() : texts::text(b.hint);
+        const QString hint = int(b.hint) == kNoHintValue ? QString() : uiText(b.hint);
         if (QAction *a = action(name)) {
             a->setText(caption);
             if (!hint.isEmpty())
@@ -414,20 +422,20 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
     if (QMenu *browsers = menu(QStringLiteral("AV2OpenInBrowserMenu")))
         browsers->menuAction()->setText(action(QStringLiteral("acOpenInBrowserDummy"))->text());
 
-    lblURLCombo->setText(txtURLWithOrWithoutHttpWithOrWithoutWww());
-    lblZoomMode->setText(txtZoomMode());
-    lblThreadsText->setText(txtThreads_2());
-    lblStatusText->setText(txtStatus_2());
-    lblProcessedTimeText->setText(txtElapsedTime());
-    lblRemainingTimeText->setText(txtRemainingTime_2());
-    lblItemsProcessedText->setText(txtProcessedURLS());
-    lblItemsAnalysedText->setText(txtAnalysedURLS());
-    lblItemsInDBText->setText(txtURLSInDatabase());
+    lblURLCombo->setText(uiText(TextId::txtURLWithOrWithoutHttpWithOrWithoutWww));
+    lblZoomMode->setText(uiText(TextId::txtZoomMode));
+    lblThreadsText->setText(uiText(TextId::txtThreads_2));
+    lblStatusText->setText(uiText(TextId::txtStatus_2));
+    lblProcessedTimeText->setText(uiText(TextId::txtElapsedTime));
+    lblRemainingTimeText->setText(uiText(TextId::txtRemainingTime_2));
+    lblItemsProcessedText->setText(uiText(TextId::txtProcessedURLS));
+    lblItemsAnalysedText->setText(uiText(TextId::txtAnalysedURLS));
+    lblItemsInDBText->setText(uiText(TextId::txtURLSInDatabase));
     const int zoom = cbZoomMode->currentIndex();
-    cbZoomMode->setItemText(0, txtDefault());
-    cbZoomMode->setItemText(1, txtManyPages());
-    cbZoomMode->setItemText(2, txtPageWidth());
-    cbZoomMode->setItemText(3, txtWholePage());
+    cbZoomMode->setItemText(0, uiText(TextId::txtDefault));
+    cbZoomMode->setItemText(1, uiText(TextId::txtManyPages));
+    cbZoomMode->setItemText(2, uiText(TextId::txtPageWidth));
+    cbZoomMode->setItemText(3, uiText(TextId::txtWholePage));
     cbZoomMode->setCurrentIndex(zoom);
     // HOOK(views): the analysis tree's captions, the URL detail tree and the rebuild of
     // the open view in the new language (UpdateAnalysisTreeView).

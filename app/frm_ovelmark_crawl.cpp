@@ -8,6 +8,7 @@
 #include "app/precheck.h"
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/end_rule.h"
 #include "settings/global_routines.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
@@ -149,7 +150,7 @@ void TfrmOvelmark::beginCrawl(const QString &address)
 {
     // 7-8.
     ApplicationSettings->FAppMode = amAnalysing;
-    lblAnalysisViewTitle->setText(txtURLList_4());
+    lblAnalysisViewTitle->setText(uiText(TextId::txtURLList_4));
     lblAnalysisViewDescription->setText(QStringLiteral("0"));
     letMessagesRun();
 
@@ -196,6 +197,7 @@ void TfrmOvelmark::beginCrawl(const QString &address)
     DomainCrawler->FAnalyseURL = address;
     DomainCrawler->FAnalyserMode = amOvelmark;
     DomainCrawler->TakeStartSettings(settings);
+    DomainCrawler->FPageSettings = MakePageSettings(*ApplicationSettings);
 
     // 22-23.
     prepareProgressGrid();
@@ -286,21 +288,18 @@ void TfrmOvelmark::CheckIfThreadingIsDoneMessageReceiver(const WindowMessageEven
 {
     if (!DomainCrawler || DomainCrawler->FStatus != 1)
         return;
-    TProgressData &p = DomainCrawler->FProgressData;
-    // Item limit: URLs added but not analysed yet stay so.
-    if (DomainCrawler->FMaxAnalysisItems > 0 && DomainCrawler->FStatus == 1 &&
-        p.FAdded.load() >= DomainCrawler->FMaxAnalysisItems) {
+    // The item limit, or more than one hundred idle checks (everything added analysed,
+    // no worker busy) since the last added URL; the crawl engine's headless driver
+    // applies the very same rule.
+    const TProgressData &p = DomainCrawler->FProgressData;
+    TEndRuleInput in;
+    in.Status = DomainCrawler->FStatus;
+    in.MaxAnalysisItems = DomainCrawler->FMaxAnalysisItems;
+    in.Added = p.FAdded.load();
+    in.Analysed = p.FAnalysed.load();
+    in.ActiveThreads = p.FActiveThreads.load();
+    if (CheckIfThreadingIsDone(in, DomainCrawler->ThreadingDoneCounter))
         stopCrawlAsFinished();
-        return;
-    }
-    // Idle: everything added is analysed and no worker is busy. Only WM_ADDITEM (and
-    // Reset) sets the count back; a check that is not idle leaves it.
-    if (p.FAnalysed.load() >= p.FAdded.load() && p.FActiveThreads.load() == 0 && DomainCrawler->FStatus == 1) {
-        if (DomainCrawler->ThreadingDoneCounter > 100)
-            stopCrawlAsFinished();
-        else
-            ++DomainCrawler->ThreadingDoneCounter;
-    }
 }
 
 void TfrmOvelmark::stopCrawlAsFinished()
