@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "crawler/domain_crawler.h"
+#include "settings/secret_store.h"
 #include "support/loopback_server.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,4 +312,58 @@ TEST(AppStartCommand, StartingAgainMovesTheAddressUpAndClosesTheOpenCrawl)
     EXPECT_EQ(DomainCrawler->FProgressData.FAdded.load(), 9);
     startWith(f, b);
     EXPECT_EQ(DomainCrawler->FProgressData.FAdded.load(), 0);
+}
+
+TEST(AppStartCommand, RealCrawlOfALoopbackSiteRunsToItsEnd)
+{
+    LoopbackServer site;
+    auto html = [](const QByteArray &body) {
+        ScriptedResponse r;
+        r.body = body;
+        return r; // text/html
+    };
+    site.route("/", html("<html><head><title>Home page of the site</title></head><body>"
+                                          "<a href=\"/a.html\">a</a> <a href=\"/b.html\">b</a></body></html>"));
+    site.route("/a.html", html("<html><head><title>A</title></head><body>"
+                                                "<a href=\"/b.html\">b</a> <a href=\"/\">home</a></body></html>"));
+    site.route("/b.html", html("<html><head><title>B</title></head><body>"
+                                                "<a href=\"/a.html\">a</a></body></html>"));
+    TempHome home;
+    MainWindowOptions o;
+    auto dialogs = std::make_shared<FakeDialogs>();
+    o.dialogs = dialogs;
+    o.secrets = std::make_shared<MemorySecretStore>();
+    o.isOnline = [] { return true; };
+    TfrmOvelmark w(o); // the crawler library's own engine
+    w.LoadStoredState();
+    ApplicationSettings->FNumberOfThreads = 2;
+    ApplicationSettings->FThreadCreationDelay = 0;
+    w.show();
+    QCoreApplication::processEvents();
+
+    // Typed into the address box, then Enter.
+    w.cbURL->setEditText(site.url(QStringLiteral("/")));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w.cbURL->lineEdit(), &enter);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('|').toStdString();
+
+    QElapsedTimer t;
+    t.start();
+    while (DomainCrawler->FStatus != 0 && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(DomainCrawler->FStatus, 0) << "the crawl did not end";
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(DomainCrawler->FCancelled);
+    EXPECT_EQ(DomainCrawler->FProgressData.FAdded.load(), 3);
+    EXPECT_EQ(DomainCrawler->FProgressData.FAnalysed.load(), 3);
+    EXPECT_TRUE(QFile::exists(DomainCrawler->FResultDataBaseFileName));
+    EXPECT_EQ(ApplicationSettings->FAppMode, amIdle);
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pWebSiteStructure);
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pDashboard);
+    EXPECT_TRUE(w.isButtonShown(w.btnStart));
+    EXPECT_TRUE(w.isButtonShown(w.btnCloseDB));
+    for (int r = 0; r < w.ProgressGrid->rowCount(); ++r)
+        EXPECT_EQ(w.ProgressGrid->item(r, 2)->text(), QStringLiteral("100"));
+    EXPECT_TRUE(w.close());
 }
