@@ -427,7 +427,9 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
     lblThreadsText->setText(uiText(TextId::txtThreads_2));
     lblStatusText->setText(uiText(TextId::txtStatus_2));
     lblProcessedTimeText->setText(uiText(TextId::txtElapsedTime));
-    lblRemainingTimeText->setText(uiText(TextId::txtRemainingTime_2));
+    // The table has no wording for this label's own id yet; the general one says the same.
+    const QString remaining = uiText(TextId::txtRemainingTime_2);
+    lblRemainingTimeText->setText(remaining.isEmpty() ? uiText(TextId::txtRemainingTime) : remaining);
     lblItemsProcessedText->setText(uiText(TextId::txtProcessedURLS));
     lblItemsAnalysedText->setText(uiText(TextId::txtAnalysedURLS));
     lblItemsInDBText->setText(uiText(TextId::txtURLSInDatabase));

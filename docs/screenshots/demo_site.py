@@ -27,7 +27,7 @@ class Slow(http.server.SimpleHTTPRequestHandler):
         super().__init__(*a, directory=root, **k)
 
     def do_GET(self):
-        time.sleep(0.25)
+        time.sleep(0.6)
         super().do_GET()
 
     def log_message(self, *a):

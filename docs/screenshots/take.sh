@@ -23,7 +23,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   python3 "$3/xtype.py" move 800 500
   python3 "$3/xtype.py" type "http://127.0.0.1:$4/"
   python3 "$3/xtype.py" key Return
-  sleep 4
+  sleep 3
   import -window root -crop 1280x800+0+0 +repage "$3/crawl-progress.png"
   sleep 40
   import -window root -crop 1280x800+0+0 +repage "$3/crawl-finished.png"
