@@ -544,8 +544,13 @@ bool TfrmOvelmark::FormCloseQuery()
         if (a != Dialogs::Answer::Yes)
             return false;
         DomainCrawler->FCancelled = true;
+        const int stopsBefore = m_analysisStops;
         engine().Stop(*DomainCrawler);
-        while (DomainCrawler->FStatus != 0)
+        // The end-of-crawl handling (statistics, notice) runs before anything is
+        // saved or freed: wait for the stop and for its message to be handled.
+        QElapsedTimer waited;
+        waited.start();
+        while ((DomainCrawler->FStatus != 0 || m_analysisStops == stopsBefore) && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ClosingApp = true;

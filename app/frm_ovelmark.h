@@ -184,6 +184,7 @@ private:
     bool m_closeAccepted = false;
     bool m_singletonsFreed = false;
     bool m_startRunning = false;
+    int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     WindowHandle m_handle{this};
 };
 

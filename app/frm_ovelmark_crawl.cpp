@@ -371,6 +371,7 @@ void TfrmOvelmark::DisplayProgress()
 
 void TfrmOvelmark::AnalysisStopMessageReceiver(const WindowMessageEvent &)
 {
+    ++m_analysisStops;
     // 1-2.
     closeBusyWindow();
     for (int i = 0; i < ProgressGrid->rowCount(); ++i)

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -263,4 +264,24 @@ TEST(AppEndOfCrawl, FinishedCrawlIsAnnouncedAsSuccess)
     ASSERT_EQ(f.dialogs->messages.size(), 1);
     EXPECT_EQ(f.dialogs->messages[0], texts::textIn(::lIdGerman, TextId::txtTheAnalysisOfTheWebsiteHasBeenSuccessful));
     EXPECT_FALSE(f.window->isButtonShown(f.window->btnReanalyse));
+}
+
+TEST(AppProgressWindows, CancelFlagAndLanguage)
+{
+    WindowFixture f(false);
+    TfrmLoadDetailDataProgress progress(f.window.get());
+    EXPECT_FALSE(progress.FCancelReloading);
+    EXPECT_TRUE(progress.lblProgress->text().isEmpty());
+    EXPECT_EQ(progress.btnCancel->text(), texts::textIn(::lIdGerman, TextId::txtCancel));
+    progress.btnEnglish->click();
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, ovl::lIdEnglish);
+    EXPECT_EQ(progress.btnCancel->text(), texts::textIn(::lIdEnglish, TextId::txtCancel));
+    EXPECT_EQ(txtCancel(), texts::textIn(::lIdEnglish, TextId::txtCancel)); // the whole table switched
+    EXPECT_TRUE(progress.btnEnglish->isChecked());
+    EXPECT_FALSE(progress.btnGerman->isChecked());
+    progress.btnCancel->click();
+    EXPECT_TRUE(progress.FCancelReloading);
+    EXPECT_FALSE(progress.btnCancel->isEnabled());
+    progress.btnGerman->click();
+    EXPECT_EQ(txtCancel(), texts::textIn(::lIdGerman, TextId::txtCancel));
 }

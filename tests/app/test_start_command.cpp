@@ -367,3 +367,49 @@ TEST(AppStartCommand, RealCrawlOfALoopbackSiteRunsToItsEnd)
         EXPECT_EQ(w.ProgressGrid->item(r, 2)->text(), QStringLiteral("100"));
     EXPECT_TRUE(w.close());
 }
+
+TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
+{
+    LoopbackServer site;
+    ScriptedResponse home;
+    QByteArray body = "<html><body>";
+    for (int i = 0; i < 20; ++i)
+        body += "<a href=\"/p" + QByteArray::number(i) + ".html\">p</a> ";
+    home.body = body + "</body></html>";
+    site.route("/", home);
+    ScriptedResponse slow;
+    slow.body = "<html><body>slow</body></html>";
+    slow.delay = std::chrono::milliseconds(3000);
+    for (int i = 0; i < 20; ++i)
+        site.route("/p" + QByteArray::number(i) + ".html", slow);
+
+    TempHome tempHome;
+    MainWindowOptions o;
+    auto dialogs = std::make_shared<FakeDialogs>();
+    dialogs->confirmAnswers = {Dialogs::Answer::Yes};
+    o.dialogs = dialogs;
+    o.secrets = std::make_shared<MemorySecretStore>();
+    o.isOnline = [] { return true; };
+    TfrmOvelmark w(o);
+    w.LoadStoredState();
+    ApplicationSettings->FNumberOfThreads = 2;
+    ApplicationSettings->FThreadCreationDelay = 0;
+    w.show();
+    const QString url = site.url(QStringLiteral("/"));
+    w.cbURL->setEditText(url);
+    w.acGetSiteStructureExecute();
+    QElapsedTimer t;
+    t.start();
+    while (DomainCrawler->FProgressData.FAdded.load() < 5 && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(DomainCrawler->FStatus, 1);
+    const QString config = tempHome.documents() + QStringLiteral("/Tenvoric/Ovelmark/config.adf");
+
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(dialogs->confirmations.size(), 1);
+    // The end-of-crawl handling ran before the shut-down went on.
+    EXPECT_EQ(w.ProgressGrid->item(0, 2)->text(), QStringLiteral("100"));
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pWebSiteStructure);
+    EXPECT_EQ(DomainCrawler, nullptr);
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(url));
+}
