@@ -84,7 +84,9 @@ TApplicationSettingsObject::TApplicationSettingsObject(TApplicationSettingsMode 
     for (const char *ua : kDefaultUserAgents)
         FUserAgentList << QString::fromLatin1(ua);
 
-    // 10. The reference tag lists. A missing or damaged reference database must not
+    // 10. The reference tag lists (the shipped databases are put in place first).
+    installReferenceDatabases();
+    //     The reference tag lists. A missing or damaged reference database must not
     //     stop the program: the lists then stay empty and no tags are counted.
     try {
         LoadHTMLTagListFromDB();

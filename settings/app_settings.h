@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -24,6 +25,23 @@ enum TLanguageID { lIdGerman = 0, lIdEnglish = 1 };
 enum TDetailViewMode { dvmImage = 0, dvmFile = 1, dvmContent = 2, dvmNone = 3 };
 // The form of the extended URL view; the main window sets efdtNormal at start.
 enum TExtendedURLFormType { efdtNormal = 0 };
+
+// The messages the update check gives the user; the window layer shows them.
+enum TUpdateCheckMessage {
+    ucmNoInternetConnection,              // warning: no connection to the internet
+    ucmCouldNotRetrieveUpdateInformation, // information: the reply could not be used
+};
+
+// How an update check ended (the result of CheckUpdates).
+enum TUpdateCheckResult {
+    ucrOffline = 0,        // not online; the warning was given
+    ucrSkipped = 1,        // the interval says not yet; UpdateAvailable is false
+    ucrFailed = 2,         // the failure message was given; UpdateAvailable is false
+    ucrNoAnswer = 3,       // no HTTP answer (connection, TLS, time-out); nothing changed
+    ucrOtherReply = 4,     // an answer of another kind; nothing changed
+    ucrUnknownProduct = 5, // a success reply for no product of the suite
+    ucrChecked = 6,        // the offered version was recorded
+};
 
 // The data object of one node of the main window's URL detail tree.
 class TDetailViewDataObject
@@ -60,8 +78,15 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    // The update check against the service at UpdateServiceURL.
+    // The update check against the service at UpdateServiceURL; a TUpdateCheckResult.
     int CheckUpdates(bool OverrideCheckIntervall);
+    // What the update check uses of its surroundings; the defaults are the real ones.
+    std::function<bool()> UpdateOnlineCheck;                    // IsOnline
+    std::function<TDateTime()> UpdateClock;                     // now
+    std::function<void(TUpdateCheckMessage)> UpdateCheckNotify; // shows the message
+    QString RunningProgramFile;                                 // the program's own file
+    // Which program of the suite runs: 1 Lumbrisk, 2 Ovelmark, 3 Glimmerset.
+    int RunningProductKind = 2;
 
     // Installed products and the reference-database look-ups.
     void GetInstalledApps();
@@ -349,6 +374,10 @@ public:
     QStringList FHTMLTagList;
     QStringList FCSSTagList;
 
+    // Copies the shipped reference databases into the settings folder where they are
+    // missing (first start). Creation calls it.
+    void installReferenceDatabases();
+
 private:
     void buildFolderTree(bool makeVendorFolder);
     void saveSecrets();
@@ -358,6 +387,10 @@ private:
     bool m_secretsWarningShown = false;
     mutable std::mutex m_proxyLock;
 };
+
+// Where the shipped reference databases are looked for, in order: $OVL_REFDB_DIR,
+// <program folder>/../share/ovelmark/refdb, <program folder>/refdb, the build's folder.
+QStringList referenceDataFolders();
 
 // The one instance, made by the main window; null before and after.
 extern TApplicationSettingsObject *ApplicationSettings;

@@ -147,9 +147,9 @@ TEST(SettingsObject, BuiltInLists)
 
     EXPECT_TRUE(s.OvelmarkURLHistory.isEmpty());
     EXPECT_TRUE(s.FFilesToUpdate.isEmpty());
-    // No reference database yet: the tag lists stay empty and creation goes on.
-    EXPECT_TRUE(s.FHTMLTagList.isEmpty());
-    EXPECT_TRUE(s.FCSSTagList.isEmpty());
+    // The shipped reference database was put in place and read.
+    EXPECT_FALSE(s.FHTMLTagList.isEmpty());
+    EXPECT_FALSE(s.FCSSTagList.isEmpty());
 }
 
 TEST(SettingsObject, DetailViewDataObjectAndProxySnapshot)
