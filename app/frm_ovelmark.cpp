@@ -8,6 +8,7 @@
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
 #include "settings/global_routines.h"
+#include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
 #include "texts/texts.h"
 
@@ -142,6 +143,8 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
 
     // 4: 80 % of the screen.
     QSize screen = m_options.screenSize;
+    if (!screen.isValid() && ScreenWidth > 0 && ScreenHeight > 0)
+        screen = QSize(ScreenWidth, ScreenHeight); // recorded by the main program
     if (!screen.isValid()) {
         if (QScreen *s = QGuiApplication::primaryScreen())
             screen = s->size();
@@ -558,20 +561,6 @@ bool TfrmOvelmark::FormCloseQuery()
     freeSingletons(true);
     ClosingApp = false;
     return true;
-}
-
-void AddComboHistory(QComboBox *comboBox, int maxCount)
-{
-    const QString text = comboBox->currentText();
-    if (text.isEmpty())
-        return;
-    const int existing = comboBox->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (existing >= 0)
-        comboBox->removeItem(existing);
-    comboBox->insertItem(0, text);
-    while (comboBox->count() > maxCount)
-        comboBox->removeItem(comboBox->count() - 1);
-    comboBox->setCurrentIndex(0);
 }
 
 } // namespace ovl

@@ -192,8 +192,4 @@ private:
 // language yet, the English one, so that no control stays without a caption.
 QString uiText(TextId id);
 
-// Adds the combo box's text to the top of its list (moving it there when listed) and
-// keeps at most maxCount items.
-void AddComboHistory(QComboBox *comboBox, int maxCount);
-
 } // namespace ovl

@@ -10,6 +10,7 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/end_rule.h"
 #include "settings/global_routines.h"
+#include "settings/gui/global_routines_gui.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
 

@@ -3,6 +3,7 @@
 #include "app/frm_ovelmark.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
+#include "settings/gui/global_routines_gui.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     if (!guard.tryAcquire())
         return 0;
 
+    ovl::ReadScreenMetrics(nullptr);
     ovl::TfrmOvelmark window;
     guard.setRaiseHandler([&window] {
         qInfo("ovelmark: raised by a second start");

@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_object.h"
 #include "crawler/domain_crawler.h"
+#include "settings/gui/global_routines_gui.h"
 #include "texts/texts.h"
 
 #include <QAction>

@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "crawler/domain_crawler.h"
+#include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
 #include "texts/texts.h"
 
