@@ -1,6 +1,7 @@
 #include "analysis/analysis_object.h"
 
 #include "analysis/analysis_view_ids.h"
+#include "settings/app_settings.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -59,6 +60,38 @@ void replaceTrailingWord(QString &sql, QLatin1String from, QLatin1String to)
 }
 
 } // namespace
+
+AnalysisThresholds thresholdsFromSettings(const TApplicationSettingsObject &s)
+{
+    AnalysisThresholds t;
+    t.TitleTagMinLength = s.TitleTagMinLength;
+    t.TitleTagMaxLength = s.TitleTagMaxLength;
+    t.DescriptionTagMinLength = s.DescriptionTagMinLength;
+    t.DescriptionTagMaxLength = s.DescriptionTagMaxLength;
+    t.KeywordTagMinLength = s.KeywordTagMinLength;
+    t.KeywordTagMaxLength = s.KeywordTagMaxLength;
+    t.KeywordsMinCount = s.KeywordsMinCount;
+    t.KeywordsMaxCount = s.KeywordsMaxCount;
+    t.HeaderTagMinLength = s.HeaderTagMinLength;
+    t.HeaderTagMaxLength = s.HeaderTagMaxLength;
+    t.H1TagMinLength = s.H1TagMinLength;
+    t.H1TagMaxLength = s.H1TagMaxLength;
+    t.H2TagMinLength = s.H2TagMinLength;
+    t.H2TagMaxLength = s.H2TagMaxLength;
+    t.H3TagMinLength = s.H3TagMinLength;
+    t.H3TagMaxLength = s.H3TagMaxLength;
+    t.H4TagMinLength = s.H4TagMinLength;
+    t.H4TagMaxLength = s.H4TagMaxLength;
+    t.H5TagMinLength = s.H5TagMinLength;
+    t.H5TagMaxLength = s.H5TagMaxLength;
+    t.H6TagMinLength = s.H6TagMinLength;
+    t.H6TagMaxLength = s.H6TagMaxLength;
+    t.ImageTitleTagMinLength = s.ImageTitleTagMinLength;
+    t.ImageTitleTagMaxLength = s.ImageTitleTagMaxLength;
+    t.ImageAltTagMinLength = s.ImageAltTagMinLength;
+    t.ImageAltTagMaxLength = s.ImageAltTagMaxLength;
+    return t;
+}
 
 bool isTextBlobColumn(const QString &field)
 {
@@ -153,7 +186,11 @@ int TAnalysisObject::LoadAnalysisFunctions(AnalysisTreeBuilder *TreeView)
     if (!TreeView)
         return -1;
     const AnalysisCatalogue &catalogue = analysisCatalogue();
-    const AnalysisThresholds thresholds = ThresholdsSource ? ThresholdsSource() : AnalysisThresholds{};
+    AnalysisThresholds thresholds;
+    if (ThresholdsSource)
+        thresholds = ThresholdsSource();
+    else if (ApplicationSettings)
+        thresholds = thresholdsFromSettings(*ApplicationSettings);
     TreeView->clearTree();
     for (const CatalogueRow &row : catalogue.rows)
         TreeView->addNode(row.parentId, row.titleTextId, row.titleEnglish,

@@ -7,6 +7,11 @@
 
 namespace ovl {
 
+class TApplicationSettingsObject;
+
+// The thresholds the catalogue's statements compare with, read from the settings object.
+AnalysisThresholds thresholdsFromSettings(const TApplicationSettingsObject &settings);
+
 // Sort direction of a result grid.
 enum TSortDirection { sdAscending, sdDescending };
 
@@ -96,7 +101,8 @@ public:
     // The thresholds are read from ThresholdsSource at this moment. Always -1.
     int LoadAnalysisFunctions(AnalysisTreeBuilder *TreeView);
 
-    // Where the thresholds come from (the settings object); the built-in values when unset.
+    // Where the thresholds come from; unset: the global settings object, and the
+    // built-in values when there is none.
     std::function<AnalysisThresholds()> ThresholdsSource;
 
     // The data object of one catalogue row with the given thresholds.

@@ -57,11 +57,33 @@ Connection::Impl::~Impl()
     status->dispose();
 }
 
+void Connection::Impl::addTransaction(const std::shared_ptr<detail::TraHandle> &handle)
+{
+    std::erase_if(transactions, [](const std::weak_ptr<detail::TraHandle> &w) {
+        const auto h = w.lock();
+        return !h || !h->tra;
+    });
+    transactions.push_back(handle);
+}
+
 void Connection::Impl::detach()
 {
     if (!att)
         return;
     ThrowStatusWrapper st(status);
+    for (const auto &weak : transactions) {
+        const auto handle = weak.lock();
+        if (!handle || !handle->tra)
+            continue;
+        try {
+            handle->tra->rollback(&st);   // releases the interface on success
+        } catch (const FbException &e) {
+            report(detail::toError(e.getStatus()), ErrorOrigin::Transaction);
+            handle->tra->release();
+        }
+        handle->tra = nullptr;
+    }
+    transactions.clear();
     try {
         att->detach(&st);   // releases the interface on success
     } catch (const FbException &e) {
@@ -139,9 +161,10 @@ Connection::Impl *attachOrCreate(Connection::Impl *impl, const QString &database
             dpb->insertInt(&st, isc_dpb_page_size, options.pageSize);
             dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-            if (!options.forcedWrites)
-                dpb->insertInt(&st, isc_dpb_force_write, 0);
+            dpb->insertInt(&st, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
         }
+        if (!create && !options.forcedWrites) // switch an existing file (as its owner)
+            dpb->insertInt(&st, isc_dpb_force_write, 0);
         const QByteArray path = remote ? name.toUtf8() : QFile::encodeName(name);
         Firebird::IProvider *provider = detail::master()->getDispatcher();
         try {
@@ -281,6 +304,7 @@ Transaction::Transaction(Connection &connection, const TransactionOptions &optio
                 tpb->insertInt(&st, isc_tpb_lock_timeout, options.lockTimeout);
         }
         d->handle->tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        d->conn->addTransaction(d->handle);
         tpb->dispose();
     } catch (const FbException &e) {
         if (tpb)

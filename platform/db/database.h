@@ -5,7 +5,8 @@
 //
 // Threads: every object belongs to the thread that uses it; each thread opens its own
 // Connection. Several connections (in one or several threads) may use one file.
-// A Connection must outlive the Transactions and Queries made on it.
+// Closing a Connection rolls back its open transactions; Transactions and Queries
+// left over from it then fail with DbError.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -61,10 +62,20 @@ struct ConnectionOptions
     // Every transaction of this connection is read-only, whatever it asks for.
     bool readOnly = false;
     int pageSize = 16384;                       // create only
-    // Create only: false lets the engine write pages without waiting for the disk
-    // (a file that a crash may leave behind is worthless anyway, as a crawl's is).
+    // With forced writes off the engine leaves writes to the system's cache, tens of
+    // times faster; for files that are rebuilt rather than repaired. On create it sets
+    // the mode; on attach, false switches an existing file off (as its owner) and true
+    // leaves the file's mode as it is.
     bool forcedWrites = true;
 };
+
+// Checks a local database file with the engine's full validation, reading only (no
+// repair), and throws DbError with the engine's report when the file is damaged or is
+// no database. The in-process engine trusts the pages it reads: some damage inside a
+// file that opens cleanly makes it fault and end the program, so a file of unknown
+// state (one the user picks) is checked before it is opened. The file must not be in
+// use; the check reads the whole file.
+void checkDatabaseFile(const QString &path, const ConnectionOptions &options = {});
 
 enum class ErrorOrigin { Connection, Transaction, Query };
 // Called with every error raised by a connection or by the transactions and queries
@@ -105,6 +116,7 @@ public:
 
     void setErrorHook(ErrorHook hook);
 
+    // For Transaction and Query of this layer.
     struct Impl;
     std::shared_ptr<Impl> impl() const { return d; }
 
@@ -149,7 +161,9 @@ private:
 
 // A prepared statement. Parameters are written ":NAME" (letters, digits, "_" and "$";
 // case-insensitive; one name may stand at several places) or "?" (bound by position).
-// Text in quotes and comments is left alone. Bound values stay bound for the next
+// Text in quotes and comments is left alone, and so is the whole statement when it
+// carries a procedural body with ":variables" of its own (EXECUTE BLOCK, CREATE ...,
+// ALTER ..., RECREATE ...): such statements take "?" only. Bound values stay bound for the next
 // execute() until clearBindings(); an unbound parameter is NULL.
 //
 // A SELECT opens a cursor: call next() for each row. A statement that gives one row

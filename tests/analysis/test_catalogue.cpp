@@ -2,6 +2,9 @@
 #include "analysis/analysis_object.h"
 #include "analysis/analysis_view_ids.h"
 #include "crawler/result_schema.h"
+#include "settings/app_settings.h"
+#include "settings/secret_store.h"
+#include "tests/support/temp_home.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -288,4 +291,28 @@ TEST(AnalysisCatalogue, TextBlobColumnsMatchTheResultSchema)
             EXPECT_FALSE(isTextBlobColumn(o)) << o.toStdString();
         }
     EXPECT_GT(blobs.size(), 90u);
+}
+
+// With the settings object loaded, the tree takes the stored thresholds: a stored
+// title minimum of 40 reaches the too-short TITLE view and its count.
+TEST(AnalysisCatalogue, StoredThresholdsOfTheSettingsObjectAreUsed)
+{
+    test::TempHome home;
+    {
+        TApplicationSettingsObject writer(asmOvelmark, std::make_shared<MemorySecretStore>());
+        writer.TitleTagMinLength = 40;
+        writer.H3TagMaxLength = 99;
+        writer.SaveSettings();
+    }
+    TApplicationSettingsObject settings(asmOvelmark, std::make_shared<MemorySecretStore>());
+    settings.LoadSettings();
+    ApplicationSettings = &settings;
+    TAnalysisObject obj;
+    RecordingTree tree;
+    obj.LoadAnalysisFunctions(&tree);
+    ApplicationSettings = nullptr;
+    EXPECT_TRUE(tree.view(avURLsWithTooShortTITLETag).SQLCountString.contains("TITLELENGTH < '40'"));
+    EXPECT_TRUE(tree.view(avURLsWithTooShortTITLETag).CurrentSQLExec.contains("TITLELENGTH < '40'"));
+    EXPECT_TRUE(tree.view(avTooLongH3Tag).DefaultSQLExec.contains("HSIZE > '99'"));
+    EXPECT_TRUE(tree.view(avTooLongH2Tag).DefaultSQLExec.contains("HSIZE > '60'"));
 }

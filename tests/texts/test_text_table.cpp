@@ -102,9 +102,7 @@ TEST(TextTable, IdsFollowTheIdRule)
         }
         int suffix = 1;
         const QString stem = idStem(id, &suffix);
-        if (origin(i) != QLatin1String("todo")) {
-            EXPECT_EQ(idBase(en(i)), stem) << id.toStdString() << " english: " << en(i).toStdString();
-        }
+        EXPECT_EQ(idBase(en(i)), stem) << id.toStdString() << " english: " << en(i).toStdString();
         auto &list = suffixes[stem];
         if (!list.isEmpty() && list.last() > suffix)
             ++outOfOrder;
@@ -163,8 +161,6 @@ TEST(TextTable, NoTextEmptyUnlessMadeEmpty)
 {
     int empty = 0;
     for (int i = 0; i < kTextIdCount; ++i) {
-        if (origin(i) == QLatin1String("todo"))
-            continue;
         if (origin(i) == QLatin1String("empty")) {
             ++empty;
             EXPECT_TRUE(en(i).isEmpty() && de(i).isEmpty()) << idAt(i).toStdString();
@@ -180,7 +176,7 @@ TEST(TextTable, NoTextEmptyUnlessMadeEmpty)
 TEST(TextTable, OriginsAreKnown)
 {
     static const QSet<QString> known{QStringLiteral("given"), QStringLiteral("given-en"), QStringLiteral("written"),
-                                     QStringLiteral("empty"), QStringLiteral("todo")};
+                                     QStringLiteral("empty")};
     for (int i = 0; i < kTextIdCount; ++i)
         EXPECT_TRUE(known.contains(origin(i))) << idAt(i).toStdString() << ": " << data::kOrigin[i];
 }
@@ -196,8 +192,6 @@ TEST(TextTable, ReportsTotals)
 {
     int same = 0, empty = 0, withPlaceholders = 0, withControl = 0, given = 0, givenEn = 0, written = 0;
     for (int i = 0; i < kTextIdCount; ++i) {
-        if (origin(i) == QLatin1String("todo"))
-            continue;
         if (en(i).isEmpty() && de(i).isEmpty())
             ++empty;
         else if (en(i) == de(i))
@@ -223,6 +217,8 @@ TEST(TextTable, ReportsTotals)
     ::testing::Test::RecordProperty("placeholders", withPlaceholders);
     ::testing::Test::RecordProperty("control", withControl);
     EXPECT_EQ(empty, 196);
-    // All ten paper sizes plus the line-broken texts hold control characters.
-    EXPECT_GE(withControl, 18);
+    // Ten paper sizes hold a tab, eight texts a line break; every text with
+    // placeholders is counted once.
+    EXPECT_EQ(withControl, 18);
+    EXPECT_EQ(withPlaceholders, 146);
 }
