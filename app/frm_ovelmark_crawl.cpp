@@ -3,7 +3,6 @@
 #include "app/frm_ovelmark.h"
 
 #include "app/crawl_engine.h"
-#include "app/crawl_settings_copy.h"
 #include "app/dialogs.h"
 #include "app/precheck.h"
 #include "app/progress_windows.h"
@@ -192,17 +191,17 @@ void TfrmOvelmark::beginCrawl(const QString &address)
     // 18. HOOK(db): close ResultDBQuery and disconnect ResultDBConnection.
 
     // 19-21: a fresh controller with the settings in force now.
-    const TCrawlSettings settings = MakeCrawlSettings(*ApplicationSettings);
-    DomainCrawler->Reset(true, settings);
+    DomainCrawler->Reset(true);
     DomainCrawler->FFormHandle = handle();
     DomainCrawler->FAnalyseURL = address;
     DomainCrawler->FAnalyserMode = amOvelmark;
-    DomainCrawler->TakeStartSettings(settings);
-    DomainCrawler->FPageSettings = MakePageSettings(*ApplicationSettings);
+    DomainCrawler->TakeStartSettings();
 
     // 22-23.
     prepareProgressGrid();
     engine().Start(*DomainCrawler);
+    if (DomainCrawler)
+        DomainCrawler->StoreFolderDefaults();
     letMessagesRun();
 }
 
