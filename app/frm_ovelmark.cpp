@@ -2,6 +2,7 @@
 // start-up, the first showing and the close request that saves and frees everything.
 #include "app/frm_ovelmark.h"
 
+#include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
 #include "app/crawl_engine.h"
 #include "app/dialogs.h"
@@ -175,8 +176,10 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
     DetailsPager->setCurrentIndex(0);
 
     // 13-14: data module and catalogue.
-    // HOOK(db): the data module AnalysisDataModule (result and reference connections)
-    // is created here, owned by the window, when none exists yet.
+    if (!AnalysisDataModule) {
+        AnalysisDataModule = new TAnalysisDataModule;
+        AnalysisDataModule->ShowMessage = [this](const QString &text) { dialogs().information(this, text); };
+    }
     AnalysisObject = new TAnalysisObject;
     AnalysisObject->Initialise();
     loadAnalysisTree();
@@ -217,7 +220,10 @@ void TfrmOvelmark::freeSingletons(bool save)
     delete AnalysisObject;
     AnalysisObject = nullptr;
     g_treeAdapter.reset();
-    // HOOK(db): free AnalysisDataModule (closing its queries and connections).
+    // The data module closes its queries and connections as it goes.
+    TAnalysisDataModule *dataModule = AnalysisDataModule;
+    AnalysisDataModule = nullptr;
+    delete dataModule;
     // HOOK(reports): ReportProfiles->Save(), then free it.
     // HOOK(tools): PingServerObject->Save(), then free it.
     if (ApplicationSettings && save) {

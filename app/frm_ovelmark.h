@@ -172,6 +172,7 @@ private:
     void beginCrawl(const QString &address);
     void stopCrawlAsFinished();
     void prepareProgressGrid();
+    void closeResultDatabase();
     void notifyCrawlEnd();
     void cbURLKeyPress();
     void closeBusyWindow();

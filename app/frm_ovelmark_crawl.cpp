@@ -2,6 +2,7 @@
 // command, the crawl's window messages, the progress page and the end of a crawl.
 #include "app/frm_ovelmark.h"
 
+#include "analysis/analysis_data_module.h"
 #include "app/crawl_engine.h"
 #include "app/dialogs.h"
 #include "app/precheck.h"
@@ -164,7 +165,7 @@ void TfrmOvelmark::beginCrawl(const QString &address)
     cbURL->update();
 
     // 10: what the views show of a stored crawl.
-    // HOOK(db): close ResultDBReportDataSet, ResultDBQuery and ResultDBConnection.
+    closeResultDatabase();
     for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid}) {
         grid->clear();
         grid->setRowCount(0);
@@ -188,7 +189,7 @@ void TfrmOvelmark::beginCrawl(const QString &address)
     tbpAnalyserPager->setCurrentWidget(pAnalysisProgress);
     letMessagesRun();
     CurrentAnalysisView = -1;
-    // 18. HOOK(db): close ResultDBQuery and disconnect ResultDBConnection.
+    closeResultDatabase(); // again: a view may have opened it meanwhile
 
     // 19-21: a fresh controller with the settings in force now.
     DomainCrawler->Reset(true);
@@ -203,6 +204,15 @@ void TfrmOvelmark::beginCrawl(const QString &address)
     if (DomainCrawler)
         DomainCrawler->StoreFolderDefaults();
     letMessagesRun();
+}
+
+void TfrmOvelmark::closeResultDatabase()
+{
+    if (!AnalysisDataModule)
+        return;
+    AnalysisDataModule->ResultDBReportDataSet.Close();
+    AnalysisDataModule->ResultDBQuery.Close();
+    AnalysisDataModule->ResultDBConnection.close();
 }
 
 void TfrmOvelmark::prepareProgressGrid()

@@ -2,6 +2,7 @@
 // stop and the saves.
 #include "app_fixture.h"
 
+#include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
 #include "crawler/domain_crawler.h"
 #include "settings/gui/global_routines_gui.h"
@@ -67,6 +68,7 @@ TEST(AppShutdown, ClosingDuringACrawlAsksStopsAndSavesInOrder)
     EXPECT_EQ(DomainCrawler, nullptr);
     EXPECT_EQ(ApplicationSettings, nullptr);
     EXPECT_EQ(AnalysisObject, nullptr);
+    EXPECT_EQ(AnalysisDataModule, nullptr);
 }
 
 TEST(AppShutdown, RefusedWhileACrawlStartsOrStopsOrAReportIsBuilt)
