@@ -163,6 +163,8 @@ Connection::Impl *attachOrCreate(Connection::Impl *impl, const QString &database
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
             dpb->insertInt(&st, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
         }
+        if (!create && !options.forcedWrites) // switch an existing file (as its owner)
+            dpb->insertInt(&st, isc_dpb_force_write, 0);
         const QByteArray path = remote ? name.toUtf8() : QFile::encodeName(name);
         Firebird::IProvider *provider = detail::master()->getDispatcher();
         try {

@@ -1,0 +1,265 @@
+// The running crawl of the controller: Start, Stop and the start URL's row.
+#include "crawler/crawl_run.h"
+#include "crawler/domain_crawler.h"
+#include "crawler/result_schema.h"
+#include "crawler/robots.h"
+#include "crawler/url_distributor.h"
+#include "crawler/url_rows.h"
+#include "crawler/url_worker.h"
+#include "settings/app_settings.h"
+#include "platform/db/database.h"
+#include "platform/http/http_client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+namespace ovl {
+
+namespace {
+
+// Lets window messages run for ms milliseconds.
+void WaitWithMessages(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (t.elapsed() < ms)
+            QThread::msleep(1);
+    } while (t.elapsed() < ms);
+}
+
+void post(const TDomainCrawler &c, int msg, LPARAM lParam = 0)
+{
+    if (c.FFormHandle)
+        PostMessage(c.FFormHandle, msg, 0, lParam);
+}
+
+// The limits and reference lists of the page measurement that the controller has no
+// field for: from the settings object when the program has one.
+TCrawlRunSettings pageSettings(const TDomainCrawler &c)
+{
+    TCrawlRunSettings s = c.FPageSettings;
+    if (!ApplicationSettings)
+        return s;
+    const TApplicationSettingsObject &a = *ApplicationSettings;
+    s.KeywordsMinCount = a.KeywordsMinCount;
+    s.KeywordsMaxCount = a.KeywordsMaxCount;
+    const int mins[7] = {a.HeaderTagMinLength, a.H1TagMinLength, a.H2TagMinLength, a.H3TagMinLength,
+                         a.H4TagMinLength, a.H5TagMinLength, a.H6TagMinLength};
+    const int maxs[7] = {a.HeaderTagMaxLength, a.H1TagMaxLength, a.H2TagMaxLength, a.H3TagMaxLength,
+                         a.H4TagMaxLength, a.H5TagMaxLength, a.H6TagMaxLength};
+    for (int l = 0; l < 7; ++l) {
+        s.HeadingMinLength[l] = mins[l];
+        s.HeadingMaxLength[l] = maxs[l];
+    }
+    s.ImageAltTagMinLength = a.ImageAltTagMinLength;
+    s.ImageAltTagMaxLength = a.ImageAltTagMaxLength;
+    s.ImageTitleTagMinLength = a.ImageTitleTagMinLength;
+    s.ImageTitleTagMaxLength = a.ImageTitleTagMaxLength;
+    s.HTMLTagList = a.FHTMLTagList;
+    s.CSSTagList = a.FCSSTagList;
+    return s;
+}
+
+TCrawlRunSettings runSettings(const TDomainCrawler &c)
+{
+    TCrawlRunSettings s = pageSettings(c);
+    s.UserAgent = c.FUserAgent;
+    s.ReadTimeOut = c.FReadTimeOut;
+    s.ConnectionTimeOut = c.FConnectionTimeOut;
+    s.MaxHTTPRedirect = c.FMaxHTTPRedirect;
+    s.MaxRetryCount = c.FMaxRetryCount;
+    s.MaxSleepTime = c.FMaxSleepTime;
+    s.SleepTimeIncrementor = c.FSleepTimeIncrementor;
+    s.CreationDelay = c.FCreationDelay;
+    s.UseProxyServer = c.FUseProxyServer;
+    s.ProxyServer = c.FProxyServer;
+    s.ProxyUsername = c.FProxyUsername;
+    s.ProxyPassword = c.FProxyPassword;
+    s.ProxyServerPort = c.FProxyServerPort;
+    s.AnalyseOnlySingleURL = c.FAnalyseOnlySingleURL;
+    s.MaxAnalysisItems = c.FMaxAnalysisItems;
+    s.MaxURLLevel = c.FMaxURLLevel;
+    s.StripOffParams = c.FStripOffParams;
+    s.DetectXMLFiles = c.FDetectXMLFiles;
+    s.HTMLTagAnalysis = c.FHTMLTagAnalysis;
+    s.CSSTagAnalysis = c.FCSSTagAnalysis;
+    s.UseRobotsExcludeList = c.FUseRobotsExcludeList;
+    s.UseRobotsIncludeList = c.FUseRobotsIncludeList;
+    s.OvelmarkMode = c.FAnalyserMode == amOvelmark;
+    s.SaveExtImageInfoInDB = c.FSaveExtImageInfoInDB;
+    s.SaveExtATagInfoInDB = c.FSaveExtATagInfoInDB;
+    s.SaveExtLinkTagInfoInDB = c.FSaveExtLinkTagInfoInDB;
+    s.SaveExtMETATagInfoInDB = c.FSaveExtMETATagInfoInDB;
+    s.SaveExtHTagInfoInDB = c.FSaveExtHTagInfoInDB;
+    s.SocialMediaAnalysis = c.FSocialMediaAnalysis;
+    s.TitleTagMinLength = c.FMinTitleLength;
+    s.TitleTagMaxLength = c.FMaxTitleLength;
+    s.DescriptionTagMinLength = c.FMinDescriptionLength;
+    s.DescriptionTagMaxLength = c.FMaxDescriptionLength;
+    s.KeywordTagMinLength = c.FMinKeywordsLength;
+    s.KeywordTagMaxLength = c.FMaxKeywordsLength;
+    return s;
+}
+
+// The robots.txt patterns of the site, when nothing has prepared them yet.
+void prepareRobotsPatterns(TDomainCrawler &c, const TCrawlRunSettings &s)
+{
+    if (c.FRobotsExcludeList->Count() > 0 || c.FRobotsIncludeList->Count() > 0)
+        return;
+    if (!(c.FUseRobotsExcludeList || c.FUseRobotsIncludeList))
+        return;
+    http::HttpClient client;
+    client.setUserAgent(s.UserAgent);
+    client.setConnectTimeoutMs(s.ConnectionTimeOut);
+    client.setReadTimeoutMs(s.ReadTimeOut);
+    client.setMaxBodySize(4 * MaxRobotsTxtChars);
+    if (!s.CaFile.isEmpty())
+        client.setCaFile(s.CaFile);
+    const http::Response r = client.get(RobotsTxtURL(c.FAnalyseURL));
+    if (!r.ok() || r.status != 200)
+        return;
+    for (const TRobotsEntry &e : ReadRobotsTxt(QString::fromUtf8(r.body), c.FAnalyseURL))
+        (e.Allow ? c.FRobotsIncludeList : c.FRobotsExcludeList)->Add(e.Pattern);
+}
+
+} // namespace
+
+void TDomainCrawler::Start()
+{
+    FInit = true;
+    FStatus = 1;
+    AnalysisTime.Start();
+    FStartTime = QDateTime::currentDateTime();
+    MakeResultFileNames();
+    if (FLOGMode == 1 && FLogSwitches.Any()) {
+        FLOGFile.Configure(FLOGMode, FLogSwitches);
+        QDir().mkpath(QFileInfo(FLogFileName).absolutePath());
+        FLOGFile.Open(FLogFileName);
+    }
+    PrepareFirebirdEmbeddedDB();
+    // A commit per job must not wait for the disk: a crawl's file that a crash leaves
+    // behind is incomplete anyway. This connection stays open until Stop has written
+    // everything, so the engine keeps the file open between the writers' connections.
+    std::shared_ptr<db::Connection> keeper;
+    {
+        db::ConnectionOptions options;
+        options.user = FConnectionDefinition.UserName;
+        options.password = FConnectionDefinition.Password;
+        options.forcedWrites = false;
+        keeper = std::make_shared<db::Connection>(db::Connection::open(FResultDataBaseFileName, options));
+    }
+    AddRootURLItem();
+    UpdateSettings();
+
+    // Everything the threads read is copied here, before any of them starts.
+    TCrawlRunSettings settings = runSettings(*this);
+    prepareRobotsPatterns(*this, settings);
+    auto run = std::make_shared<TCrawlRun>(*this, std::move(settings));
+    run->DatabaseKeeper = keeper;
+    run->RobotsExcludePatterns = FRobotsExcludeList->Items();
+    run->RobotsIncludePatterns = FRobotsIncludeList->Items();
+    MakeURLNames(FAnalyseURL, run->URLName, run->WWWURLName);
+    FRun = run;
+
+    URLWorkerThreadPool.clear();
+    for (int i = 0; i < FMaxThreadPoolCount; ++i) {
+        run->Workers.push_back(std::make_unique<TURLWorker>(i, *run));
+        URLWorkerThreadPool.push_back(run->Workers.back().get());
+    }
+
+    TURLDistributor::Context ctx;
+    ctx.Dictionary = &ResultURLDictionary;
+    ctx.Pool = run.get();
+    ctx.Status = &FStatus;
+    ctx.Paused = &FPaused;
+    ctx.ParsedURLHost = FParsedURLHost;
+    ctx.FormHandle = FFormHandle;
+    FURLDistributorThread = new TURLDistributor(ctx);
+
+    FUpdateViews = true;
+    post(*this, WM_ANALYSISSTART);
+    WaitWithMessages(100);
+    PostProgress();
+    FInit = false;
+}
+
+void TDomainCrawler::Stop()
+{
+    if (FStatus == 2)
+        return;
+    FStatus = 2;
+    PostProgress();
+
+    if (FURLDistributorThread) {
+        FURLDistributorThread->Terminate();
+        FURLDistributorThread->WaitFor();
+        delete FURLDistributorThread;
+        FURLDistributorThread = nullptr;
+    }
+    PostProgress();
+
+    // Every worker is asked first, so that all running transfers are aborted at once.
+    if (FRun)
+        for (auto it = FRun->Workers.rbegin(); it != FRun->Workers.rend(); ++it)
+            (*it)->Terminate();
+    PostProgress();
+    FUpdateViews = false;
+    if (FRun) {
+        for (auto it = FRun->Workers.rbegin(); it != FRun->Workers.rend(); ++it) {
+            (*it)->WaitFor();
+            FProgressData.DecrementActiveThreads();
+            QCoreApplication::processEvents();
+        }
+        FRun->Workers.clear();
+    }
+    URLWorkerThreadPool.clear();
+    {
+        std::lock_guard guard(FProgressData.Lock);
+        FProgressData.FActiveThreads = 0;
+    }
+
+    {
+        std::lock_guard guard(FGlobalAnalysisData.Lock);
+        FGlobalAnalysisData.FANALYSISSTATUS = FCancelled ? 1 : 2;
+    }
+    UpdateStatistics();
+    WriteRobotsListsToDB();
+    WriteMimeTypeListsToDB();
+    // Rows got their IDs from the dictionary; the generator continues after them.
+    try {
+        int last = 1;
+        {
+            std::lock_guard guard(ResultURLDictionary.Lock());
+            last = ResultURLDictionary.LastDataSetID();
+        }
+        db::ConnectionOptions options;
+        options.user = FConnectionDefinition.UserName;
+        options.password = FConnectionDefinition.Password;
+        db::Connection con = db::Connection::open(FResultDataBaseFileName, options);
+        con.executeDdl(QStringLiteral("SET GENERATOR genID TO %1").arg(last));
+        con.close();
+    } catch (const std::exception &e) {
+        Log(TLogKind::DatabaseUpdate, logtext::ControllerError(100210) + QString::fromUtf8(e.what()));
+    }
+    PostProgress();
+
+    FStopTime = QDateTime::currentDateTime();
+    FNeededSeconds += AnalysisTime.ElapsedMilliseconds() / 1000;
+    AnalysisTime.Stop();
+    if (FRun)
+        FRun->FlushMessages();
+    FRun.reset();
+    FStatus = 0;
+    FNotAnalysedItemsInDB = FProgressData.FAdded.load() - FProgressData.FAnalysed.load();
+    post(*this, WM_ANALYSISSTOP);
+    WaitWithMessages(20);
+    if (FLOGFile.IsOpen())
+        FLOGFile.Close();
+}
+
+} // namespace ovl
