@@ -274,7 +274,7 @@ TEST(AppProgressWindows, CancelFlagAndLanguage)
     EXPECT_TRUE(progress.lblProgress->text().isEmpty());
     EXPECT_EQ(progress.btnCancel->text(), texts::textIn(::lIdGerman, TextId::txtCancel));
     progress.btnEnglish->click();
-    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, ovl::lIdEnglish);
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, lIdEnglish);
     EXPECT_EQ(progress.btnCancel->text(), texts::textIn(::lIdEnglish, TextId::txtCancel));
     EXPECT_EQ(txtCancel(), texts::textIn(::lIdEnglish, TextId::txtCancel)); // the whole table switched
     EXPECT_TRUE(progress.btnEnglish->isChecked());

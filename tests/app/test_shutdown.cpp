@@ -95,7 +95,7 @@ TEST(AppShutdown, ClosingIdleAsksNothingAndSaves)
     WindowFixture f;
     f.window->show();
     ApplicationSettings->OvelmarkURLHistory = QStringList{QStringLiteral("http://idle.example/")};
-    ApplicationSettings->FCurrentLanguageID = ovl::lIdEnglish;
+    ApplicationSettings->FCurrentLanguageID = lIdEnglish;
     f.window->action(QStringLiteral("acCloseApp"))->trigger();
     EXPECT_TRUE(f.dialogs->confirmations.isEmpty());
     EXPECT_EQ(ApplicationSettings, nullptr);

@@ -45,7 +45,7 @@ TEST(AppStartup, FirstStartIsGermanWithEmptyHistory)
                                           german(TextId::txtLoadingPingserverListsAndSettings),
                                           german(TextId::txtLoadingReportTemplates),
                                           german(TextId::txtCheckingOtherTenvoricApplications)}));
-    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, ovl::lIdGerman);
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, lIdGerman);
     EXPECT_TRUE(w.btnGerman->isChecked());
     EXPECT_FALSE(w.btnEnglish->isChecked());
     EXPECT_EQ(w.action(QStringLiteral("acGetSiteStructure"))->text(), german(TextId::txtStartAnalysis));
@@ -80,7 +80,7 @@ TEST(AppStartup, StoredHistoryAndLanguageAreLoaded)
         TApplicationSettingsObject s(asmOvelmark, std::make_shared<MemorySecretStore>());
         s.LoadSettings();
         s.OvelmarkURLHistory = {QStringLiteral("https://b.example/"), QStringLiteral("http://a.example/")};
-        s.FCurrentLanguageID = ovl::lIdEnglish;
+        s.FCurrentLanguageID = lIdEnglish;
         s.SaveSettings();
     }
     MainWindowOptions o;
@@ -99,7 +99,7 @@ TEST(AppStartup, StoredHistoryAndLanguageAreLoaded)
     EXPECT_EQ(w.cbURL->itemText(1), QStringLiteral("http://a.example/"));
     EXPECT_TRUE(w.cbURL->currentText().isEmpty());
     w.btnGerman->click();
-    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, ovl::lIdGerman);
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, lIdGerman);
     EXPECT_EQ(w.action(QStringLiteral("acGetSiteStructure"))->text(), german(TextId::txtStartAnalysis));
 }
 
