@@ -4,6 +4,8 @@
 #include "crawler/crawl_log.h"
 #include "crawler/crawl_settings.h"
 #include "crawler/crawl_types.h"
+#include "crawler/crawl_run_settings.h"
+#include "crawler/url_dictionary.h"
 #include "platform/messages/window_messages.h"
 
 #include <QDateTime>
@@ -60,8 +62,9 @@ private:
     bool m_running = false;
 };
 
-// The URL dictionary: URL text (compared exactly) to its record, owning the records.
-using TURLDictionary = std::unordered_map<QString, std::unique_ptr<TURLNodeTreeData>>;
+// The URL dictionary: URL text (compared exactly) to its record, owning the records;
+// with its own lock and the queue of waiting URLs (crawler/url_dictionary.h).
+using TURLDictionary = TResultURLDictionary;
 
 // Folder and name of a crawl's result database and log: the start host up to its
 // last ".", "_", the start date and time in the user's locale with every character
@@ -184,6 +187,20 @@ public:
     void Log(TLogKind kind, const QString &LOGText);
 
     void PostProgress() const;
+
+    // --- the running crawl (domain_crawler_run.cpp) ---
+    // Runs a full crawl of FAnalyseURL; returns when the workers and the distributor run.
+    void Start();
+    // Ends the running crawl and writes its end results. A second call while a stop
+    // is under way returns at once.
+    void Stop();
+    // Puts the start URL into the dictionary and the database (row ID 1).
+    void AddRootURLItem();
+    // Limits and reference lists of the page measurement that the controller has no
+    // field for; the start command fills them from the settings object.
+    TCrawlRunSettings FPageSettings;
+    // The pool, the throttled messages and the settings copy of the running crawl.
+    std::shared_ptr<class TCrawlRun> FRun;
 };
 
 } // namespace ovl

@@ -1,0 +1,308 @@
+// Crawl benchmark: generates a site of N pages, serves it with nginx on 127.0.0.1
+// (its own configuration, started and stopped here), crawls it with the headless
+// driver and times wget --spider -r over the same site. Prints pages per second for
+// both, their ratio, the per-page time of the last tenth against the first tenth,
+// and the memory per known URL.
+#include "crawler/crawl_driver.h"
+#include "crawler/domain_crawler.h"
+#include "platform/db/database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace ovl;
+
+namespace {
+
+struct Options
+{
+    int pages = 20000;
+    int workers = 8;
+    bool details = true;
+    QString url;
+    bool wget = true;
+};
+
+Options parse(const QStringList &args)
+{
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == "--pages") o.pages = next().toInt();
+        else if (a == "--workers") o.workers = next().toInt();
+        else if (a == "--details") o.details = next() != "off";
+        else if (a == "--url") o.url = next();
+        else if (a == "--no-wget") o.wget = false;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(s);
+    return ntohs(addr.sin_port);
+}
+
+long rssKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+long peakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+QString pagePath(int i)
+{
+    // Sections of 100 pages in groups of 10 sections: /s3/g7/p731.html
+    return QStringLiteral("/s%1/g%2/p%3.html").arg(i / 1000).arg((i / 100) % 10).arg(i);
+}
+
+// A page of about 6 to 10 KB: head with title, description and keywords, navigation
+// to the section pages, a body of text with headings, images and links to other pages.
+QByteArray makePage(int i, int n, QRandomGenerator &rng)
+{
+    QByteArray b;
+    b.reserve(10000);
+    b += "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Page " + QByteArray::number(i) +
+         " of the benchmark site</title><meta name=\"description\" content=\"Description of page " +
+         QByteArray::number(i) + " with a few words about its subject\"><meta name=\"keywords\" content=\"bench, page, "
+         "crawler, site\"><link rel=\"stylesheet\" href=\"/style.css\"><link rel=\"canonical\" href=\"" +
+         pagePath(i).toUtf8() + "\"></head><body><nav>";
+    for (int s = 0; s < 10; ++s)
+        b += "<a href=\"" + pagePath((s * n) / 10).toUtf8() + "\">Section " + QByteArray::number(s) + "</a> ";
+    b += "</nav><h1>Page " + QByteArray::number(i) + "</h1>";
+    for (int para = 0; para < 8; ++para) {
+        b += "<h2>Part " + QByteArray::number(para) + "</h2><p>";
+        for (int w = 0; w < 80; ++w)
+            b += "word" + QByteArray::number(rng.bounded(500)) + ' ';
+        b += "</p>";
+        const int target = (i + 1 + int(rng.bounded(n))) % n;
+        b += "<p><a href=\"" + pagePath(target).toUtf8() + "\" title=\"Page " + QByteArray::number(target) +
+             "\">Read more</a></p>";
+        if (para % 3 == 0)
+            b += "<img src=\"/img/i" + QByteArray::number(rng.bounded(50)) + ".png\" alt=\"Picture " +
+                 QByteArray::number(para) + "\" width=\"200\" height=\"100\">";
+    }
+    // The next pages, so every page is reachable.
+    for (int k = 1; k <= 3; ++k)
+        b += "<a href=\"" + pagePath((i + k) % n).toUtf8() + "\">Next " + QByteArray::number(k) + "</a> ";
+    b += "<footer><a href=\"https://example.org/\">Elsewhere</a></footer></body></html>";
+    return b;
+}
+
+void generateSite(const QString &root, int n)
+{
+    QRandomGenerator rng(42);
+    QDir().mkpath(root + "/img");
+    for (int i = 0; i < n; ++i) {
+        const QString path = root + pagePath(i);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(makePage(i, n, rng));
+    }
+    QFile index(root + "/index.html");
+    index.open(QIODevice::WriteOnly);
+    index.write("<!DOCTYPE html><html><head><title>Benchmark site</title></head><body><a href=\"" +
+                pagePath(0).toUtf8() + "\">Start</a></body></html>");
+    QFile css(root + "/style.css");
+    css.open(QIODevice::WriteOnly);
+    css.write("body{font-family:sans-serif;background:url(/img/bg.png)}");
+    for (int k = 0; k < 50; ++k) {
+        QFile img(root + QStringLiteral("/img/i%1.png").arg(k));
+        img.open(QIODevice::WriteOnly);
+        img.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(2000, 'x'));
+    }
+    QFile bg(root + "/img/bg.png");
+    bg.open(QIODevice::WriteOnly);
+    bg.write(QByteArray("\x89PNG\r\n\x1a\n", 8));
+}
+
+bool startNginx(const QString &dir, int port, QProcess &nginx)
+{
+    QDir().mkpath(dir + "/tmp");
+    QFile conf(dir + "/nginx.conf");
+    conf.open(QIODevice::WriteOnly);
+    QByteArray c;
+    if (::geteuid() == 0)
+        c += "user root;\n";
+    c += "worker_processes 4;\ndaemon off;\npid " + dir.toUtf8() + "/nginx.pid;\nerror_log " + dir.toUtf8() +
+         "/error.log;\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n"
+         "  include /etc/nginx/mime.types;\n  default_type application/octet-stream;\n"
+         "  keepalive_requests 1000000;\n  client_body_temp_path " + dir.toUtf8() + "/tmp/body;\n"
+         "  proxy_temp_path " + dir.toUtf8() + "/tmp/proxy;\n  fastcgi_temp_path " + dir.toUtf8() + "/tmp/fcgi;\n"
+         "  uwsgi_temp_path " + dir.toUtf8() + "/tmp/uwsgi;\n  scgi_temp_path " + dir.toUtf8() + "/tmp/scgi;\n"
+         "  server { listen 127.0.0.1:" + QByteArray::number(port) + "; root " + dir.toUtf8() + "/site; }\n}\n";
+    conf.write(c);
+    conf.close();
+    nginx.setProcessChannelMode(QProcess::ForwardedChannels);
+    nginx.start("/usr/sbin/nginx", {"-c", dir + "/nginx.conf", "-p", dir});
+    if (!nginx.waitForStarted(5000))
+        return false;
+    for (int i = 0; i < 100; ++i) { // wait until it listens
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(quint16(port));
+        const bool up = ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        ::close(s);
+        if (up)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options o = parse(app.arguments());
+    db::initEmbeddedEngine();
+
+    QTemporaryDir dir;
+    QProcess nginx;
+    QString startURL = o.url;
+    if (startURL.isEmpty()) {
+        std::printf("generating %d pages ...\n", o.pages);
+        generateSite(dir.path() + "/site", o.pages);
+        const int port = freePort();
+        if (!startNginx(dir.path(), port, nginx)) {
+            std::fprintf(stderr, "nginx did not start (is the nginx-light package installed?)\n");
+            return 1;
+        }
+        startURL = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    }
+
+    TDomainCrawler crawler;
+    TCrawlSettings s;
+    s.FNumberOfThreads = o.workers;
+    s.FHTTPConnectionRedirections = 5;
+    s.FHTTPConnectionReadTimeOut = 10000;
+    s.FHTTPConnectionTimeOut = 5000;
+    s.FHTTPConnectionRetries = 5;
+    s.FHTTPConnectionRetryMaxSleepTime = 5000;
+    s.FHTTPConnectionRetryMaxSleepTimeIncrementor = 5;
+    s.FThreadCreationDelay = 0;
+    s.FDetectImagesAndFilesInXML = true;
+    s.FCurrentUserAgent = "Ovelmark benchmark";
+    s.FUseDisallows = s.FUseAllows = true;
+    s.FMaxURLLevel = 100;
+    s.FHTMLTagAnalysis = s.FCSSTagAnalysis = o.details;
+    s.SaveExtImageInfoInDB = s.SaveExtATagInfoInDB = s.SaveExtLinkTagInfoInDB = o.details;
+    s.SaveExtMETATagInfoInDB = s.SaveExtHTagInfoInDB = o.details;
+    s.ResultDBFolder = dir.path() + "/results";
+    s.TitleTagMinLength = 10;
+    s.TitleTagMaxLength = 60;
+    crawler.Reset(true, s);
+    crawler.TakeStartSettings(s);
+    crawler.FAnalyserMode = amOvelmark;
+    crawler.FAnalyseURL = startURL;
+    if (o.details) {
+        crawler.FPageSettings.HTMLTagList = {"<A ", "<IMG ", "<P>", "<H1", "<H2", "<TABLE", "<DIV", "<SPAN",
+                                             "<SCRIPT", "<LINK"};
+        crawler.FPageSettings.CSSTagList = {"color", "background", "font-family", "margin", "padding"};
+    }
+
+    const long baseKb = rssKb();
+    TCrawlDriver driver(crawler);
+    QElapsedTimer total;
+    total.start();
+    // Times at which the first and the last tenth of the analysed pages were done.
+    const qint64 n = o.url.isEmpty() ? o.pages : 0;
+    qint64 t10 = -1, t90 = -1;
+    QTimer sampler;
+    sampler.setInterval(5);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const qint64 done = crawler.FProgressData.FAnalysed.load();
+        const qint64 known = n > 0 ? n : crawler.FProgressData.FAdded.load();
+        if (t10 < 0 && done >= known / 10)
+            t10 = total.elapsed();
+        if (t90 < 0 && done >= known - known / 10 && known > 0)
+            t90 = total.elapsed();
+    });
+    sampler.start();
+    const bool ended = driver.Run(std::chrono::hours(2));
+    sampler.stop();
+    const qint64 crawlMs = total.elapsed();
+    const qint64 analysed = crawler.FProgressData.FAnalysed.load();
+    const qint64 added = crawler.FProgressData.FAdded.load();
+    const long peakKb = peakRssKb();
+
+    std::printf("\ncrawl of %s with %d workers, detail switches %s%s\n", qPrintable(startURL), o.workers,
+                o.details ? "on" : "off", ended ? "" : " (stopped by the time limit)");
+    std::printf("  URLs known %lld, analysed %lld, in %.2f s\n", added, analysed, crawlMs / 1000.0);
+    const double pps = analysed * 1000.0 / std::max<qint64>(crawlMs, 1);
+    std::printf("  crawler: %.0f URLs per second\n", pps);
+    if (t10 > 0 && t90 > 0) {
+        const qint64 end = crawlMs;
+        const double first = double(t10) / double(std::max<qint64>(1, added / 10));
+        const double last = double(end - t90) / double(std::max<qint64>(1, added / 10));
+        std::printf("  per-URL time: first tenth %.3f ms, last tenth %.3f ms, ratio %.2f\n", first, last,
+                    last / first);
+    }
+    std::printf("  memory: base %ld KB, peak %ld KB, %.0f bytes per known URL beyond the base\n", baseKb, peakKb,
+                (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, added));
+
+    if (o.wget && o.url.isEmpty()) {
+        QTemporaryDir wgetDir;
+        QProcess wget;
+        wget.setWorkingDirectory(wgetDir.path());
+        QElapsedTimer wt;
+        wt.start();
+        wget.start("wget", {"--spider", "-r", "-l", "inf", "-q", "-e", "robots=off", "--no-parent",
+                            "--domains=127.0.0.1", startURL});
+        wget.waitForFinished(-1);
+        const qint64 wgetMs = wt.elapsed();
+        // wget fetches pages and images; count what it requested from the site's files.
+        const double wgetPps = (o.pages + 52) * 1000.0 / std::max<qint64>(wgetMs, 1);
+        std::printf("  wget --spider -r: %.2f s, %.0f URLs per second\n", wgetMs / 1000.0, wgetPps);
+        std::printf("  ratio crawler / wget: %.2f\n", pps / wgetPps);
+    }
+    if (nginx.state() != QProcess::NotRunning) {
+        nginx.terminate();
+        nginx.waitForFinished(5000);
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "crawler/crawl_run.h"
+
+#include "crawler/domain_crawler.h"
+#include "crawler/url_worker.h"
+
+namespace ovl {
+
+namespace {
+// The window hears of progress at most this often.
+constexpr std::chrono::milliseconds kProgressInterval{50};
+} // namespace
+
+TCrawlRun::TCrawlRun(TDomainCrawler &crawler, TCrawlRunSettings settings)
+    : Crawler(crawler),
+      Settings(std::move(settings)),
+      ProgressMessages(crawler.FFormHandle, WM_PROGRESS, kProgressInterval),
+      AddItemMessages(crawler.FFormHandle, WM_ADDITEM, kProgressInterval)
+{
+}
+
+TCrawlRun::~TCrawlRun()
+{
+    for (auto &w : Workers)
+        w->Terminate();
+    Workers.clear();
+}
+
+int TCrawlRun::WorkerCount() const
+{
+    return int(Workers.size());
+}
+
+bool TCrawlRun::TryHandOver(int index, const TURLJob &job)
+{
+    return Workers[size_t(index)]->TryHandOver(job);
+}
+
+void TCrawlRun::WaitForIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(m_idleLock);
+    m_idleCv.wait_for(guard, timeout, [this] { return m_idleGeneration != m_seenGeneration; });
+    m_seenGeneration = m_idleGeneration;
+}
+
+void TCrawlRun::NotifyIdle()
+{
+    {
+        std::lock_guard guard(m_idleLock);
+        ++m_idleGeneration;
+    }
+    m_idleCv.notify_all();
+}
+
+void TCrawlRun::FlushMessages()
+{
+    AddItemMessages.FlushNow();
+    ProgressMessages.FlushNow();
+}
+
+void MakeURLNames(const QString &rootURL, QString &urlName, QString &wwwURLName)
+{
+    const qsizetype sep = rootURL.indexOf(QLatin1String("://"));
+    const QString protocol = sep < 0 ? QStringLiteral("http") : rootURL.left(sep);
+    QString host = rootURL.mid(sep < 0 ? 0 : sep + 3);
+    for (QChar stop : {QChar('/'), QChar(':'), QChar('?'), QChar('#')}) {
+        const qsizetype p = host.indexOf(stop);
+        if (p >= 0)
+            host.truncate(p);
+    }
+    const qsizetype www = host.indexOf(QLatin1String("www."), 0, Qt::CaseInsensitive);
+    if (www >= 0)
+        host.remove(www, 4);
+    urlName = protocol + QStringLiteral("://") + host;
+    wwwURLName = protocol + QStringLiteral("://www.") + host;
+}
+
+} // namespace ovl

@@ -1,0 +1,59 @@
+#pragma once
+// What exists only while a crawl runs: the settings copy the threads read, the
+// throttled window messages, the pool of URL workers and its idle signal.
+#include "crawler/crawl_run_settings.h"
+#include "crawler/message_throttle.h"
+#include "crawler/url_distributor.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ovl {
+
+class TDomainCrawler;
+class TURLWorker;
+
+class TCrawlRun : public IURLJobPool
+{
+public:
+    TCrawlRun(TDomainCrawler &crawler, TCrawlRunSettings settings);
+    ~TCrawlRun() override;
+
+    TDomainCrawler &Crawler;
+    const TCrawlRunSettings Settings;
+    // Copies of the robots patterns, read by every worker without a lock.
+    QStringList RobotsExcludePatterns, RobotsIncludePatterns;
+    // Scheme and host of the start URL, without and with "www.".
+    QString URLName, WWWURLName;
+
+    TMessageThrottle ProgressMessages; // WM_PROGRESS
+    TMessageThrottle AddItemMessages;  // WM_ADDITEM
+
+    std::vector<std::unique_ptr<TURLWorker>> Workers;
+
+    // IURLJobPool
+    int WorkerCount() const override;
+    bool TryHandOver(int index, const TURLJob &job) override;
+    void WaitForIdle(std::chrono::milliseconds timeout) override;
+    // A worker reports that it is idle again.
+    void NotifyIdle();
+
+    // Posts what the throttles still hold.
+    void FlushMessages();
+
+private:
+    std::mutex m_idleLock;
+    std::condition_variable m_idleCv;
+    std::uint64_t m_idleGeneration = 0;
+    std::uint64_t m_seenGeneration = 0;
+};
+
+// "scheme://host" with the host's first "www." removed, and with "www." put back.
+void MakeURLNames(const QString &rootURL, QString &urlName, QString &wwwURLName);
+
+} // namespace ovl

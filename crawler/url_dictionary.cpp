@@ -1,0 +1,120 @@
+#include "crawler/url_dictionary.h"
+
+#include <QHashFunctions>
+
+namespace ovl {
+
+std::size_t TResultURLDictionary::KeyHash::operator()(const QString &s) const noexcept
+{
+    return qHash(s);
+}
+
+TResultURLDictionary::TResultURLDictionary() = default;
+TResultURLDictionary::~TResultURLDictionary() = default;
+
+TResultURLDictionary &TResultURLDictionary::operator=(TResultURLDictionary &&other)
+{
+    if (this == &other)
+        return *this;
+    std::scoped_lock guard(m_lock, other.m_lock);
+    m_records = std::move(other.m_records);
+    m_waiting = std::move(other.m_waiting);
+    m_nextID = other.m_nextID;
+    m_wake = false;
+    other.m_records.clear();
+    other.m_waiting.clear();
+    other.m_nextID = 2;
+    return *this;
+}
+
+bool TResultURLDictionary::empty() const
+{
+    std::lock_guard guard(m_lock);
+    return m_records.empty();
+}
+
+void TResultURLDictionary::emplace(const QString &key, std::unique_ptr<TURLNodeTreeData> record)
+{
+    std::lock_guard guard(m_lock);
+    if (record->URL.isEmpty())
+        record->URL = key;
+    if (record->DataSetID >= m_nextID)
+        m_nextID = record->DataSetID + 1;
+    Add(std::move(record));
+}
+
+TURLNodeTreeData *TResultURLDictionary::Find(const QString &url) const
+{
+    auto it = m_records.find(url);
+    return it == m_records.end() ? nullptr : it->second.get();
+}
+
+TURLNodeTreeData *TResultURLDictionary::Add(std::unique_ptr<TURLNodeTreeData> record, bool queue)
+{
+    QString key = record->URL;
+    auto [it, inserted] = m_records.try_emplace(std::move(key), nullptr);
+    if (!inserted)
+        return it->second.get();
+    it->second = std::move(record);
+    TURLNodeTreeData *r = it->second.get();
+    if (queue && r->URLStatus == usNotAnalysed) {
+        m_waiting.push_back(r);
+        m_waitingCv.notify_one();
+    }
+    return r;
+}
+
+void TResultURLDictionary::MarkWaiting(TURLNodeTreeData *record)
+{
+    record->URLStatus = usNotAnalysed;
+    m_waiting.push_back(record);
+    m_waitingCv.notify_one();
+}
+
+void TResultURLDictionary::ForEach(const std::function<void(TURLNodeTreeData &)> &fn) const
+{
+    for (const auto &entry : m_records)
+        fn(*entry.second);
+}
+
+void TResultURLDictionary::QueueAllWaiting()
+{
+    std::lock_guard guard(m_lock);
+    m_waiting.clear();
+    for (const auto &entry : m_records)
+        if (entry.second->URLStatus == usNotAnalysed)
+            m_waiting.push_back(entry.second.get());
+    if (!m_waiting.empty())
+        m_waitingCv.notify_one();
+}
+
+std::vector<TURLNodeTreeData *> TResultURLDictionary::TakeWaiting(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(m_lock);
+    if (m_waiting.empty() && !m_wake && timeout.count() > 0)
+        m_waitingCv.wait_for(guard, timeout, [this] { return !m_waiting.empty() || m_wake; });
+    m_wake = false;
+    std::vector<TURLNodeTreeData *> taken(m_waiting.begin(), m_waiting.end());
+    m_waiting.clear();
+    return taken;
+}
+
+void TResultURLDictionary::Wake()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_wake = true;
+    }
+    m_waitingCv.notify_all();
+}
+
+void TResultURLDictionary::Clear()
+{
+    std::lock_guard guard(m_lock);
+    m_waiting.clear();
+    m_records.clear();
+    m_wake = false;
+    m_nextID = 2;
+}
+
+} // namespace ovl

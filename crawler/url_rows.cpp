@@ -1,0 +1,114 @@
+#include "crawler/url_rows.h"
+
+#include "platform/db/database.h"
+
+#include <QStringList>
+
+namespace ovl {
+
+namespace {
+
+const char *const kMinusOne[] = {"HTTPSTATUS", "TITLELENGTH", "KEYWORDSLENGTH", "KEYWORDSCOUNT",
+                                 "DESCRIPTIONLENGTH", "KEYWORDSINTITLETAG", "KEYWORDSINDESCRIPTIONTAG",
+                                 "KEYWORDSINHTAGS", "URLLENGTH", "KEYWORDSINCONTENT", "DESCRIPTIONCOUNT",
+                                 "KEYWORDSOCCCOUNT", "ACOUNT", "LINKCOUNT"};
+const char *const kZero[] = {"STATUS", "INTERNALLINKS", "EXTERNALLINKS", "ANALYSISTIME", "LOCATION",
+                             "WORDCOUNT", "DIFFERENTWORDCOUNT", "URLLEVEL", "CHARCOUNT", "PINTEREST",
+                             "LINKEDIN", "GPLUS", "URLH0COUNT", "URLH1COUNT", "URLH2COUNT", "URLH3COUNT",
+                             "URLH4COUNT", "URLH5COUNT", "URLH6COUNT", "FAILURESTATUS", "CONTSIZE",
+                             "CLEANCONTSIZE", "COMPSIZE", "SRCSIZE", "STYLECNT", "SCRIPTCNT",
+                             "COMMENTCOUNT", "CDATACOUNT", "DTDCOUNT", "PHPCOUNT", "XMLCOUNT", "IMGCOUNT",
+                             "VIDEOCOUNT", "DOCTYPECOUNT", "METACOUNT", "HTOTALCOUNT", "TITLECOUNT",
+                             "BASECOUNT", "FAULTYLINKS"};
+const char *const kDates[] = {"LASTUPDATED", "LASTPING", "LASTADDEDTOSITEMAP"};
+const char *const kTexts[] = {"MIMETYPE", "REQUESTDATETIME", "CHARSET", "SERVER", "TITLE", "DOCTYPE", "BASE",
+                              "ALTERNATE", "CANONICAL", "KEYWORDS", "DESCRIPTION", "REDIRECTLIST",
+                              "HTMLTAGDATA", "CSSTAGDATA", "ROBOTS", "REFRESH", "EXPIRES", "REVISIT",
+                              "ABSTRACT", "GOOGLEBOT", "CONNECTIONLIST", "URLCONTENT",
+                              "KEYWORDSINTITLETAGLIST", "KEYWORDSINDESCRIPTIONTAGLIST",
+                              "KEYWORDSINHTAGSLIST", "RAWHEADER", "URLSOURCE", "LINKLIST",
+                              "DIFFERENTWORDSLIST", "KEYWORDSINCONTENTLIST", "ENCODING"};
+
+const char *const kUpdateColumns[] = {
+    "RETRYCOUNT", "HTTPSTATUS", "STATUS", "INTERNALLINKS", "EXTERNALLINKS", "ANALYSISTIME", "MIMETYPE",
+    "REQUESTDATETIME", "CHARSET", "SERVER", "LOCATION", "TITLE", "TITLELENGTH", "DOCTYPE", "BASE",
+    "ALTERNATE", "CANONICAL", "KEYWORDS", "KEYWORDSLENGTH", "KEYWORDSCOUNT", "DESCRIPTION",
+    "DESCRIPTIONLENGTH", "REDIRECTLIST", "HTMLTAGDATA", "CSSTAGDATA", "ROBOTS", "REFRESH", "EXPIRES",
+    "REVISIT", "ABSTRACT", "GOOGLEBOT", "CONNECTIONLIST", "URLCONTENT", "LASTUPDATED", "WORDCOUNT",
+    "DIFFERENTWORDCOUNT", "URLLEVEL", "CHARCOUNT", "PINTEREST", "LINKEDIN", "GPLUS", "URLH0COUNT",
+    "URLH1COUNT", "URLH2COUNT", "URLH3COUNT", "URLH4COUNT", "URLH5COUNT", "URLH6COUNT",
+    "KEYWORDSINTITLETAG", "KEYWORDSINTITLETAGLIST", "KEYWORDSINDESCRIPTIONTAG",
+    "KEYWORDSINDESCRIPTIONTAGLIST", "KEYWORDSINHTAGS", "KEYWORDSINHTAGSLIST", "URLLENGTH", "FAILURESTATUS",
+    "RAWHEADER", "CONTSIZE", "CLEANCONTSIZE", "COMPSIZE", "SRCSIZE", "CONTSRCRATIO", "STYLECNT",
+    "SCRIPTCNT", "COMMENTCOUNT", "CDATACOUNT", "DTDCOUNT", "PHPCOUNT", "XMLCOUNT", "IMGCOUNT", "VIDEOCOUNT",
+    "DOCTYPECOUNT", "METACOUNT", "HTOTALCOUNT", "TITLECOUNT", "BASECOUNT", "URLSOURCE", "LINKLIST",
+    "DIFFERENTWORDSLIST", "KEYWORDSINCONTENT", "KEYWORDSINCONTENTLIST", "DESCRIPTIONCOUNT",
+    "KEYWORDSOCCCOUNT", "ACOUNT", "LINKCOUNT", "ENCODING", "FAULTYLINKS"};
+
+} // namespace
+
+QDateTime ZeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QString PlaceholderInsertSql(bool startURL)
+{
+    // Only ID and URL are parameters; the constants stand in the statement, so the
+    // engine fills the text columns itself instead of receiving one empty BLOB each.
+    QStringList cols{"ID", "URL", "RETRYCOUNT", "CONTSRCRATIO"};
+    QStringList values{":ID", ":URL", "1", "0.0"};
+    for (const char *n : kMinusOne) { cols << n; values << "-1"; }
+    for (const char *n : kZero) {
+        if (startURL && QLatin1String(n) == QLatin1String("FAULTYLINKS"))
+            continue; // stays NULL until the row is first updated
+        cols << n;
+        values << "0";
+    }
+    for (const char *n : kDates) { cols << n; values << "'1899-12-30 00:00:00'"; }
+    for (const char *n : kTexts) {
+        if (startURL && QLatin1String(n) == QLatin1String("ENCODING"))
+            continue;
+        cols << n;
+        values << "''";
+    }
+    return QStringLiteral("INSERT INTO URLTable(%1) VALUES (%2)")
+        .arg(cols.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
+}
+
+void BindPlaceholderRow(db::Query &q, int id, const QString &url)
+{
+    q.setInt(QStringLiteral("ID"), id);
+    q.setString(QStringLiteral("URL"), url);
+}
+
+QString RowUpdateSql()
+{
+    QStringList sets;
+    for (const char *c : kUpdateColumns)
+        sets << QStringLiteral("%1 = :%1").arg(QLatin1String(c));
+    return QStringLiteral("UPDATE URLTable SET %1 WHERE ID = :ID").arg(sets.join(QLatin1String(", ")));
+}
+
+const char *const kParentInsertSql = "INSERT INTO ParentURLTable(PID, URLID) VALUES (:PID, :URLID)";
+const char *const kFaultyInsertSql =
+    "INSERT INTO FaultyURLTable(PARENTURL, EXTRACTEDURL, EXTRACTEDURLSOURCE) "
+    "VALUES (:PARENTURL, :EXTRACTEDURL, :EXTRACTEDURLSOURCE)";
+const char *const kATagInsertSql =
+    "INSERT INTO ATagDetailTable(ID, ASOURCE, ATITLE, ALANG, AHREFLANG, AREL, ATARGET, AHREF, ATYPE, "
+    "ACONTENT) VALUES (:ID, :ASOURCE, :ATITLE, :ALANG, :AHREFLANG, :AREL, :ATARGET, :AHREF, :ATYPE, :ACONTENT)";
+const char *const kIMGTagInsertSql =
+    "INSERT INTO IMGTagDetailTable(ID, IMGTAGURL, IMGSOURCE, IMGALT, IMGTITLE, IMGSRC, IMGWIDTH, IMGHEIGHT, "
+    "IMGTITLESIZE, IMGALTSIZE, IMGLANG, HTTPSTATUS, MIMETYPE) VALUES (:ID, :IMGTAGURL, :IMGSOURCE, :IMGALT, "
+    ":IMGTITLE, :IMGSRC, :IMGWIDTH, :IMGHEIGHT, :IMGTITLESIZE, :IMGALTSIZE, :IMGLANG, :HTTPSTATUS, :MIMETYPE)";
+const char *const kHTagInsertSql =
+    "INSERT INTO HTagDetailTable(ID, HTAGURL, HTYPE, HCONTENT, HSIZE, HSRC, HTTPSTATUS, MIMETYPE) "
+    "VALUES (:ID, :HTAGURL, :HTYPE, :HCONTENT, :HSIZE, :HSRC, :HTTPSTATUS, :MIMETYPE)";
+const char *const kMetaTagInsertSql =
+    "INSERT INTO MetaTagDetailTable(ID, METASRC, METANAME, METACONTENT) "
+    "VALUES (:ID, :METASRC, :METANAME, :METACONTENT)";
+const char *const kLinkTagInsertSql =
+    "INSERT INTO LinkTagDetailTable(ID, LINKSRC, LINKHREF, LINKHREFLANG, LINKREL, LINKTARGET, LINKTYPE) "
+    "VALUES (:ID, :LINKSRC, :LINKHREF, :LINKHREFLANG, :LINKREL, :LINKTARGET, :LINKTYPE)";
+
+} // namespace ovl

@@ -1,0 +1,903 @@
+#include "crawler/url_worker.h"
+
+#include "crawler/crawl_run.h"
+#include "crawler/domain_crawler.h"
+#include "crawler/link_discovery.h"
+#include "crawler/page_measure.h"
+#include "crawler/url_dictionary.h"
+#include "crawler/url_normalise.h"
+#include "crawler/url_rows.h"
+#include "parser/parser32.h"
+#include "platform/db/database.h"
+#include "platform/http/http_client.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace ovl {
+
+namespace {
+
+// The MIME type of a file extension, for responses that name none.
+QString mimeTypeOfExtension(const QString &url)
+{
+    QString file = url;
+    const qsizetype scheme = file.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        file = file.mid(scheme + 3);
+    const qsizetype slash = file.indexOf(u'/');
+    file = slash < 0 ? QString() : file.mid(slash);
+    file = file.mid(file.lastIndexOf(u'/') + 1);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : file.mid(dot).toLower();
+    static const struct { const char *ext, *mime; } table[] = {
+        {".html", "text/html"}, {".htm", "text/html"}, {".php", "application/x-httpd-php"},
+        {".css", "text/css"}, {".js", "application/javascript"}, {".xml", "text/xml"},
+        {".txt", "text/plain"}, {".pdf", "application/pdf"}, {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"}, {".png", "image/png"}, {".gif", "image/gif"}, {".bmp", "image/bmp"},
+        {".svg", "image/svg+xml"}, {".webp", "image/webp"}, {".ico", "image/x-icon"},
+        {".mp3", "audio/mpeg"}, {".wav", "audio/wav"}, {".mp4", "video/mp4"}, {".avi", "video/x-msvideo"},
+        {".swf", "application/x-shockwave-flash"}, {".zip", "application/zip"}, {".json", "application/json"},
+    };
+    for (const auto &e : table)
+        if (ext == QLatin1String(e.ext))
+            return QLatin1String(e.mime);
+    return QStringLiteral("application/octet-stream");
+}
+
+QString cutAtSemicolon(const QString &s)
+{
+    const qsizetype p = s.indexOf(u';');
+    return p < 0 ? s : s.left(p);
+}
+
+QString charsetOf(const QString &contentType)
+{
+    const qsizetype p = contentType.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return QString();
+    QString cs = contentType.mid(p + 8);
+    const qsizetype end = cs.indexOf(u';');
+    if (end >= 0)
+        cs.truncate(end);
+    cs = cs.trimmed();
+    if (cs.startsWith(u'"'))
+        cs = cs.mid(1, cs.size() - 2);
+    return cs;
+}
+
+QString decodeBody(const QByteArray &body, const QString &charset)
+{
+    if (!charset.isEmpty() && charset.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body); // invalid sequences become U+FFFD
+}
+
+QDateTime httpDate(const QByteArray &value)
+{
+    if (value.isEmpty())
+        return QDateTime();
+    QDateTime dt = QDateTime::fromString(QString::fromLatin1(value).trimmed(), Qt::RFC2822Date);
+    return dt.isValid() ? dt.toLocalTime() : QDateTime();
+}
+
+double dayCount(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return 0;
+    return double(ZeroDateTime().msecsTo(QDateTime(dt.date(), dt.time()))) / 86400000.0;
+}
+
+} // namespace
+
+// Everything the worker's thread owns; made when the thread starts.
+struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
+{
+    Impl(TURLWorker &w, TCrawlRun &run)
+        : w(w), run(run), crawler(run.Crawler), s(run.Settings)
+    {
+    }
+
+    TURLWorker &w;
+    TCrawlRun &run;
+    TDomainCrawler &crawler;
+    const TCrawlRunSettings &s;
+
+    TParser32 parser;
+    db::Connection con;
+    std::optional<db::Query> qPlaceholder, qParent, qUpdate, qFaulty, qA, qIMG, qH, qMeta, qLink;
+    db::Transaction *tx = nullptr; // the open transaction while a job writes
+    // Jobs share a transaction until it holds enough of them or grows old, or the
+    // worker runs out of work; a job's rows are never split across transactions.
+    std::optional<db::Transaction> openTx;
+    int jobsInTx = 0;
+    QElapsedTimer txAge;
+    void beginTransaction()
+    {
+        if (!openTx) {
+            openTx.emplace(con);
+            jobsInTx = 0;
+            txAge.start();
+        }
+        tx = &*openTx;
+    }
+    void commitNow()
+    {
+        tx = nullptr;
+        if (openTx) {
+            try {
+                openTx->commit();
+            } catch (const std::exception &e) {
+                log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Commit) - [") +
+                                                  threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+            }
+            openTx.reset();
+        }
+        // The rows of the URLs found are visible now: hand those URLs over.
+        if (links)
+            links->ReleaseNewRecords();
+    }
+    http::HttpClient client;
+    TURLPreparer preparer;
+    TConnectionTrace trace;
+    std::unique_ptr<TLinkDiscovery> links;
+    bool addBlocker = false;
+    qint64 sleepTime = 0;
+
+    // The job and its results.
+    TURLJob job;
+    QString upperURL;
+    int level = -1;
+    TURLFailureStatus failure = ufsNotAnalysed;
+    int status = -1;
+    int retryCount = 0;
+    QString server, mimeType, encoding, charset, requestDateTime, rawHeader, source;
+    double lastUpdated = 0;
+    qint64 faultyLinks = 0;
+    QElapsedTimer jobTimer;
+    qint64 analysisTime = 0;
+    TPageMeasures measures;
+    bool bodyCut = false;
+
+    void log(TLogKind kind, const QString &text) { crawler.Log(kind, text); }
+    QString threadId() const { return QString::number(w.m_threadCounter + 1); }
+
+    // IPageAnalysisHost
+    void AddURLItem(const QString &text, TLinkSource kind) override { links->AddURLItem(text, kind); }
+    bool Terminated() const override { return w.m_terminated.load(); }
+    void SetProgress(int p) override { w.FCurrentProgress = p; }
+
+    // ILinkStore
+    void InsertPlaceholderRow(int id, const QString &url) override
+    {
+        BindPlaceholderRow(*qPlaceholder, id, url);
+        qPlaceholder->execute(*tx);
+    }
+    void InsertParentRow(int pid, int urlid) override
+    {
+        qParent->setInt64(QStringLiteral("PID"), pid);
+        qParent->setInt(QStringLiteral("URLID"), urlid);
+        qParent->execute(*tx);
+    }
+
+    void startUp();
+    void resetJob();
+    void runJob();
+    void fetch();
+    void classifyWithoutRequest();
+    void applyHeaders(const http::Response &r);
+    bool failedStatus(const http::Response &r) const { return !r.ok() || r.status >= 400; }
+    void countFailure(int st);
+    void addMimeType();
+    void writeRows(bool analysed);
+    void writeDetailRows();
+    void finishAttempt(bool analysed);
+    void putBack(bool asRetry);
+};
+
+void TURLWorker::Impl::startUp()
+{
+    con = db::Connection::open(crawler.FResultDataBaseFileName);
+    qPlaceholder.emplace(con, PlaceholderInsertSql());
+    qParent.emplace(con, QLatin1String(kParentInsertSql));
+    qUpdate.emplace(con, RowUpdateSql());
+    qFaulty.emplace(con, QLatin1String(kFaultyInsertSql));
+    if (s.OvelmarkMode) {
+        if (s.SaveExtATagInfoInDB) qA.emplace(con, QLatin1String(kATagInsertSql));
+        if (s.SaveExtImageInfoInDB) qIMG.emplace(con, QLatin1String(kIMGTagInsertSql));
+        if (s.SaveExtHTagInfoInDB) qH.emplace(con, QLatin1String(kHTagInsertSql));
+        if (s.SaveExtMETATagInfoInDB) qMeta.emplace(con, QLatin1String(kMetaTagInsertSql));
+        if (s.SaveExtLinkTagInfoInDB) qLink.emplace(con, QLatin1String(kLinkTagInsertSql));
+    }
+
+    client.setUserAgent(s.UserAgent);
+    client.setConnectTimeoutMs(s.ConnectionTimeOut);
+    client.setReadTimeoutMs(s.ReadTimeOut);
+    client.setFollowRedirects(true);
+    client.setMaxRedirects(s.MaxHTTPRedirect);
+    // Keep-alive HTTP/1.1: thousands of requests a second with a closed connection
+    // each would run the machine out of local ports.
+    client.setHttpVersion(http::HttpVersion::Http11);
+    client.setExtraHeaders({{"Accept", "*/*"}, {"Cache-Control", "no-cache"}});
+    client.setMaxBodySize(s.MaxBodySize);
+    if (!s.CaFile.isEmpty())
+        client.setCaFile(s.CaFile);
+    if (s.UseProxyServer)
+        client.setProxy({s.ProxyServer, s.ProxyServerPort, s.ProxyUsername, s.ProxyPassword});
+    else
+        client.clearProxy();
+    client.setTraceHook([this](const http::TraceEvent &e) {
+        if (e.kind == http::TraceKind::Info)
+            trace.AddLine(QString::fromUtf8(e.text).trimmed());
+    });
+
+    preparer.FRootURL = crawler.FAnalyseURL;
+    preparer.FParsedURLProtocol = crawler.FParsedURLProtocol;
+    preparer.FStripOffParams = s.StripOffParams;
+    preparer.FThreadID = w.m_threadCounter + 1;
+    preparer.OnFaultyURL = [this](const QString &linkSource, const QString &parent, const QString &extracted) {
+        ++faultyLinks;
+        if (!tx)
+            return;
+        try {
+            qFaulty->setString(QStringLiteral("PARENTURL"), parent);
+            qFaulty->setString(QStringLiteral("EXTRACTEDURL"), extracted);
+            qFaulty->setString(QStringLiteral("EXTRACTEDURLSOURCE"), linkSource);
+            qFaulty->execute(*tx);
+        } catch (const std::exception &e) {
+            log(TLogKind::DatabaseInsert, QStringLiteral("CoreEngine Error 100060 - [") + threadId() +
+                                              QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+        }
+    };
+
+    TLinkDiscoveryShared shared;
+    shared.Dictionary = &crawler.ResultURLDictionary;
+    shared.Progress = &crawler.FProgressData;
+    shared.RobotsExcludePatterns = &run.RobotsExcludePatterns;
+    shared.RobotsIncludePatterns = &run.RobotsIncludePatterns;
+    shared.UseRobotsExcludeList = s.UseRobotsExcludeList;
+    shared.UseRobotsIncludeList = s.UseRobotsIncludeList;
+    shared.RecordExcludedURL = [this](const QString &u) { crawler.RobotsExcludeURLList->Add(u); };
+    shared.RecordIncludedURL = [this](const QString &u) { crawler.RobotsIncludeURLList->Add(u); };
+    shared.ProgressMessages = &run.ProgressMessages;
+    shared.AddItemMessages = &run.AddItemMessages;
+    shared.OnError = [this](int code, const QString &message, const QString &url) {
+        QString text = QStringLiteral("CoreEngine Error %1").arg(code);
+        if (code == 100010)
+            text += QStringLiteral(" (AddItemToDataBase - Insert URLTable)");
+        else if (code == 100020)
+            text += QStringLiteral(" (AddItemToDataBase - Insert ParentURLTable)");
+        text += QStringLiteral(" - [") + threadId() + QStringLiteral("]");
+        if (code != 100030)
+            text += QStringLiteral(" - ") + message + QStringLiteral(" | ") + url;
+        if (code == 100020)
+            text += QStringLiteral(" | ") + job.URL;
+        log(TLogKind::DatabaseInsert, text);
+    };
+    links = std::make_unique<TLinkDiscovery>(shared, preparer, *this, run.URLName, run.WWWURLName);
+}
+
+void TURLWorker::Impl::resetJob()
+{
+    level = -1;
+    failure = ufsNotAnalysed;
+    status = -1;
+    server.clear();
+    mimeType.clear();
+    encoding.clear();
+    charset.clear();
+    requestDateTime.clear();
+    rawHeader.clear();
+    source.clear();
+    lastUpdated = 0;
+    faultyLinks = 0;
+    analysisTime = 0;
+    measures = TPageMeasures();
+    bodyCut = false;
+    trace.Clear();
+    parser.Reset();
+}
+
+void TURLWorker::Impl::countFailure(int st)
+{
+    if (st > 399) {
+        ++retryCount;
+        if (sleepTime < s.MaxSleepTime)
+            sleepTime += s.SleepTimeIncrementor;
+    }
+}
+
+void TURLWorker::Impl::applyHeaders(const http::Response &r)
+{
+    rawHeader = QString::fromLatin1(r.headers.toText());
+    status = r.status;
+    server = QString::fromLatin1(r.headers.value("Server"));
+    mimeType = QString::fromLatin1(r.contentType);
+    encoding.clear();
+    if (rawHeader.toLower().contains(QLatin1String("gzip")))
+        encoding = QStringLiteral("gzip");
+    if (encoding.isEmpty())
+        encoding = QString::fromLatin1(r.headers.value("Content-Encoding")).trimmed();
+    if (encoding.isEmpty())
+        encoding = QString::fromLatin1(r.headers.value("Transfer-Encoding")).trimmed();
+    charset = charsetOf(mimeType);
+    if (mimeType.isEmpty())
+        mimeType = mimeTypeOfExtension(job.URL);
+    const QDateTime date = httpDate(r.headers.value("Date"));
+    requestDateTime = date.isValid() ? QLocale::system().toString(date, QLocale::ShortFormat) : QString();
+    lastUpdated = dayCount(httpDate(r.headers.value("Last-Modified")));
+    mimeType = cutAtSemicolon(mimeType);
+    for (std::size_t i = 0; i < r.redirects.size(); ++i)
+        trace.RedirectHandler(r.redirects[i].target, QLatin1String(http::methodName(r.redirects[i].method)),
+                              int(i + 1));
+}
+
+void TURLWorker::Impl::addMimeType()
+{
+    if (!mimeType.isEmpty() && crawler.FMimeTypeList)
+        crawler.FMimeTypeList->Add(mimeType);
+}
+
+void TURLWorker::Impl::fetch()
+{
+    const QString requestURL = EncodeURL(job.URL);
+    http::Response head = client.head(requestURL);
+    bool needGetAnyway = false;
+    if (!failedStatus(head)) {
+        applyHeaders(head);
+        w.FCurrentProgress = 5;
+    } else if (head.ok() && (head.status == 405 || head.status == 501)) {
+        // The server does not answer HEAD: learn everything from the GET.
+        needGetAnyway = true;
+    } else {
+        const QString message = head.ok() ? QStringLiteral("HTTP/1.1 %1").arg(head.status) : head.errorMessage;
+        if (!message.contains(QLatin1String("404")) && !message.contains(QLatin1String("DATA:")))
+            log(TLogKind::HTTPHead, QStringLiteral("CoreEngine Error 100050 - HEAD [") + threadId() +
+                                        QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
+        status = head.status;
+        countFailure(status);
+        if (head.ok())
+            rawHeader = QString::fromLatin1(head.headers.toText());
+    }
+    if (w.m_terminated)
+        return;
+    if (mimeType.isEmpty())
+        mimeType = mimeTypeOfExtension(job.URL);
+    mimeType = cutAtSemicolon(mimeType);
+    addMimeType();
+
+    const QString lowerMime = mimeType.toLower();
+    const bool pageType = lowerMime.contains(QLatin1String("html")) || lowerMime.contains(QLatin1String("xml")) ||
+                          lowerMime.contains(QLatin1String("text/plain")) ||
+                          mimeType == QLatin1String("application/x-httpd-php") ||
+                          lowerMime.contains(QLatin1String("css"));
+    if ((pageType || needGetAnyway) && job.Location == 0) {
+        http::Response get = client.get(requestURL);
+        const bool cut = get.error == http::ErrorKind::TooLarge;
+        if (!failedStatus(get) || cut) {
+            if (needGetAnyway) {
+                applyHeaders(get);
+                addMimeType();
+            }
+            charset = charset.isEmpty() ? charsetOf(QString::fromLatin1(get.contentType)) : charset;
+            source = decodeBody(get.body, charset);
+            if (cut) {
+                bodyCut = true;
+                trace.AddLine(QStringLiteral("Body cut at %1 bytes").arg(s.MaxBodySize), true);
+            }
+            if (mimeType.contains(QLatin1String("text/plain"), Qt::CaseInsensitive) &&
+                source.contains(QLatin1String("DOCTYPE"), Qt::CaseInsensitive) &&
+                source.contains(QLatin1String("HTML"), Qt::CaseInsensitive) &&
+                source.contains(QLatin1String("BODY"), Qt::CaseInsensitive))
+                mimeType = QStringLiteral("text/html");
+            if (rawHeader.isEmpty())
+                rawHeader = QString::fromLatin1(get.headers.toText());
+        } else {
+            const QString message = get.ok() ? QStringLiteral("HTTP/1.1 %1").arg(get.status) : get.errorMessage;
+            log(TLogKind::HTTPGet, QStringLiteral("CoreEngine Error 100070 - GET [") + threadId() +
+                                       QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
+            status = get.status;
+            countFailure(status);
+        }
+    }
+    w.FCurrentProgress = 10;
+}
+
+void TURLWorker::Impl::classifyWithoutRequest()
+{
+    server.clear();
+    if (upperURL.contains(QLatin1String("DATA:"))) {
+        const qsizetype semi = job.URL.indexOf(u';');
+        mimeType = semi < 0 ? QString() : job.URL.mid(5, semi - 5);
+        if (failure == ufsNotAnalysed)
+            failure = ufsEmbeddedData;
+    } else if (failure == ufsNotAnalysed) {
+        failure = ufsFaultyLink;
+    }
+    mimeType = cutAtSemicolon(mimeType);
+    charset.clear();
+    requestDateTime.clear();
+    lastUpdated = 0;
+}
+
+void TURLWorker::Impl::writeDetailRows()
+{
+    const int id = job.ID;
+    auto guarded = [this](int code, const char *table, auto &&fn) {
+        try {
+            fn();
+        } catch (const std::exception &e) {
+            log(TLogKind::DatabaseInsert, QStringLiteral("CoreEngine Error %1 - (UrlworkerExecute - Insert %2) [")
+                                              .arg(code).arg(QLatin1String(table)) +
+                                              threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+        }
+    };
+    if (qA)
+        for (const TATagRow &r : measures.ARows)
+            guarded(100430, "ATagDetailTable", [&] {
+                db::Query &q = *qA;
+                q.setInt(QStringLiteral("ID"), id);
+                q.setString(QStringLiteral("ASOURCE"), r.Source);
+                q.setString(QStringLiteral("ATITLE"), r.Title);
+                q.setString(QStringLiteral("ALANG"), r.Lang);
+                q.setString(QStringLiteral("AHREFLANG"), r.HrefLang);
+                q.setString(QStringLiteral("AREL"), r.Rel);
+                q.setString(QStringLiteral("ATARGET"), r.Target);
+                q.setString(QStringLiteral("AHREF"), r.Href);
+                q.setString(QStringLiteral("ATYPE"), r.Type);
+                q.setString(QStringLiteral("ACONTENT"), r.Content);
+                q.execute(*tx);
+            });
+    if (qIMG)
+        for (const TIMGTagRow &r : measures.IMGRows)
+            guarded(100430, "IMGTagDetailTable", [&] {
+                db::Query &q = *qIMG;
+                q.setInt(QStringLiteral("ID"), id);
+                q.setString(QStringLiteral("IMGTAGURL"), job.URL);
+                q.setString(QStringLiteral("IMGSOURCE"), r.Source);
+                q.setString(QStringLiteral("IMGALT"), r.Alt);
+                q.setString(QStringLiteral("IMGTITLE"), r.Title);
+                q.setString(QStringLiteral("IMGSRC"), r.Src);
+                q.setString(QStringLiteral("IMGWIDTH"), r.Width);
+                q.setString(QStringLiteral("IMGHEIGHT"), r.Height);
+                q.setInt(QStringLiteral("IMGTITLESIZE"), r.TitleSize);
+                q.setInt(QStringLiteral("IMGALTSIZE"), r.AltSize);
+                q.setString(QStringLiteral("IMGLANG"), r.Lang);
+                q.setInt(QStringLiteral("HTTPSTATUS"), status);
+                q.setString(QStringLiteral("MIMETYPE"), mimeType);
+                q.execute(*tx);
+            });
+    if (qH) // one failed heading ends the heading rows of the page
+        guarded(100420, "HTagDetailTable", [&] {
+            for (const THTagRow &r : measures.HRows) {
+                db::Query &q = *qH;
+                q.setInt(QStringLiteral("ID"), id);
+                q.setString(QStringLiteral("HTAGURL"), job.URL);
+                q.setString(QStringLiteral("HTYPE"), r.Type);
+                q.setString(QStringLiteral("HCONTENT"), r.Content);
+                q.setInt(QStringLiteral("HSIZE"), r.Size);
+                q.setString(QStringLiteral("HSRC"), r.Source);
+                q.setInt(QStringLiteral("HTTPSTATUS"), status);
+                q.setString(QStringLiteral("MIMETYPE"), mimeType);
+                q.execute(*tx);
+            }
+        });
+    if (qMeta)
+        for (const TMetaTagRow &r : measures.MetaRows)
+            guarded(100420, "MetaTagDetailTable", [&] {
+                db::Query &q = *qMeta;
+                q.setInt(QStringLiteral("ID"), id);
+                q.setString(QStringLiteral("METASRC"), r.Source);
+                q.setString(QStringLiteral("METANAME"), r.Name);
+                q.setString(QStringLiteral("METACONTENT"), r.Content);
+                q.execute(*tx);
+            });
+    if (qLink)
+        for (const TLinkTagRow &r : measures.LinkRows)
+            guarded(100420, "LinkTagDetailTable", [&] {
+                db::Query &q = *qLink;
+                q.setInt(QStringLiteral("ID"), id);
+                q.setString(QStringLiteral("LINKSRC"), r.Source);
+                q.setString(QStringLiteral("LINKHREF"), r.Href);
+                q.setString(QStringLiteral("LINKHREFLANG"), r.HrefLang);
+                q.setString(QStringLiteral("LINKREL"), r.Rel);
+                q.setString(QStringLiteral("LINKTARGET"), r.Target);
+                q.setString(QStringLiteral("LINKTYPE"), r.Type);
+                q.execute(*tx);
+            });
+}
+
+void TURLWorker::Impl::writeRows(bool analysed)
+{
+    if (analysed)
+        writeDetailRows();
+    const TPageMeasures &m = measures;
+    const TParser32 &p = parser;
+    db::Query &q = *qUpdate;
+    auto I = [&q](const char *n, qint64 v) { q.setInt(QLatin1String(n), qint32(v)); };
+    auto S = [&q](const char *n, const QString &v) { q.setString(QLatin1String(n), v); };
+    I("RETRYCOUNT", retryCount);
+    I("HTTPSTATUS", status);
+    I("STATUS", usAnalysed);
+    I("INTERNALLINKS", links->CurrentInternalLinks);
+    I("EXTERNALLINKS", links->CurrentExternalLinks);
+    I("ANALYSISTIME", analysisTime);
+    S("MIMETYPE", mimeType);
+    S("REQUESTDATETIME", requestDateTime);
+    S("CHARSET", charset);
+    S("SERVER", server);
+    I("LOCATION", job.Location);
+    S("TITLE", m.TagTitle);
+    I("TITLELENGTH", m.TitleLength);
+    S("DOCTYPE", m.TagDocType);
+    S("BASE", m.TagBase);
+    S("ALTERNATE", pagetext::ListText(m.AlternateList));
+    S("CANONICAL", pagetext::ListText(m.CanonicalList));
+    S("KEYWORDS", m.TagKeywords);
+    I("KEYWORDSLENGTH", m.KeywordsLength);
+    I("KEYWORDSCOUNT", m.KeywordsCount);
+    S("DESCRIPTION", m.TagDescription);
+    I("DESCRIPTIONLENGTH", m.DescriptionLength);
+    S("REDIRECTLIST", trace.RedirectText());
+    S("HTMLTAGDATA", pagetext::ListText(m.HTMLTagList));
+    S("CSSTAGDATA", pagetext::ListText(m.CSSTagList));
+    S("ROBOTS", m.RobotsTag);
+    S("REFRESH", m.RefreshTag);
+    S("EXPIRES", m.ExpiresTag);
+    S("REVISIT", m.RevisitTag);
+    S("ABSTRACT", m.AbstractTag);
+    S("GOOGLEBOT", m.GoogleBotTag);
+    S("CONNECTIONLIST", trace.ConnectionText());
+    S("URLCONTENT", pagetext::ListText(p.Content));
+    q.setDateTime(QStringLiteral("LASTUPDATED"),
+                  lastUpdated != 0 ? ZeroDateTime().addMSecs(qint64(lastUpdated * 86400000.0)) : ZeroDateTime());
+    I("WORDCOUNT", p.WordCount);
+    I("DIFFERENTWORDCOUNT", p.DifferentWordsList.Count());
+    I("URLLEVEL", level);
+    I("CHARCOUNT", p.CharCount);
+    I("PINTEREST", m.PinterestCount);
+    I("LINKEDIN", m.LinkedInCount);
+    I("GPLUS", m.GPlusCount);
+    I("URLH0COUNT", p.HCount);
+    I("URLH1COUNT", p.H1Count);
+    I("URLH2COUNT", p.H2Count);
+    I("URLH3COUNT", p.H3Count);
+    I("URLH4COUNT", p.H4Count);
+    I("URLH5COUNT", p.H5Count);
+    I("URLH6COUNT", p.H6Count);
+    I("KEYWORDSINTITLETAG", m.KeywordsInTitleTag);
+    S("KEYWORDSINTITLETAGLIST", m.KeywordsInTitleTagString);
+    I("KEYWORDSINDESCRIPTIONTAG", m.KeywordsInDescriptionTag);
+    S("KEYWORDSINDESCRIPTIONTAGLIST", m.KeywordsInDescriptionTagString);
+    I("KEYWORDSINHTAGS", m.KeywordsInHTags);
+    S("KEYWORDSINHTAGSLIST", m.KeywordsInHTagsString);
+    I("URLLENGTH", job.URL.size());
+    I("FAILURESTATUS", failure);
+    S("RAWHEADER", rawHeader);
+    I("CONTSIZE", p.ContentSize);
+    I("CLEANCONTSIZE", p.CleanedContentSize);
+    I("COMPSIZE", p.CompleteSize);
+    I("SRCSIZE", p.SourceCodeSize);
+    q.setDouble(QStringLiteral("CONTSRCRATIO"), p.ContentSourceRatio);
+    I("STYLECNT", p.StyleCount);
+    I("SCRIPTCNT", p.ScriptCount);
+    I("COMMENTCOUNT", p.CommentCount);
+    I("CDATACOUNT", p.CDATACount);
+    I("DTDCOUNT", p.DTDCount);
+    I("PHPCOUNT", p.PHPCount);
+    I("XMLCOUNT", p.XMLCount);
+    I("IMGCOUNT", p.IMGCount);
+    I("VIDEOCOUNT", p.VIDEOCount);
+    I("DOCTYPECOUNT", p.DOCTypeCount);
+    I("METACOUNT", p.MetaCount);
+    I("HTOTALCOUNT", p.HTotal);
+    I("TITLECOUNT", p.TitleCount);
+    I("BASECOUNT", p.BaseCount);
+    S("URLSOURCE", source);
+    S("LINKLIST", pagetext::ListText(links->LinkList));
+    S("DIFFERENTWORDSLIST", analysed ? p.CreateDifferentWordsListString() : QString());
+    I("KEYWORDSINCONTENT", m.KeywordsInContent);
+    S("KEYWORDSINCONTENTLIST", m.KeywordsInContentString);
+    I("DESCRIPTIONCOUNT", p.DescriptionOccCount);
+    I("KEYWORDSOCCCOUNT", p.KeywordsOccCount);
+    I("ACOUNT", qint64(p.ParsedATagList.size()));
+    I("LINKCOUNT", qint64(p.ParsedLinkTagList.size()));
+    S("ENCODING", encoding);
+    I("FAULTYLINKS", faultyLinks);
+    q.setInt(QStringLiteral("ID"), job.ID);
+    try {
+        q.execute(*tx);
+    } catch (const std::exception &e) {
+        log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Update URLTable) - [") +
+                                          threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TURLWorker::Impl::finishAttempt(bool analysed)
+{
+    // Final: the site-wide counters, the row, the record, FAnalysed.
+    if (status != -1 || analysed) {
+        std::lock_guard guard(crawler.FGlobalAnalysisData.Lock);
+        TGlobalAnalysisCounters &g = crawler.FGlobalAnalysisData;
+        if (analysed && measures.PageCountersDue) {
+            TPageCounterInput in;
+            in.URL = job.URL;
+            in.RawHeader = rawHeader;
+            in.InternalLinks = links->CurrentInternalLinks;
+            in.ExternalLinks = links->CurrentExternalLinks;
+            in.FaultyLinksInSource = faultyLinks;
+            in.Redirected = !trace.RedirectList().isEmpty();
+            AddPageCounters(g, measures, parser, in, s);
+        }
+        if (status != -1)
+            AddFinalCounters(g, status, job.Location, mimeType, encoding, lastUpdated);
+    }
+    w.FCurrentProgress = 90;
+    writeRows(analysed);
+    w.FCurrentProgress = 95;
+}
+
+void TURLWorker::Impl::putBack(bool asRetry)
+{
+    TResultURLDictionary &dict = crawler.ResultURLDictionary;
+    std::lock_guard guard(dict.Lock());
+    TURLNodeTreeData *r = dict.Find(job.URL);
+    if (!r)
+        return;
+    if (asRetry) {
+        r->URLHttpStatus = status;
+        r->setMimeType(mimeType);
+        r->URLRetryCount = retryCount;
+    }
+    r->URLFailureStatus = ufsNotAnalysed;
+    dict.MarkWaiting(r);
+}
+
+void TURLWorker::Impl::runJob()
+{
+    resetJob();
+    retryCount = job.RetryCount;
+    preparer.FCurrentURL = job.URL;
+    preparer.FCurrentRootURL = job.RootURL;
+    links->AddBlocker = addBlocker;
+    links->BeginPage(job.ID, job.Location, job.RootURL);
+    if (sleepTime > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleepTime));
+    jobTimer.start();
+    upperURL = job.URL.toUpper();
+
+    if (preparer.ValidURL(upperURL))
+        fetch();
+    else
+        classifyWithoutRequest();
+    if (w.m_terminated) {
+        putBack(false);
+        return;
+    }
+
+    if (level == -1 && preparer.ValidURL(upperURL)) {
+        QString st = job.URL;
+        const qsizetype q = st.indexOf(u'?');
+        if (q >= 0)
+            st.truncate(q);
+        const qsizetype proto = st.indexOf(crawler.FParsedURLProtocol);
+        if (!crawler.FParsedURLProtocol.isEmpty() && proto >= 0)
+            st.remove(proto, crawler.FParsedURLProtocol.size());
+        const qsizetype sep = st.indexOf(QLatin1String("://"));
+        if (sep >= 0)
+            st.remove(sep, 3);
+        if (st.endsWith(u'/'))
+            st.chop(1);
+        level = int(st.count(u'/'));
+    }
+    w.FCurrentProgress = 15;
+
+    beginTransaction();
+    bool analysed = false;
+    bool abandoned = false;
+    if (status < 400 && !source.isEmpty() && job.Location == 0 && !upperURL.contains(QLatin1String("DATA:"))) {
+        TPageInput in{job.URL, mimeType, source, level};
+        abandoned = !AnalysePage(in, s, parser, *this, measures);
+        analysed = !abandoned && measures.Completed;
+        if (analysed && failure == ufsNotAnalysed)
+            failure = ufsNoFailure;
+    }
+    analysisTime = jobTimer.elapsed();
+
+    const bool final = !abandoned &&
+                       (retryCount >= s.MaxRetryCount || status < 400 || failure != ufsNotAnalysed);
+    if (final)
+        finishAttempt(analysed);
+    tx = nullptr;
+    if (++jobsInTx >= 32 || txAge.elapsed() >= 200 || abandoned)
+        commitNow();
+
+    if (abandoned) {
+        putBack(false);
+        return;
+    }
+    if (final) {
+        {
+            TResultURLDictionary &dict = crawler.ResultURLDictionary;
+            std::lock_guard guard(dict.Lock());
+            if (TURLNodeTreeData *r = dict.Find(job.URL)) {
+                r->URLHttpStatus = status;
+                r->setMimeType(mimeType);
+                r->URLStatus = usAnalysed;
+                r->URLFailureStatus = failure;
+                r->URLRetryCount = retryCount;
+                if (r->URLFailureStatus == ufsFaultyLink) {
+                    std::lock_guard g(crawler.FGlobalAnalysisData.Lock);
+                    ++crawler.FGlobalAnalysisData.FFAILEDURLS;
+                }
+            }
+        }
+        crawler.FProgressData.Add(crawler.FProgressData.FAnalysed, 1);
+    } else {
+        putBack(true);
+    }
+}
+
+TURLWorker::TURLWorker(int threadCounter, TCrawlRun &run)
+    : m_threadCounter(threadCounter), m_run(run)
+{
+    m_thread = std::thread([this] { Execute(); });
+}
+
+TURLWorker::~TURLWorker()
+{
+    Terminate();
+    WaitFor();
+}
+
+void TURLWorker::Terminate()
+{
+    m_terminated = true;
+    {
+        std::lock_guard guard(m_jobLock);
+        if (d)
+            d->client.abort();
+    }
+    m_jobCv.notify_all();
+}
+
+void TURLWorker::WaitFor()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool TURLWorker::TryHandOver(const TURLJob &job)
+{
+    if (!m_usable.load() || m_terminated.load())
+        return false;
+    {
+        std::lock_guard guard(m_jobLock);
+        if (m_hasJob || FWorkStatus.load() != 0)
+            return false;
+        m_job = job;
+        m_hasJob = true;
+        m_displayURL = job.URL;
+        FWorkStatus.store(1, std::memory_order_release);
+    }
+    m_jobCv.notify_all();
+    return true;
+}
+
+QString TURLWorker::CurrentURL() const
+{
+    std::lock_guard guard(m_jobLock);
+    return m_displayURL;
+}
+
+void TURLWorker::Execute()
+{
+    TDomainCrawler &crawler = m_run.Crawler;
+    auto sleepInterruptibly = [this](qint64 ms) {
+        std::unique_lock guard(m_jobLock);
+        m_jobCv.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_terminated.load(); });
+    };
+    sleepInterruptibly(qint64(m_threadCounter) * 25);
+    try {
+        auto impl = std::make_unique<Impl>(*this, m_run);
+        impl->startUp();
+        std::lock_guard guard(m_jobLock);
+        d = std::move(impl);
+        if (m_terminated)
+            d->client.abort();
+    } catch (const std::exception &e) {
+        m_usable = false;
+        crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_threadCounter + 1) +
+                                              QString::fromUtf8(e.what()));
+        m_finished = true;
+        m_run.NotifyIdle();
+        return;
+    }
+    sleepInterruptibly(m_run.Settings.CreationDelay);
+
+    while (!m_terminated) {
+        const qint64 maxItems = m_run.Settings.MaxAnalysisItems;
+        const qint64 analysed = crawler.FProgressData.FAnalysed.load();
+        if (m_run.Settings.AnalyseOnlySingleURL || (analysed > 0 && maxItems > 0 && analysed >= maxItems))
+            d->addBlocker = true;
+        while (crawler.FPaused.load() && !m_terminated)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        bool idle;
+        {
+            std::lock_guard guard(m_jobLock);
+            idle = !m_hasJob;
+        }
+        if (idle)
+            d->commitNow(); // nothing to do: what was found must reach the distributor now
+        {
+            std::unique_lock guard(m_jobLock);
+            m_jobCv.wait(guard, [this] { return m_hasJob || m_terminated.load(); });
+            if (m_terminated)
+                break;
+            d->job = m_job;
+        }
+        if (d->job.URL.isEmpty()) {
+            std::lock_guard guard(m_jobLock);
+            m_hasJob = false;
+            FWorkStatus = 0;
+            continue;
+        }
+        crawler.FProgressData.Add(crawler.FProgressData.FActiveThreads, 1);
+        try {
+            d->runJob();
+        } catch (const std::exception &e) {
+            // A failure no step caught: the attempt counts as failed, so that the URL
+            // is tried again a limited number of times and never stays pending.
+            crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_threadCounter + 1) +
+                                                  QString::fromUtf8(e.what()) + QStringLiteral(" | ") + d->job.URL);
+            d->commitNow();
+            ++d->retryCount;
+            if (d->retryCount >= m_run.Settings.MaxRetryCount) {
+                TResultURLDictionary &dict = crawler.ResultURLDictionary;
+                {
+                    std::lock_guard guard(dict.Lock());
+                    if (TURLNodeTreeData *r = dict.Find(d->job.URL)) {
+                        r->URLStatus = usAnalysed;
+                        r->URLRetryCount = d->retryCount;
+                    }
+                }
+                crawler.FProgressData.Add(crawler.FProgressData.FAnalysed, 1);
+            } else {
+                d->putBack(true);
+            }
+        }
+        crawler.FProgressData.DecrementActiveThreads();
+        FCurrentProgress = 100;
+        m_run.ProgressMessages.Post();
+        {
+            std::lock_guard guard(m_jobLock);
+            m_hasJob = false;
+            m_displayURL.clear();
+            FWorkStatus.store(0, std::memory_order_release);
+        }
+        FCurrentProgress = 0;
+        m_run.NotifyIdle();
+    }
+
+    FCurrentProgress = 100;
+    if (d)
+        d->commitNow();
+    {
+        std::unique_ptr<Impl> impl;
+        {
+            std::lock_guard guard(m_jobLock);
+            impl = std::move(d);
+        }
+        impl.reset(); // queries, connection, client, parser
+    }
+    m_finished = true;
+    m_run.ProgressMessages.Post();
+}
+
+} // namespace ovl

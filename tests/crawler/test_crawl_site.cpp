@@ -1,0 +1,401 @@
+// A whole crawl of a small site served on 127.0.0.1, with four workers: the rows of
+// the result database, the links between them, the detail rows and the site-wide
+// counters against what the site holds; a stop in the middle; a hanging server.
+#include "crawler/crawl_driver.h"
+#include "crawler/domain_crawler.h"
+#include "platform/db/database.h"
+#include "support/loopback_server.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace ovl;
+using namespace std::chrono_literals;
+using test::LoopbackServer;
+using test::ScriptedResponse;
+
+namespace {
+
+constexpr int kPages = 40;
+
+ScriptedResponse html(const QByteArray &body, int status = 200)
+{
+    ScriptedResponse r = ScriptedResponse::text(body, status);
+    r.contentType = "text/html; charset=UTF-8";
+    return r;
+}
+
+QString pagePath(int i)
+{
+    return QStringLiteral("/page%1.html").arg(i, 2, 10, QChar('0'));
+}
+
+// The site: every page's links (paths, or full URLs for the other host) and body.
+struct Site
+{
+    LoopbackServer server;
+    QString external; // the same server under another host name: another site for the crawl
+    std::map<QString, QStringList> links; // analysed page path -> linked paths / URLs
+    std::map<QString, int> images;        // page -> IMG elements
+    std::map<QString, int> headings;      // page -> H1 elements
+
+    void page(const QString &path, const QString &title, const QStringList &linkTo, const QByteArray &extra = {},
+              std::chrono::milliseconds delay = 0ms)
+    {
+        QByteArray body = "<!DOCTYPE html><html><head><title>" + title.toUtf8() + "</title>"
+                          "<meta name=\"description\" content=\"About " + title.toUtf8() + "\"></head><body>";
+        for (const QString &l : linkTo)
+            body += "<a href=\"" + l.toUtf8() + "\">" + l.toUtf8() + "</a> ";
+        body += extra + "</body></html>";
+        ScriptedResponse r = ScriptedResponse::text(body);
+        r.delay = delay;
+        server.route(path.toUtf8(), r);
+        links[path] = linkTo;
+    }
+
+    Site()
+    {
+        external = QStringLiteral("http://localhost:%1/external.html").arg(server.port());
+        server.route("/robots.txt", ScriptedResponse{200, "text/plain", {}, "User-agent: *\nDisallow: /private/\n"});
+        QStringList home;
+        for (int i = 1; i <= kPages; ++i)
+            home << pagePath(i);
+        home << "/missing.html" << "/error.html" << "/redirect" << "/private/secret.html" << "/self.html"
+             << "/slow.html" << external;
+        page("/", "Home page of the test site", home,
+             "<h1>Welcome</h1><img src=\"/img/a.png\" alt=\"Picture\"><img src=\"/img/b.png\">"
+             "<link rel=\"stylesheet\" href=\"/style.css\">");
+        links["/"] << "/img/a.png" << "/img/b.png" << "/style.css";
+        images["/"] = 2;
+        headings["/"] = 1;
+        for (int i = 1; i <= kPages; ++i) {
+            const QString title = i <= 3 ? QStringLiteral("Duplicate title") : QStringLiteral("Page %1").arg(i);
+            QStringList to{"/"};
+            if (i < kPages)
+                to << pagePath(i + 1);
+            QByteArray extra = "<h1>Heading " + QByteArray::number(i) + "</h1>";
+            if (i % 2 == 0)
+                extra += "<img src=\"/img/a.png\" alt=\"Picture\">";
+            page(pagePath(i), title, to, extra);
+            if (i % 2 == 0) {
+                links[pagePath(i)] << "/img/a.png";
+                images[pagePath(i)] = 1;
+            }
+            headings[pagePath(i)] = 1;
+        }
+        page("/self.html", "Self", {"/self.html"});
+        page("/slow.html", "Slow", {"/"}, {}, 300ms);
+        page("/private/secret.html", "Secret", {});
+        server.route("/missing.html", ScriptedResponse::text("gone", 404));
+        server.route("/error.html", ScriptedResponse::text("broken", 500));
+        server.route("/redirect", ScriptedResponse::redirect(301, "/page05.html"));
+        server.route("/style.css", ScriptedResponse{200, "text/css", {}, "body{background:url(/img/bg.png)}"});
+        links["/style.css"] = QStringList{"/img/bg.png"};
+        for (const char *img : {"/img/a.png", "/img/b.png", "/img/bg.png"})
+            server.route(img, ScriptedResponse{200, "image/png", {}, QByteArray("\x89PNG\r\n\x1a\n", 8)});
+        server.route("/external.html", ScriptedResponse::text("<html><a href=\"/nowhere\">x</a></html>"));
+    }
+
+    QString url(const QString &pathOrURL) const
+    {
+        return pathOrURL.startsWith(QLatin1String("http")) ? pathOrURL : server.url(pathOrURL);
+    }
+};
+
+struct Row
+{
+    int id, status, httpStatus, retryCount, failure, location;
+    QString mime, title, redirects, source;
+    int internalLinks;
+};
+
+struct Result
+{
+    std::map<QString, Row> rows;
+    std::set<std::pair<QString, QString>> parents;
+    std::map<QString, int> detailRows;
+    int maxID = 0;
+    qint64 generator = 0;
+};
+
+Result readResult(const QString &file)
+{
+    Result r;
+    db::Connection con = db::Connection::open(file);
+    db::Transaction tx(con, {db::Isolation::Snapshot, true});
+    db::Query q(con, "SELECT ID, URL, STATUS, HTTPSTATUS, RETRYCOUNT, FAILURESTATUS, LOCATION, MIMETYPE, TITLE, "
+                     "REDIRECTLIST, URLSOURCE, INTERNALLINKS FROM URLTable");
+    q.execute(tx);
+    std::map<int, QString> byID;
+    while (q.next()) {
+        Row row{q.getInt("ID"), q.getInt("STATUS"), q.getInt("HTTPSTATUS"), q.getInt("RETRYCOUNT"),
+                q.getInt("FAILURESTATUS"), q.getInt("LOCATION"), q.getString("MIMETYPE"), q.getString("TITLE"),
+                q.getString("REDIRECTLIST"), q.getString("URLSOURCE"), q.getInt("INTERNALLINKS")};
+        byID[row.id] = q.getString("URL");
+        r.maxID = std::max(r.maxID, row.id);
+        r.rows[q.getString("URL")] = row;
+    }
+    db::Query p(con, "SELECT PID, URLID FROM ParentURLTable");
+    p.execute(tx);
+    while (p.next())
+        r.parents.insert({byID[int(p.getInt64("PID"))], byID[p.getInt("URLID")]});
+    for (const char *t : {"ATagDetailTable", "IMGTagDetailTable", "HTagDetailTable", "MetaTagDetailTable",
+                          "LinkTagDetailTable"}) {
+        db::Query c(con, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+        c.execute(tx);
+        c.next();
+        r.detailRows[t] = int(c.getInt64(0));
+    }
+    db::Query g(con, "SELECT GEN_ID(genID, 0) FROM RDB$DATABASE");
+    g.execute(tx);
+    g.next();
+    r.generator = g.getInt64(0);
+    return r;
+}
+
+struct Crawl
+{
+    QTemporaryDir folder;
+    TDomainCrawler crawler;
+    TCrawlDriver driver{crawler};
+
+    explicit Crawl(const QString &startURL, int workers = 4)
+    {
+        TCrawlSettings s;
+        s.FNumberOfThreads = workers;
+        s.FHTTPConnectionRedirections = 5;
+        s.FHTTPConnectionReadTimeOut = 10000;
+        s.FHTTPConnectionTimeOut = 5000;
+        s.FHTTPConnectionRetries = 2;
+        s.FThreadCreationDelay = 0;
+        s.FDetectImagesAndFilesInXML = true;
+        s.FCurrentUserAgent = "Ovelmark test";
+        s.FUseDisallows = true;
+        s.FUseAllows = true;
+        s.FMaxURLLevel = 10;
+        s.SaveExtImageInfoInDB = s.SaveExtATagInfoInDB = s.SaveExtLinkTagInfoInDB = true;
+        s.SaveExtMETATagInfoInDB = s.SaveExtHTagInfoInDB = true;
+        s.ResultDBFolder = folder.path();
+        s.TitleTagMinLength = 5;
+        s.TitleTagMaxLength = 60;
+        crawler.Reset(true, s);
+        crawler.TakeStartSettings(s);
+        crawler.FAnalyserMode = amOvelmark;
+        crawler.FAnalyseURL = startURL;
+    }
+};
+
+} // namespace
+
+TEST(CrawlSite, AWholeSiteWithFourWorkers)
+{
+    Site site;
+    Crawl crawl(site.server.url("/"));
+    ASSERT_TRUE(crawl.driver.Run(60s)) << "the end rule must end the crawl";
+    TDomainCrawler &c = crawl.crawler;
+    const Result r = readResult(c.FResultDataBaseFileName);
+
+    // Every URL reachable through the analysed pages, except the one robots.txt excludes.
+    std::set<QString> expected;
+    std::set<std::pair<QString, QString>> expectedParents;
+    for (const auto &[page, targets] : site.links) {
+        if (page == "/private/secret.html")
+            continue;
+        for (const QString &t : targets) {
+            if (t.startsWith("/private/"))
+                continue;
+            expected.insert(site.url(t));
+            expectedParents.insert({site.url(page), site.url(t)});
+        }
+    }
+    expected.insert(site.url("/"));
+    // The redirect's row holds page05's content, so it links like page05.
+    for (const QString &t : site.links[pagePath(5)])
+        expectedParents.insert({site.url("/redirect"), site.url(t)});
+    // The page of the other host is not analysed: none of its links.
+    std::set<QString> got;
+    for (const auto &[url, row] : r.rows)
+        got.insert(url);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(r.parents, expectedParents);
+    EXPECT_EQ(int(r.rows.size()), 51);
+    EXPECT_EQ(c.FProgressData.FAdded.load(), 51);
+    EXPECT_EQ(c.FProgressData.FAnalysed.load(), 51);
+    EXPECT_EQ(c.FNotAnalysedItemsInDB, 0);
+    EXPECT_EQ(r.generator, r.maxID) << "the generator continues after the crawl's rows";
+    EXPECT_TRUE(site.server.requestsFor("/private/secret.html").empty());
+    EXPECT_EQ(c.RobotsExcludeURLList->Items(), QStringList{site.url("/private/secret.html")});
+
+    for (const auto &[url, row] : r.rows) {
+        SCOPED_TRACE(url.toStdString());
+        EXPECT_EQ(row.status, 2);
+        if (url.endsWith("/missing.html") || url.endsWith("/error.html")) {
+            EXPECT_EQ(row.httpStatus, url.endsWith("missing.html") ? 404 : 500);
+            EXPECT_EQ(row.retryCount, 2) << "HEAD and GET both failed: final at the retry limit";
+            EXPECT_EQ(row.failure, 0);
+        } else if (url.contains("/img/")) {
+            EXPECT_EQ(row.httpStatus, 200);
+            EXPECT_EQ(row.mime, "image/png");
+            EXPECT_EQ(row.failure, 0);
+            EXPECT_TRUE(row.source.isEmpty()) << "images get the HEAD only";
+        } else if (url == site.external) {
+            EXPECT_EQ(row.location, 1);
+            EXPECT_TRUE(row.source.isEmpty());
+            EXPECT_EQ(row.failure, 0);
+        } else {
+            EXPECT_EQ(row.httpStatus, 200);
+            EXPECT_EQ(row.failure, 1);
+            EXPECT_EQ(row.location, 0);
+        }
+    }
+    EXPECT_EQ(r.rows.at(site.url("/page02.html")).title, "Duplicate title");
+    EXPECT_EQ(r.rows.at(site.url("/redirect")).title, "Page 5");
+    EXPECT_TRUE(r.rows.at(site.url("/redirect")).redirects.contains("page05.html"));
+    EXPECT_EQ(r.rows.at(site.url("/")).internalLinks, kPages + 6 + 3);
+    EXPECT_EQ(r.rows.at(site.url("/style.css")).mime, "text/css");
+
+    // Detail rows: one per element of the analysed pages.
+    int aRows = 0, imgRows = 0, hRows = 0;
+    for (const auto &[page, targets] : site.links)
+        if (page != "/private/secret.html" && page != "/style.css")
+            aRows += int(targets.size()) - site.images[page] - (page == "/" ? 1 : 0);
+    aRows += int(site.links[pagePath(5)].size()); // the redirect's row
+    for (const auto &[page, n] : site.images)
+        imgRows += n;
+    for (const auto &[page, n] : site.headings)
+        hRows += n;
+    hRows += 1; // the redirect's row has page05's heading
+    EXPECT_EQ(r.detailRows.at("ATagDetailTable"), aRows);
+    EXPECT_EQ(r.detailRows.at("IMGTagDetailTable"), imgRows);
+    EXPECT_EQ(r.detailRows.at("HTagDetailTable"), hRows);
+    EXPECT_EQ(r.detailRows.at("LinkTagDetailTable"), 1);
+    // Each analysed page has a description meta tag.
+    const int analysedPages = 1 + kPages + 3; // home, pages, self, slow, redirect
+    EXPECT_EQ(r.detailRows.at("MetaTagDetailTable"), analysedPages);
+
+    const TGlobalAnalysisCounters g = c.FGlobalAnalysisData.Snapshot();
+    EXPECT_EQ(g.FANALYSISSTATUS, 2);
+    EXPECT_EQ(g.FINTERNALURLS, 50);
+    EXPECT_EQ(g.FEXTERNALURLS, 1);
+    EXPECT_EQ(g.FHTTP2URLS, 49);
+    EXPECT_EQ(g.FHTTP4URLS, 1);
+    EXPECT_EQ(g.FHTTP5URLS, 1);
+    EXPECT_EQ(g.FPNGFILES, 3);
+    EXPECT_EQ(g.FIMAGEURLS, 3);
+    EXPECT_EQ(g.FCSSFILES, 1);
+    EXPECT_EQ(g.FHTMLFILES, 46);
+    EXPECT_EQ(g.FURLSWITHTITLETAG, analysedPages);
+    EXPECT_EQ(g.FURLSWITHDESCRIPTIONTAG, analysedPages);
+    EXPECT_EQ(g.FURLSWITHIMAGES, 21);
+    EXPECT_EQ(g.FIMAGELINKSWITHOUTALTTAG, 1);
+    EXPECT_EQ(g.FIMAGELINKSWITHALTTAG, 21);
+    EXPECT_EQ(g.FURLSWITHH1TAG, 1 + kPages + 1);
+    EXPECT_EQ(g.FREDIRECTEDURLS, 1);
+    EXPECT_EQ(g.FFAILEDURLS, 0);
+    EXPECT_GE(crawl.driver.PassMessages(), 102);
+}
+
+TEST(CrawlSite, AStopInTheMiddleLeavesAConsistentFile)
+{
+    Site site;
+    for (int i = 1; i <= kPages; ++i) // slow enough that the stop comes first
+        site.page(pagePath(i), QStringLiteral("Page %1").arg(i), {"/", pagePath(i % kPages + 1)}, {}, 150ms);
+    Crawl crawl(site.server.url("/"), 2);
+    crawl.driver.OnPass = [&] {
+        if (crawl.crawler.FProgressData.FAnalysed.load() >= 3)
+            crawl.driver.Cancel();
+    };
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    TDomainCrawler &c = crawl.crawler;
+    EXPECT_EQ(c.FGlobalAnalysisData.Snapshot().FANALYSISSTATUS, 1) << "stopped by the user";
+    const Result r = readResult(c.FResultDataBaseFileName);
+    EXPECT_EQ(qint64(r.rows.size()), c.FProgressData.FAdded.load()) << "every known URL has its row";
+    EXPECT_LT(c.FProgressData.FAnalysed.load(), c.FProgressData.FAdded.load());
+    int analysed = 0;
+    for (const auto &[url, row] : r.rows) {
+        EXPECT_TRUE(row.status == 0 || row.status == 2) << url.toStdString();
+        analysed += row.status == 2;
+    }
+    EXPECT_EQ(analysed, c.FProgressData.FAnalysed.load());
+    for (const auto &[parent, child] : r.parents) {
+        EXPECT_TRUE(r.rows.count(parent)) << parent.toStdString();
+        EXPECT_TRUE(r.rows.count(child)) << child.toStdString();
+    }
+    EXPECT_EQ(r.generator, r.maxID);
+    EXPECT_EQ(c.FNotAnalysedItemsInDB, c.FProgressData.FAdded.load() - c.FProgressData.FAnalysed.load());
+}
+
+TEST(CrawlSite, StopEndsPromptlyWhileTheServerHangs)
+{
+    LoopbackServer server;
+    QByteArray home = "<html><body>";
+    for (int i = 0; i < 8; ++i)
+        home += "<a href=\"/hang" + QByteArray::number(i) + ".html\">x</a>";
+    server.route("/", html(home + "</body></html>"));
+    for (int i = 0; i < 8; ++i) {
+        ScriptedResponse hang = html("late");
+        hang.delay = 30s;
+        server.route("/hang" + QByteArray::number(i) + ".html", hang);
+    }
+    Crawl crawl(server.url("/"), 4);
+    crawl.crawler.FUseRobotsExcludeList = crawl.crawler.FUseRobotsIncludeList = false;
+    bool stopped = false;
+    qint64 stopMs = -1;
+    qint64 busyWorkers = 0;
+    // No pass ends while every worker hangs, so the stop comes from a timer, as the
+    // user's would.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (stopped || crawl.crawler.FProgressData.FActiveThreads.load() < 4)
+            return;
+        busyWorkers = crawl.crawler.FProgressData.FActiveThreads.load();
+        stopped = true;
+        QTimer::singleShot(300, [&] { // the transfers are under way
+            QElapsedTimer t;
+            t.start();
+            crawl.driver.Cancel();
+            stopMs = t.elapsed();
+        });
+    });
+    poll.start();
+    ASSERT_TRUE(crawl.driver.Run(20s));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(busyWorkers, 4);
+    EXPECT_LT(stopMs, 2000) << "transfers are aborted, not waited for";
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    EXPECT_EQ(r.rows.size(), 9u);
+    EXPECT_EQ(crawl.crawler.FProgressData.FActiveThreads.load(), 0);
+}
+
+TEST(CrawlSite, HeadRefusedPagesAreFetchedWithGet)
+{
+    LoopbackServer server;
+    server.route("/", [](const test::LoggedRequest &req) {
+        if (req.method == "HEAD")
+            return html("", 405);
+        return html("<html><head><title>Only GET</title></head><body><a href=\"/b\">b</a></body></html>");
+    });
+    server.route("/b", [](const test::LoggedRequest &req) {
+        if (req.method == "HEAD")
+            return html("", 501);
+        return html("<html><title>B</title></html>");
+    });
+    Crawl crawl(server.url("/"), 2);
+    ASSERT_TRUE(crawl.driver.Run(30s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    ASSERT_EQ(r.rows.size(), 2u);
+    for (const auto &[url, row] : r.rows) {
+        EXPECT_EQ(row.httpStatus, 200) << url.toStdString();
+        EXPECT_EQ(row.failure, 1) << url.toStdString();
+        EXPECT_EQ(row.retryCount, 0) << url.toStdString();
+    }
+    EXPECT_EQ(r.rows.at(server.url("/")).title, "Only GET");
+}
