@@ -57,11 +57,33 @@ Connection::Impl::~Impl()
     status->dispose();
 }
 
+void Connection::Impl::addTransaction(const std::shared_ptr<detail::TraHandle> &handle)
+{
+    std::erase_if(transactions, [](const std::weak_ptr<detail::TraHandle> &w) {
+        const auto h = w.lock();
+        return !h || !h->tra;
+    });
+    transactions.push_back(handle);
+}
+
 void Connection::Impl::detach()
 {
     if (!att)
         return;
     ThrowStatusWrapper st(status);
+    for (const auto &weak : transactions) {
+        const auto handle = weak.lock();
+        if (!handle || !handle->tra)
+            continue;
+        try {
+            handle->tra->rollback(&st);   // releases the interface on success
+        } catch (const FbException &e) {
+            report(detail::toError(e.getStatus()), ErrorOrigin::Transaction);
+            handle->tra->release();
+        }
+        handle->tra = nullptr;
+    }
+    transactions.clear();
     try {
         att->detach(&st);   // releases the interface on success
     } catch (const FbException &e) {
@@ -281,6 +303,7 @@ Transaction::Transaction(Connection &connection, const TransactionOptions &optio
                 tpb->insertInt(&st, isc_tpb_lock_timeout, options.lockTimeout);
         }
         d->handle->tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        d->conn->addTransaction(d->handle);
         tpb->dispose();
     } catch (const FbException &e) {
         if (tpb)

@@ -5,7 +5,8 @@
 //
 // Threads: every object belongs to the thread that uses it; each thread opens its own
 // Connection. Several connections (in one or several threads) may use one file.
-// A Connection must outlive the Transactions and Queries made on it.
+// Closing a Connection rolls back its open transactions; Transactions and Queries
+// left over from it then fail with DbError.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -66,6 +67,14 @@ struct ConnectionOptions
     bool forcedWrites = true;
 };
 
+// Checks a local database file with the engine's full validation, reading only (no
+// repair), and throws DbError with the engine's report when the file is damaged or is
+// no database. The in-process engine trusts the pages it reads: some damage inside a
+// file that opens cleanly makes it fault and end the program, so a file of unknown
+// state (one the user picks) is checked before it is opened. The file must not be in
+// use; the check reads the whole file.
+void checkDatabaseFile(const QString &path, const ConnectionOptions &options = {});
+
 enum class ErrorOrigin { Connection, Transaction, Query };
 // Called with every error raised by a connection or by the transactions and queries
 // made on it, before the error is thrown to the caller (for logging; it cannot stop it).
@@ -105,6 +114,7 @@ public:
 
     void setErrorHook(ErrorHook hook);
 
+    // For Transaction and Query of this layer.
     struct Impl;
     std::shared_ptr<Impl> impl() const { return d; }
 
@@ -149,7 +159,9 @@ private:
 
 // A prepared statement. Parameters are written ":NAME" (letters, digits, "_" and "$";
 // case-insensitive; one name may stand at several places) or "?" (bound by position).
-// Text in quotes and comments is left alone. Bound values stay bound for the next
+// Text in quotes and comments is left alone, and so is the whole statement when it
+// carries a procedural body with ":variables" of its own (EXECUTE BLOCK, CREATE ...,
+// ALTER ..., RECREATE ...): such statements take "?" only. Bound values stay bound for the next
 // execute() until clearBindings(); an unbound parameter is NULL.
 //
 // A SELECT opens a cursor: call next() for each row. A statement that gives one row

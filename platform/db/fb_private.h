@@ -5,6 +5,9 @@
 
 #include <firebird/Interface.h>
 
+#include <memory>
+#include <vector>
+
 namespace ovl::db {
 
 namespace detail {
@@ -30,10 +33,14 @@ struct Connection::Impl
     QString database;
     bool readOnly = false;
     ErrorHook hook;
+    // Transactions started here: rolled back before detaching, so that nothing made on
+    // this connection reaches the engine after it has gone.
+    std::vector<std::weak_ptr<detail::TraHandle>> transactions;
 
     Impl();
     ~Impl();
     void detach();
+    void addTransaction(const std::shared_ptr<detail::TraHandle> &handle);
     [[noreturn]] void fail(const DbError &error, ErrorOrigin origin) const;
     void report(const DbError &error, ErrorOrigin origin) const;
     Firebird::IAttachment *attachment(ErrorOrigin origin) const;   // throws when closed

@@ -114,6 +114,7 @@ struct Query::Impl
     std::vector<ParamType> described;
     IMessageMetadata *inMeta = nullptr;   // built for the bound value types
     std::vector<ParamType> inTypes;
+    std::vector<unsigned> inOffsets, inNullOffsets;
     std::vector<Binding> bindings;
     Buffer inBuf;
 
@@ -156,7 +157,9 @@ Query::Impl::~Impl()
 {
     ThrowStatusWrapper st(status);
     closeCursor();
-    if (stmt) {
+    if (stmt && !conn->att) {
+        stmt->release();   // the engine freed it with the connection
+    } else if (stmt) {
         try {
             stmt->free(&st);   // releases the interface on success
         } catch (const FbException &) {
@@ -176,6 +179,11 @@ void Query::Impl::closeCursor()
 {
     if (!cursor)
         return;
+    if (!conn->att) {
+        cursor->release();   // ended with the connection
+        cursor = nullptr;
+        return;
+    }
     ThrowStatusWrapper st(status);
     try {
         cursor->close(&st);   // releases the interface on success
@@ -381,14 +389,20 @@ void Query::Impl::buildInput(Firebird::ITransaction *transaction)
         }
         inTypes = wanted;
         inBuf.resize(inMeta->getMessageLength(&st));
+        inOffsets.resize(count);
+        inNullOffsets.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            inOffsets[i] = inMeta->getOffset(&st, i);
+            inNullOffsets[i] = inMeta->getNullOffset(&st, i);
+        }
     }
 
     unsigned char *buf = inBuf.data();
     for (unsigned i = 0; i < count; ++i) {
         const Binding &b = bindings[i];
         const ParamType &t = inTypes[i];
-        auto *nullFlag = reinterpret_cast<short *>(buf + inMeta->getNullOffset(&st, i));
-        unsigned char *value = buf + inMeta->getOffset(&st, i);
+        auto *nullFlag = reinterpret_cast<short *>(buf + inNullOffsets[i]);
+        unsigned char *value = buf + inOffsets[i];
         if (b.kind == Binding::Unbound || b.kind == Binding::Null) {
             *nullFlag = -1;
             continue;
@@ -813,6 +827,11 @@ bool Query::next()
     if (!d->cursor) {
         d->haveRow = false;
         return false;
+    }
+    if (!d->conn->att) {
+        d->haveRow = false;
+        d->closeCursor();
+        d->fail(QStringLiteral("The database connection is not open."));
     }
     ThrowStatusWrapper st(d->status);
     try {

@@ -28,11 +28,53 @@ QChar closingQuote(QChar open)
     }
 }
 
+// The first words of the statement, upper case, skipping white space and comments.
+QStringList leadingWords(const QString &sql, int count)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && words.size() < count) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            i = j < 0 ? n : j;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = j < 0 ? n : j + 2;
+        } else if (isNameChar(sql[i])) {
+            qsizetype j = i;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            words.append(sql.mid(i, j - i).toUpper());
+            i = j;
+        } else {
+            break;
+        }
+    }
+    return words;
+}
+
+// Statements with a procedural body (EXECUTE BLOCK, CREATE PROCEDURE, triggers, ...)
+// use ":name" for their own variables; those are left as they are.
+bool hasProceduralBody(const QString &sql)
+{
+    const QStringList words = leadingWords(sql, 2);
+    if (words.isEmpty())
+        return false;
+    const QString &first = words.first();
+    if (first == QLatin1String("CREATE") || first == QLatin1String("ALTER") || first == QLatin1String("RECREATE"))
+        return true;
+    return first == QLatin1String("EXECUTE") && words.size() > 1 && words[1] == QLatin1String("BLOCK");
+}
+
 } // namespace
 
 TranslatedSql translateNamedParameters(const QString &sql)
 {
     TranslatedSql out;
+    const bool named = !hasProceduralBody(sql);
     out.sql.reserve(sql.size());
     const qsizetype n = sql.size();
     qsizetype i = 0;
@@ -72,7 +114,7 @@ TranslatedSql translateNamedParameters(const QString &sql)
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
             copyUntil(j < 0 ? n : j + 2);
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(next)) {
+        } else if (named && c == QLatin1Char(':') && i + 1 < n && isNameStart(next)) {
             qsizetype j = i + 1;
             while (j < n && isNameChar(sql[j]))
                 ++j;

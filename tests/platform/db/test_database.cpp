@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -70,6 +71,11 @@ TEST(DbSqlText, NamedParametersBecomePositions)
         {"SELECT ? FROM T WHERE A=:a", "SELECT ? FROM T WHERE A=?", {"", "A"}},
         {"SELECT '12:30' FROM T WHERE A = : a", "SELECT '12:30' FROM T WHERE A = : a", {}},
         {"SELECT 'open :no", "SELECT 'open :no", {}},
+        // Procedural bodies keep their own ":variables".
+        {"EXECUTE BLOCK (N INT = ?) RETURNS (R INT) AS BEGIN R = :N; SUSPEND; END",
+         "EXECUTE BLOCK (N INT = ?) RETURNS (R INT) AS BEGIN R = :N; SUSPEND; END", {""}},
+        {" /* x */ create trigger T for X before insert as begin new.a = :b; end",
+         " /* x */ create trigger T for X before insert as begin new.a = :b; end", {}},
     };
     for (const Case &c : cases) {
         const TranslatedSql t = translateNamedParameters(QString::fromUtf8(c.in));
@@ -363,6 +369,14 @@ TEST(DbStatements, NamedParametersTwiceAndColonsInLiterals)
     EXPECT_NO_THROW(q.setValue(1, 7));   // the second place of :N
     EXPECT_THROW(q.setValue(2, 7), DbError);
     EXPECT_THROW(q.getString(QStringLiteral("MISSING")), DbError);
+
+    // An EXECUTE BLOCK with its own variables, its input given by position.
+    Query block(c, QStringLiteral("EXECUTE BLOCK (N INTEGER = ?) RETURNS (R INTEGER) AS DECLARE X INTEGER; "
+                                  "BEGIN SELECT COUNT(*) FROM T WHERE A = :N INTO :X; R = X * 10; SUSPEND; END"));
+    block.setValue(0, 7);
+    block.execute(t);
+    ASSERT_TRUE(block.next());
+    EXPECT_EQ(block.getInt(QStringLiteral("R")), 20);
 }
 
 TEST(DbStatements, ReadOnlyTransactionRefusesUpdate)
@@ -457,6 +471,33 @@ TEST(DbStatements, ErrorsCarryEngineTextAndCodesAndReachTheHook)
     EXPECT_EQ(seen.back().second, ErrorOrigin::Transaction);
 }
 
+TEST(DbStatements, ObjectsOutlivingTheirConnectionFailCleanly)
+{
+    TempDatabase db;
+    std::optional<Query> query;
+    std::optional<Transaction> transaction;
+    {
+        Connection c = db.connect();
+        c.executeDdl(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+        query.emplace(c, QStringLiteral("SELECT A FROM T"));
+        transaction.emplace(c);
+        query->execute(*transaction);
+    }   // detached here, with a statement, a cursor and a transaction still open
+    EXPECT_THROW(query->next(), DbError);
+    EXPECT_THROW(query->execute(*transaction), DbError);
+    EXPECT_THROW(transaction->commit(), DbError);
+    query.reset();
+    transaction.reset();
+
+    // A moved-from connection is closed; the moved-to one works.
+    Connection a = db.connect();
+    Connection b = std::move(a);
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_TRUE(b.isOpen());
+    EXPECT_THROW(Transaction t(a), DbError);
+    EXPECT_EQ(countRows(b, QStringLiteral("SELECT COUNT(*) FROM T")), 0);
+}
+
 TEST(DbStatements, UserFilesOpenWithoutDatabaseTriggers)
 {
     TempDatabase db;
@@ -530,6 +571,29 @@ TEST(DbFiles, DamagedAndForeignFilesGiveErrors)
         });
         EXPECT_FALSE(e.message().isEmpty()) << cs.name;
     }
+    // The full check finds every one of them, and the file it leaves alone passes.
+    for (const Case &cs : cases) {
+        const DbError e = expectDbError([&] { checkDatabaseFile(dir.filePath(QString::fromLatin1(cs.name))); });
+        EXPECT_FALSE(e.message().isEmpty()) << cs.name;
+    }
+    // The record slots of one data page (page type 5) spoiled: the file opens, the
+    // check refuses it.
+    std::vector<qsizetype> dataPages;
+    for (qsizetype at = 0; at + 16384 <= real.size(); at += 16384)
+        if (real[at] == 5)
+            dataPages.push_back(at);
+    ASSERT_GT(dataPages.size(), 4u);
+    QByteArray nicked = real;
+    const qsizetype page = dataPages[dataPages.size() / 2];
+    for (int i = 24; i < 64; ++i)
+        nicked[page + i] = char(random[i]);
+    const QString nickedPath = dir.filePath(QStringLiteral("nicked.db"));
+    ovl::test::writeFile(nickedPath, nicked);
+    EXPECT_THROW(checkDatabaseFile(nickedPath), DbError);
+    const QString realPath = dir.filePath(QStringLiteral("real.db"));
+    ovl::test::writeFile(realPath, real);
+    EXPECT_NO_THROW(checkDatabaseFile(realPath));
+
     const DbError missing = expectDbError([&] { Connection::open(dir.filePath(QStringLiteral("missing.db"))); });
     EXPECT_TRUE(missing.message().contains(QLatin1String("No such file"))) << missing.what();
     const QString existing = dir.filePath(QStringLiteral("text.db"));
@@ -548,6 +612,19 @@ TEST(DbFiles, CreatedFileHasPageSizeAndCharacterSet)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.getInt(QStringLiteral("PS")), 16384);
     EXPECT_EQ(q.getString(QStringLiteral("CS")), QStringLiteral("UTF8"));
+    t.commit();
+
+    // The result-database credentials are passed through; the embedded engine takes
+    // the user name as given and checks no password.
+    ConnectionOptions options;
+    options.user = QStringLiteral("Tenvoric");
+    options.password = QStringLiteral("not checked");
+    Connection other = db.connect(options);
+    Transaction t2(other);
+    Query who(other, QStringLiteral("SELECT CURRENT_USER AS U FROM RDB$DATABASE"));
+    who.execute(t2);
+    ASSERT_TRUE(who.next());
+    EXPECT_EQ(who.getString(QStringLiteral("U")), QStringLiteral("TENVORIC"));
 }
 
 TEST(DbFiles, HostNameGoesToAServer)

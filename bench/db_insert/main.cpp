@@ -1,0 +1,108 @@
+// Rows per second for prepared single-row inserts into a table shaped like the crawl's
+// URL rows (a dozen columns with texts and BLOBs), committed once per 100 rows and once
+// per row, in one run on a fresh file each.
+//
+//   bench_db_insert [rows per 100-row batch run] [rows for the per-row run] [folder]
+#include "platform/db/database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace ovl::db;
+
+namespace {
+
+const char *const kSchema[] = {
+    "CREATE TABLE URLTable (ID BIGINT PRIMARY KEY NOT NULL, RETRYCOUNT INTEGER, HTTPSTATUS INTEGER, "
+    "STATUS SMALLINT, URL BLOB SUB_TYPE TEXT, DOMAINURL VARCHAR(4000) CHARACTER SET ASCII, "
+    "TITLE BLOB SUB_TYPE TEXT, LASTUPDATED TIMESTAMP, WORDCOUNT INTEGER, CONTSRCRATIO FLOAT, "
+    "ANALYSISTIME INTEGER, URLSOURCE BLOB SUB_TYPE TEXT, FAVICON BLOB, URLLEVEL INTEGER)",
+    "CREATE GENERATOR genID;",
+    "SET GENERATOR genID TO 0;",
+    "CREATE TRIGGER trigID FOR URLTable ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW.ID IS NULL) "
+    "THEN NEW.ID = GEN_ID(genID, 1); END;",
+};
+
+const char *const kInsert =
+    "INSERT INTO URLTable (RETRYCOUNT, HTTPSTATUS, STATUS, URL, DOMAINURL, TITLE, LASTUPDATED, WORDCOUNT, "
+    "CONTSRCRATIO, ANALYSISTIME, URLSOURCE, FAVICON, URLLEVEL) VALUES (:RETRYCOUNT, :HTTPSTATUS, :STATUS, :URL, "
+    ":DOMAINURL, :TITLE, :LASTUPDATED, :WORDCOUNT, :CONTSRCRATIO, :ANALYSISTIME, :URLSOURCE, :FAVICON, :URLLEVEL) "
+    "RETURNING ID";
+
+double run(const QString &path, int rows, int rowsPerTransaction, const QString &page, const QByteArray &icon)
+{
+    Connection c = Connection::create(path);
+    for (const char *ddl : kSchema)
+        c.executeDdl(QString::fromUtf8(ddl));
+    Query ins(c, QString::fromUtf8(kInsert));
+    const QDateTime now = QDateTime::currentDateTime();
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int start = 0; start < rows; start += rowsPerTransaction) {
+        Transaction t(c);
+        for (int i = start; i < qMin(rows, start + rowsPerTransaction); ++i) {
+            ins.setInt(QStringLiteral("RETRYCOUNT"), 1);
+            ins.setInt(QStringLiteral("HTTPSTATUS"), 200);
+            ins.setInt(QStringLiteral("STATUS"), 2);
+            ins.setString(QStringLiteral("URL"), QStringLiteral("https://www.example.org/section-%1/page-%2.html").arg(i % 37).arg(i));
+            ins.setString(QStringLiteral("DOMAINURL"), QStringLiteral("https://www.example.org/"));
+            ins.setString(QStringLiteral("TITLE"), QStringLiteral("Page %1 – Überschrift der Seite").arg(i));
+            ins.setDateTime(QStringLiteral("LASTUPDATED"), now);
+            ins.setInt(QStringLiteral("WORDCOUNT"), 300 + i % 500);
+            ins.setDouble(QStringLiteral("CONTSRCRATIO"), 0.25);
+            ins.setInt(QStringLiteral("ANALYSISTIME"), 120);
+            ins.setString(QStringLiteral("URLSOURCE"), page);
+            ins.setBytes(QStringLiteral("FAVICON"), icon);
+            ins.setInt(QStringLiteral("URLLEVEL"), 1 + i % 5);
+            ins.execute(t);
+            if (ins.getInt64(QStringLiteral("ID")) != i + 1)
+                throw DbError(QStringLiteral("unexpected ID"));
+        }
+        t.commit();
+    }
+    const qint64 ms = timer.elapsed();
+    return ms > 0 ? rows * 1000.0 / double(ms) : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int batchRows = args.size() > 1 ? args[1].toInt() : 20000;
+    const int singleRows = args.size() > 2 ? args[2].toInt() : 2000;
+    QTemporaryDir dir(args.size() > 3 ? args[3] + QStringLiteral("/bench_db_insert-XXXXXX")
+                                      : QDir::tempPath() + QStringLiteral("/bench_db_insert-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+
+    // A page of about 8 KB of mixed text and a 1 KB icon.
+    QString page;
+    while (page.size() < 8000)
+        page += QStringLiteral("<p>Ein Absatz mit Umlauten: äöü ß, und ein <a href=\"/x\">Link</a>.</p>\n");
+    QByteArray icon(1024, '\0');
+    for (int i = 0; i < icon.size(); ++i)
+        icon[i] = char(i * 7);
+
+    try {
+        std::printf("bench_db_insert: prepared single-row inserts, 13 columns (3 text BLOBs, 1 binary BLOB), "
+                    "RETURNING ID; folder %s\n", qPrintable(dir.path()));
+        const double batched = run(dir.filePath(QStringLiteral("batched.fdb")), batchRows, 100, page, icon);
+        std::printf("one transaction per 100 rows: %8.0f rows/s (%d rows)\n", batched, batchRows);
+        const double single = run(dir.filePath(QStringLiteral("single.fdb")), singleRows, 1, page, icon);
+        std::printf("one transaction per row:      %8.0f rows/s (%d rows)\n", single, singleRows);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "database error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,89 @@
+// Full read-only validation of a database file through the engine's service manager.
+// The engine trusts the pages it reads, and some damage inside a file that opens
+// cleanly (a spoiled record or BLOB reference) makes it fault in this process; a file
+// of unknown state is therefore checked before it is used.
+#include "platform/db/database.h"
+#include "platform/db/fb_private.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using Firebird::FbException;
+using Firebird::IXpbBuilder;
+using Firebird::ThrowStatusWrapper;
+
+namespace ovl::db {
+
+void checkDatabaseFile(const QString &path, const ConnectionOptions &options)
+{
+    if (isRemoteDatabaseName(path))
+        throw DbError(QStringLiteral("Only a local database file can be checked: %1").arg(path));
+    initEmbeddedEngine();
+    const QString name = QFileInfo(path).absoluteFilePath();
+    if (!QFileInfo(name).isFile())
+        throw DbError(QStringLiteral("The database file %1 does not exist.").arg(name));
+
+    Firebird::IStatus *status = detail::master()->getStatus();
+    ThrowStatusWrapper st(status);
+    IXpbBuilder *attach = nullptr;
+    IXpbBuilder *start = nullptr;
+    Firebird::IProvider *provider = nullptr;
+    Firebird::IService *service = nullptr;
+    QStringList report;
+    DbError failure{QString()};
+    bool failed = false;
+    try {
+        attach = detail::util()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        attach->insertString(&st, isc_spb_user_name, options.user.toUtf8().constData());
+        if (!options.password.isEmpty())
+            attach->insertString(&st, isc_spb_password, options.password.toUtf8().constData());
+        attach->insertString(&st, isc_spb_config, "Providers=Engine12");
+        provider = detail::master()->getDispatcher();
+        service = provider->attachServiceManager(&st, "service_mgr", attach->getBufferLength(&st),
+                                                 attach->getBuffer(&st));
+
+        start = detail::util()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+        start->insertTag(&st, isc_action_svc_repair);
+        start->insertString(&st, isc_spb_dbname, QFile::encodeName(name).constData());
+        // Validate everything, change nothing.
+        start->insertInt(&st, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
+        service->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
+
+        const unsigned char items[] = {isc_info_svc_line};
+        for (;;) {
+            unsigned char buffer[4096] = {};
+            service->query(&st, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+            if (buffer[0] != isc_info_svc_line)
+                break;
+            const int length = int(isc_vax_integer(reinterpret_cast<const char *>(buffer + 1), 2));
+            if (length <= 0 || length > int(sizeof buffer) - 3)
+                break;
+            report.append(QString::fromUtf8(reinterpret_cast<const char *>(buffer + 3), length));
+        }
+        service->detach(&st);   // releases the interface on success
+        service = nullptr;
+    } catch (const FbException &e) {
+        failure = detail::toError(e.getStatus());
+        failed = true;
+    }
+    if (service)
+        service->release();
+    if (provider)
+        provider->release();
+    if (start)
+        start->dispose();
+    if (attach)
+        attach->dispose();
+    status->dispose();
+
+    if (failed) {
+        QString message = failure.message();
+        if (!report.isEmpty())
+            message += QLatin1Char('\n') + report.join(QLatin1Char('\n'));
+        throw DbError(message, failure.sqlCode(), failure.gdsCode());
+    }
+    if (!report.isEmpty())
+        throw DbError(report.join(QLatin1Char('\n')));
+}
+
+} // namespace ovl::db
