@@ -14,6 +14,8 @@ inline QString makeResultDatabase(const QTemporaryDir &dir, const QString &name 
     db::Connection con = db::Connection::create(path);
     TSchemaOptions o;
     o.AnalyserMode = amOvelmark;
+    o.SaveExtLinkTagInfoInDB = o.SaveExtMETATagInfoInDB = o.SaveExtHTagInfoInDB = true;
+    o.SaveExtATagInfoInDB = o.SaveExtImageInfoInDB = true;
     for (const TSchemaStep &step : ResultSchemaSteps(o))
         con.executeDdl(step.Sql);
     con.close();
