@@ -1,5 +1,7 @@
 #include "crawler/crawl_log.h"
 
+#include "platform/http/http_client.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -128,6 +130,41 @@ void TConnectionTrace::Clear()
     m_connection.clear();
     m_redirect.clear();
     m_lastRedirect.clear();
+    m_redirects = 0;
+    m_inHeader = false;
+}
+
+void TConnectionTrace::OnHttpTrace(const http::TraceEvent &event, const QString &method)
+{
+    const QString text = QString::fromUtf8(event.text).trimmed();
+    const bool header = event.kind == http::TraceKind::HeaderIn;
+    if (!header)
+        m_inHeader = false;
+    switch (event.kind) {
+    case http::TraceKind::Info:
+    case http::TraceKind::Tls:
+        if (!text.isEmpty())
+            StatusHandler(text);
+        break;
+    case http::TraceKind::HeaderOut:
+        if (!text.isEmpty())
+            AddLine(text);
+        break;
+    case http::TraceKind::HeaderIn:
+        if (text.isEmpty()) {
+            m_inHeader = false;
+            break;
+        }
+        if (!m_inHeader) {
+            AddLine(QStringLiteral("Header available"), true);
+            m_inHeader = true;
+        }
+        AddLine(text, true);
+        break;
+    case http::TraceKind::DataIn: WorkHandler(true, event.bytes); break;
+    case http::TraceKind::DataOut: WorkHandler(false, event.bytes); break;
+    case http::TraceKind::Redirect: RedirectHandler(text, method, ++m_redirects); break;
+    }
 }
 
 void TConnectionTrace::AddLine(const QString &text, bool endMarker)

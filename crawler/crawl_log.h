@@ -14,6 +14,10 @@ class QFile;
 
 namespace ovl {
 
+namespace http {
+struct TraceEvent;
+}
+
 // The sixteen log switches, in their declared order.
 struct TLogSwitches
 {
@@ -125,6 +129,9 @@ public:
     void RedirectHandler(const QString &target, const QString &method, int redirectCount);
     // Any other line the HTTP layer's trace hook reports.
     void AddLine(const QString &text, bool endMarker = false);
+    // Feeds one event of the HTTP client's trace hook into the lists; method is the
+    // request's ("GET" or "HEAD"), recorded with each redirect.
+    void OnHttpTrace(const http::TraceEvent &event, const QString &method);
 
     const QStringList &ConnectionList() const { return m_connection; }
     const QStringList &RedirectList() const { return m_redirect; }
@@ -137,6 +144,8 @@ private:
     QStringList m_connection;
     QStringList m_redirect;
     QString m_lastRedirect;
+    int m_redirects = 0;
+    bool m_inHeader = false;
 };
 
 // The four authorization entries ("CoreEngine Error - AuthorizationHandler - " + URL,

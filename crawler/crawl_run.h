@@ -35,6 +35,8 @@ public:
     TMessageThrottle AddItemMessages;  // WM_ADDITEM
 
     std::vector<std::unique_ptr<TURLWorker>> Workers;
+    // A connection held open for the whole crawl (see Start).
+    std::shared_ptr<void> DatabaseKeeper;
 
     // IURLJobPool
     int WorkerCount() const override;

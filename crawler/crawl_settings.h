@@ -67,4 +67,8 @@ struct TCrawlSettings
     QString ResultDBPassword; // a secret
 };
 
+class TApplicationSettingsObject;
+// The crawl settings of the settings object.
+TCrawlSettings CrawlSettingsFrom(const TApplicationSettingsObject &settings);
+
 } // namespace ovl

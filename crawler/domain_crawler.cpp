@@ -1,6 +1,7 @@
 #include "crawler/domain_crawler.h"
 
 #include "crawler/url_normalise.h"
+#include "settings/app_settings.h"
 
 #include <QDir>
 #include <QLocale>
@@ -229,6 +230,27 @@ void TDomainCrawler::Reset(bool resetnotanalysedurls, const TCrawlSettings &s)
     PostProgress();
 }
 
+void TDomainCrawler::Reset(bool resetnotanalysedurls)
+{
+    Reset(resetnotanalysedurls, ApplicationSettings ? CrawlSettingsFrom(*ApplicationSettings) : TCrawlSettings{});
+}
+
+void TDomainCrawler::TakeStartSettings()
+{
+    if (ApplicationSettings)
+        TakeStartSettings(CrawlSettingsFrom(*ApplicationSettings));
+}
+
+void TDomainCrawler::StoreFolderDefaults() const
+{
+    if (!ApplicationSettings)
+        return;
+    if (ApplicationSettings->ResultDBFolder.isEmpty())
+        ApplicationSettings->ResultDBFolder = ResultDBFolder;
+    if (ApplicationSettings->LOGFolder.isEmpty() && !LOGFolder.isEmpty())
+        ApplicationSettings->LOGFolder = LOGFolder;
+}
+
 void TDomainCrawler::TakeStartSettings(const TCrawlSettings &s)
 {
     FMaxAnalysisItems = qint64(s.FMaxURLsToAnalyse);
@@ -296,6 +318,14 @@ void TDomainCrawler::MakeResultFileNames()
             LOGFolder = defaultFolder(QStringLiteral("LOGs"));
         FLogFileName = QDir(LOGFolder).filePath(base + QStringLiteral(".log"));
     }
+}
+
+void TDomainCrawler::OpenLog(bool domainAnalysisOnly)
+{
+    if (FLOGMode != 1 || (!domainAnalysisOnly && !FLogSwitches.Any()))
+        return;
+    FLOGFile.Configure(FLOGMode, FLogSwitches);
+    FLOGFile.Open(FLogFileName);
 }
 
 void TDomainCrawler::Log(TLogKind kind, const QString &LOGText)

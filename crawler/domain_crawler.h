@@ -172,14 +172,27 @@ public:
     // Prepares the controller for a new crawl (true) or a stored one (false) and
     // copies the crawl settings. Only while no crawl runs.
     void Reset(bool resetnotanalysedurls, const TCrawlSettings &settings);
+    // The same with the settings of the settings object ApplicationSettings.
+    void Reset(bool resetnotanalysedurls);
     // What the start command adds after Reset: every crawl setting again plus the
     // sixteen log switches and the eight storage switches; FThreadPrio only for
     // values 0 to 6.
     void TakeStartSettings(const TCrawlSettings &settings);
+    void TakeStartSettings();
 
     // Sets FParsedURLHost/FParsedURLProtocol from FAnalyseURL and names the result
     // database (and, with FLOGMode = 1, the log file) from them and FStartTime.
     void MakeResultFileNames();
+    // Defaults that MakeResultFileNames filled in for empty folder settings: the
+    // caller stores them back into the settings (StoreFolderDefaults does so for
+    // ApplicationSettings).
+    void StoreFolderDefaults() const;
+
+    // Opens the crawl log at FLogFileName when FLOGMode is 1 and, for a full crawl,
+    // at least one log switch is set (a domain-only analysis needs the mode alone).
+    // Creating the file is not guarded: its error reaches the caller.
+    void OpenLog(bool domainAnalysisOnly);
+    void CloseLog() { FLOGFile.Close(); }
 
     // Appends one entry to the crawl log; callable from any thread.
     void WriteToLOGFile(const QString &LOGText) { FLOGFile.WriteToLOGFile(LOGText); }
@@ -188,14 +201,45 @@ public:
 
     void PostProgress() const;
 
+    // --- the result database (result_database.cpp) ---
+
+    // Name under which the crawl's writers open their connections.
+    static constexpr const char *ConnectionDefinitionName = "Tenvoric_Database_Connection";
+    // The crawl's connection definition: file, credentials and pool bound. Set by
+    // PrepareFirebirdEmbeddedDB; every writer opens its own connection on it.
+    struct TConnectionDefinition
+    {
+        bool Registered = false;
+        QString Database;
+        QString UserName;
+        QString Password;
+        int PoolMaximumItems = 0;
+    } FConnectionDefinition;
+
+    // Creates the result database file and its schema (a failed step is logged and
+    // the next one runs) and registers the connection definition. Creating the file
+    // itself is not guarded: its error reaches the caller.
+    void PrepareFirebirdEmbeddedDB();
+    // Puts the start URL into the dictionary and the database and writes the
+    // Identifier row.
+    void AddRootURLItem();
+    // The settings snapshot (never a password or API key).
+    void UpdateSettings();
+    // The statistics row, replacing an older one in the same transaction, so a
+    // failure keeps the old row.
+    void UpdateStatistics();
+    void WriteRobotsListsToDB();
+    void WriteMimeTypeListsToDB();
+
+    // Milliseconds to let window messages run at the pauses of the database steps.
+    int FDatabasePauseMs = 500;
+
     // --- the running crawl (domain_crawler_run.cpp) ---
     // Runs a full crawl of FAnalyseURL; returns when the workers and the distributor run.
     void Start();
     // Ends the running crawl and writes its end results. A second call while a stop
     // is under way returns at once.
     void Stop();
-    // Puts the start URL into the dictionary and the database (row ID 1).
-    void AddRootURLItem();
     // Limits and reference lists of the page measurement that the controller has no
     // field for; the start command fills them from the settings object.
     TCrawlRunSettings FPageSettings;

@@ -6,6 +6,7 @@
 #include "crawler/url_distributor.h"
 #include "crawler/url_rows.h"
 #include "crawler/url_worker.h"
+#include "settings/app_settings.h"
 #include "platform/db/database.h"
 #include "platform/http/http_client.h"
 
@@ -37,9 +38,36 @@ void post(const TDomainCrawler &c, int msg, LPARAM lParam = 0)
         PostMessage(c.FFormHandle, msg, 0, lParam);
 }
 
+// The limits and reference lists of the page measurement that the controller has no
+// field for: from the settings object when the program has one.
+TCrawlRunSettings pageSettings(const TDomainCrawler &c)
+{
+    TCrawlRunSettings s = c.FPageSettings;
+    if (!ApplicationSettings)
+        return s;
+    const TApplicationSettingsObject &a = *ApplicationSettings;
+    s.KeywordsMinCount = a.KeywordsMinCount;
+    s.KeywordsMaxCount = a.KeywordsMaxCount;
+    const int mins[7] = {a.HeaderTagMinLength, a.H1TagMinLength, a.H2TagMinLength, a.H3TagMinLength,
+                         a.H4TagMinLength, a.H5TagMinLength, a.H6TagMinLength};
+    const int maxs[7] = {a.HeaderTagMaxLength, a.H1TagMaxLength, a.H2TagMaxLength, a.H3TagMaxLength,
+                         a.H4TagMaxLength, a.H5TagMaxLength, a.H6TagMaxLength};
+    for (int l = 0; l < 7; ++l) {
+        s.HeadingMinLength[l] = mins[l];
+        s.HeadingMaxLength[l] = maxs[l];
+    }
+    s.ImageAltTagMinLength = a.ImageAltTagMinLength;
+    s.ImageAltTagMaxLength = a.ImageAltTagMaxLength;
+    s.ImageTitleTagMinLength = a.ImageTitleTagMinLength;
+    s.ImageTitleTagMaxLength = a.ImageTitleTagMaxLength;
+    s.HTMLTagList = a.FHTMLTagList;
+    s.CSSTagList = a.FCSSTagList;
+    return s;
+}
+
 TCrawlRunSettings runSettings(const TDomainCrawler &c)
 {
-    TCrawlRunSettings s = c.FPageSettings; // the limits and lists the controller has no field for
+    TCrawlRunSettings s = pageSettings(c);
     s.UserAgent = c.FUserAgent;
     s.ReadTimeOut = c.FReadTimeOut;
     s.ConnectionTimeOut = c.FConnectionTimeOut;
@@ -78,31 +106,6 @@ TCrawlRunSettings runSettings(const TDomainCrawler &c)
     return s;
 }
 
-// Creates the result database with its schema; a failed step is logged and the
-// next one still runs.
-void createResultDatabase(TDomainCrawler &c)
-{
-    QDir().mkpath(QFileInfo(c.FResultDataBaseFileName).absolutePath());
-    db::ConnectionOptions options;
-    options.forcedWrites = false; // a commit per URL must not wait for the disk
-    db::Connection con = db::Connection::create(c.FResultDataBaseFileName, options);
-    TSchemaOptions o;
-    o.AnalyserMode = c.FAnalyserMode;
-    o.SaveExtLinkTagInfoInDB = c.FSaveExtLinkTagInfoInDB;
-    o.SaveExtMETATagInfoInDB = c.FSaveExtMETATagInfoInDB;
-    o.SaveExtHTagInfoInDB = c.FSaveExtHTagInfoInDB;
-    o.SaveExtATagInfoInDB = c.FSaveExtATagInfoInDB;
-    o.SaveExtImageInfoInDB = c.FSaveExtImageInfoInDB;
-    for (const TSchemaStep &step : ResultSchemaSteps(o)) {
-        try {
-            con.executeDdl(step.Sql);
-        } catch (const db::DbError &e) {
-            c.Log(TLogKind::DatabasePrepare, step.Prefix + e.message() + step.Suffix);
-        }
-    }
-    con.close();
-}
-
 // The robots.txt patterns of the site, when nothing has prepared them yet.
 void prepareRobotsPatterns(TDomainCrawler &c, const TCrawlRunSettings &s)
 {
@@ -126,54 +129,6 @@ void prepareRobotsPatterns(TDomainCrawler &c, const TCrawlRunSettings &s)
 
 } // namespace
 
-void TDomainCrawler::AddRootURLItem()
-{
-    TURLNodeTreeData *added = nullptr;
-    try {
-        auto record = std::make_unique<TURLNodeTreeData>();
-        record->URL = FAnalyseURL;
-        record->URLStatus = usNotAnalysed;
-        record->URLFailureStatus = ufsNotAnalysed;
-        record->URLHttpStatus = -1;
-        record->URLRetryCount = 0;
-        record->DataSetID = 1;
-        std::lock_guard guard(ResultURLDictionary.Lock());
-        added = ResultURLDictionary.Add(std::move(record));
-        ResultURLDictionary.SetLastDataSetID(1);
-    } catch (const std::exception &e) {
-        Log(TLogKind::DatabaseInsert, logtext::ControllerError(100380) + QString::fromUtf8(e.what()));
-    }
-    FProgressData.Add(FProgressData.FAdded, 1);
-    post(*this, WM_ADDITEM, reinterpret_cast<LPARAM>(added));
-
-    db::Connection con = db::Connection::open(FResultDataBaseFileName);
-    db::Transaction tx(con);
-    try {
-        db::Query q(con, PlaceholderInsertSql(true));
-        BindPlaceholderRow(q, 1, FAnalyseURL);
-        q.execute(tx);
-    } catch (const std::exception &e) {
-        Log(TLogKind::DatabaseInsert, QStringLiteral("CoreEngine Error 100140 (AddRootURLItem - Insert URLTable) - "
-                                                     "[DOMAINCRAWLER] - ") +
-                                          QString::fromUtf8(e.what()));
-    }
-    try {
-        db::Query q(con, QStringLiteral("INSERT INTO Identifier(APPLICATION, APPVERSION, APPVENDOR, APPDEVELOPER) "
-                                        "VALUES (:APPLICATION, :APPVERSION, :APPVENDOR, :APPDEVELOPER)"));
-        q.setString(QStringLiteral("APPLICATION"), QStringLiteral("Ovelmark"));
-        q.setString(QStringLiteral("APPVERSION"), QCoreApplication::applicationVersion());
-        q.setString(QStringLiteral("APPVENDOR"), QStringLiteral("Tenvoric"));
-        q.setString(QStringLiteral("APPDEVELOPER"), QStringLiteral("Tenvoric"));
-        q.execute(tx);
-    } catch (const std::exception &e) {
-        Log(TLogKind::DatabaseInsert, logtext::ControllerError(100230) + QString::fromUtf8(e.what()) +
-                                          QStringLiteral(" | AddDataToTable Identifer"));
-    }
-    tx.commit();
-    con.close();
-    PostProgress();
-}
-
 void TDomainCrawler::Start()
 {
     FInit = true;
@@ -186,13 +141,26 @@ void TDomainCrawler::Start()
         QDir().mkpath(QFileInfo(FLogFileName).absolutePath());
         FLOGFile.Open(FLogFileName);
     }
-    createResultDatabase(*this);
+    PrepareFirebirdEmbeddedDB();
+    // A commit per job must not wait for the disk: a crawl's file that a crash leaves
+    // behind is incomplete anyway. This connection stays open until Stop has written
+    // everything, so the engine keeps the file open between the writers' connections.
+    std::shared_ptr<db::Connection> keeper;
+    {
+        db::ConnectionOptions options;
+        options.user = FConnectionDefinition.UserName;
+        options.password = FConnectionDefinition.Password;
+        options.forcedWrites = false;
+        keeper = std::make_shared<db::Connection>(db::Connection::open(FResultDataBaseFileName, options));
+    }
     AddRootURLItem();
+    UpdateSettings();
 
     // Everything the threads read is copied here, before any of them starts.
     TCrawlRunSettings settings = runSettings(*this);
     prepareRobotsPatterns(*this, settings);
     auto run = std::make_shared<TCrawlRun>(*this, std::move(settings));
+    run->DatabaseKeeper = keeper;
     run->RobotsExcludePatterns = FRobotsExcludeList->Items();
     run->RobotsIncludePatterns = FRobotsIncludeList->Items();
     MakeURLNames(FAnalyseURL, run->URLName, run->WWWURLName);
@@ -259,6 +227,9 @@ void TDomainCrawler::Stop()
         std::lock_guard guard(FGlobalAnalysisData.Lock);
         FGlobalAnalysisData.FANALYSISSTATUS = FCancelled ? 1 : 2;
     }
+    UpdateStatistics();
+    WriteRobotsListsToDB();
+    WriteMimeTypeListsToDB();
     // Rows got their IDs from the dictionary; the generator continues after them.
     try {
         int last = 1;
@@ -266,7 +237,10 @@ void TDomainCrawler::Stop()
             std::lock_guard guard(ResultURLDictionary.Lock());
             last = ResultURLDictionary.LastDataSetID();
         }
-        db::Connection con = db::Connection::open(FResultDataBaseFileName);
+        db::ConnectionOptions options;
+        options.user = FConnectionDefinition.UserName;
+        options.password = FConnectionDefinition.Password;
+        db::Connection con = db::Connection::open(FResultDataBaseFileName, options);
         con.executeDdl(QStringLiteral("SET GENERATOR genID TO %1").arg(last));
         con.close();
     } catch (const std::exception &e) {

@@ -182,7 +182,12 @@ void TDomainWorker::Execute()
 
     db::Connection con;
     try {
-        con = db::Connection::open(FResultDataBaseFileName);
+        db::ConnectionOptions options;
+        if (c.FConnectionDefinition.Registered) {
+            options.user = c.FConnectionDefinition.UserName;
+            options.password = c.FConnectionDefinition.Password;
+        }
+        con = db::Connection::open(FResultDataBaseFileName, options);
         {
             std::lock_guard guard(m_clientLock);
             idHTTP = std::make_unique<http::HttpClient>();

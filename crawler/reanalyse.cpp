@@ -259,10 +259,30 @@ void ReanalyseFailedURLs(TDomainCrawler &c, IReanalysisProgress *progress)
     c.FReanalysis = true;
     c.FCancelled = false;
     c.AnalysisTime.Start();
-    // 14. - 17. the threads, as a crawl start makes them
+    // 14. the crawl's connection definition for the stored file
+    c.FConnectionDefinition.Registered = true;
+    c.FConnectionDefinition.Database = c.FResultDataBaseFileName;
+    c.FConnectionDefinition.UserName = c.ResultDBUserName;
+    c.FConnectionDefinition.Password = c.ResultDBPassword;
+    c.FConnectionDefinition.PoolMaximumItems = c.FMaxThreadPoolCount + 2;
+    std::shared_ptr<db::Connection> keeper;
+    try {
+        // Keeps the file open between the writers' connections, as a crawl start does.
+        db::ConnectionOptions options;
+        options.user = c.FConnectionDefinition.UserName;
+        options.password = c.FConnectionDefinition.Password;
+        options.noDatabaseTriggers = true;
+        keeper = std::make_shared<db::Connection>(db::Connection::open(c.FResultDataBaseFileName, options));
+    } catch (const std::exception &) {
+        keeper.reset(); // the workers report their own connection failures
+    }
+    waitWithMessages(250);
+
+    // 15. - 17. the threads, as a crawl start makes them
     post(c, WM_ANALYSISSTART);
     TCrawlRunSettings settings = runSettings(c);
     auto run = std::make_shared<TCrawlRun>(c, std::move(settings));
+    run->DatabaseKeeper = keeper;
     run->RobotsExcludePatterns = c.FRobotsExcludeList->Items();
     run->RobotsIncludePatterns = c.FRobotsIncludeList->Items();
     MakeURLNames(c.FAnalyseURL, run->URLName, run->WWWURLName);

@@ -56,6 +56,12 @@ struct TSchemaStep
 // analyser mode is amOvelmark and their switch is on).
 std::vector<TSchemaStep> ResultSchemaSteps(const TSchemaOptions &options);
 
+// The counter a StatisticsTable column stores: the field of the column's name with an
+// F in front, or the field of one of the renamed columns; null for the columns that
+// hold no counter (ANALYSEURL, ANALYSISDATE, the progress counts, NEEDEDSECONDS and
+// the two robots.txt counts).
+const TGlobalAnalysisCounters::FieldInfo *StatisticsColumnField(const QString &column);
+
 // Names of the tables the steps create for these options, in creation order.
 QStringList ResultTableNames(const TSchemaOptions &options);
 

@@ -27,6 +27,18 @@ TResultURLDictionary &TResultURLDictionary::operator=(TResultURLDictionary &&oth
     return *this;
 }
 
+std::size_t TResultURLDictionary::count(const QString &key) const
+{
+    std::lock_guard guard(m_lock);
+    return m_records.count(key);
+}
+
+const std::unique_ptr<TURLNodeTreeData> &TResultURLDictionary::at(const QString &key) const
+{
+    std::lock_guard guard(m_lock);
+    return m_records.at(key);
+}
+
 bool TResultURLDictionary::empty() const
 {
     std::lock_guard guard(m_lock);

@@ -31,6 +31,13 @@ public:
 
     // Takes the lock itself.
     bool empty() const;
+    // The slot of key, made empty when missing; only while no crawl thread runs
+    // (the start URL's record). Records put there wait once a distributor starts.
+    std::unique_ptr<TURLNodeTreeData> &operator[](const QString &key) { return m_records[key]; }
+    // Map-like look-ups (take the lock): 1 when key is known, else 0; the record of a
+    // known key (throws std::out_of_range for an unknown one).
+    std::size_t count(const QString &key) const;
+    const std::unique_ptr<TURLNodeTreeData> &at(const QString &key) const;
     // Takes the lock itself: adds a record under key (a rebuild from a stored crawl).
     void emplace(const QString &key, std::unique_ptr<TURLNodeTreeData> record);
 

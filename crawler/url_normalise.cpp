@@ -108,7 +108,8 @@ QString siteRootURL(const QString &url)
     if (!p.valid)
         return QString();
     p.userInfo.clear();
-    return p.origin() + u'/';
+    // Written the way the crawl keys its URLs, so patterns built on it match them.
+    return canonicalAuthority(p.origin() + u'/');
 }
 
 bool hasScheme(const QString &text)

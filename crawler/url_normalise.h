@@ -33,7 +33,8 @@ TURLParts splitURL(const QString &url);
 QString urlHost(const QString &url);
 
 // "scheme://authority/" of an absolute URL: where robots.txt, humans.txt and
-// sitemap.xml of a site live. Empty when the text is not absolute.
+// sitemap.xml of a site live, in the crawl's key form (scheme and host lower-case,
+// no default port). Empty when the text is not absolute.
 QString siteRootURL(const QString &url);
 
 // True when the text begins with an RFC 3986 scheme ("tel:", "ftp:", ...).

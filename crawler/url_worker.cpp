@@ -203,7 +203,12 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
 
 void TURLWorker::Impl::startUp()
 {
-    con = db::Connection::open(crawler.FResultDataBaseFileName);
+    db::ConnectionOptions options;
+    options.user = crawler.FConnectionDefinition.UserName;
+    options.password = crawler.FConnectionDefinition.Password;
+    con = db::Connection::open(crawler.FConnectionDefinition.Registered ? crawler.FConnectionDefinition.Database
+                                                                        : crawler.FResultDataBaseFileName,
+                               options);
     qPlaceholder.emplace(con, PlaceholderInsertSql());
     qParent.emplace(con, QLatin1String(kParentInsertSql));
     qUpdate.emplace(con, RowUpdateSql());

@@ -846,8 +846,9 @@ void TParser32::ParseXML(const QString &Source)
             const qsizetype gt = findChar(s, n, i + 1 + w.len, u'>');
             if (gt < 0)
                 break;
-            if (s[gt - 1] == u'/') { // "<link .../>" holds no value
-                i = gt + 1;
+            if (s[gt - 1] == u'/') {
+                // "<link .../>" holds no value; its attributes are scanned on.
+                i += 1 + w.len;
                 continue;
             }
             const qsizetype q = findClosingTag(s, n, gt + 1, loc ? u"loc" : u"link");

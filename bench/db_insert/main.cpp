@@ -34,9 +34,12 @@ const char *const kInsert =
     ":DOMAINURL, :TITLE, :LASTUPDATED, :WORDCOUNT, :CONTSRCRATIO, :ANALYSISTIME, :URLSOURCE, :FAVICON, :URLLEVEL) "
     "RETURNING ID";
 
-double run(const QString &path, int rows, int rowsPerTransaction, const QString &page, const QByteArray &icon)
+double run(const QString &path, int rows, int rowsPerTransaction, bool forcedWrites, const QString &page,
+           const QByteArray &icon)
 {
-    Connection c = Connection::create(path);
+    ConnectionOptions options;
+    options.forcedWrites = forcedWrites;
+    Connection c = Connection::create(path, options);
     for (const char *ddl : kSchema)
         c.executeDdl(QString::fromUtf8(ddl));
     Query ins(c, QString::fromUtf8(kInsert));
@@ -96,10 +99,14 @@ int main(int argc, char **argv)
     try {
         std::printf("bench_db_insert: prepared single-row inserts, 13 columns (3 text BLOBs, 1 binary BLOB), "
                     "RETURNING ID; folder %s\n", qPrintable(dir.path()));
-        const double batched = run(dir.filePath(QStringLiteral("batched.fdb")), batchRows, 100, page, icon);
-        std::printf("one transaction per 100 rows: %8.0f rows/s (%d rows)\n", batched, batchRows);
-        const double single = run(dir.filePath(QStringLiteral("single.fdb")), singleRows, 1, page, icon);
-        std::printf("one transaction per row:      %8.0f rows/s (%d rows)\n", single, singleRows);
+        for (const bool forced : {false, true}) {
+            std::printf("forced writes %s:\n", forced ? "on" : "off");
+            const QString tag = forced ? QStringLiteral("forced") : QStringLiteral("cached");
+            const double batched = run(dir.filePath(tag + QStringLiteral("-batched.fdb")), batchRows, 100, forced, page, icon);
+            std::printf("  one transaction per 100 rows: %8.0f rows/s (%d rows)\n", batched, batchRows);
+            const double single = run(dir.filePath(tag + QStringLiteral("-single.fdb")), singleRows, 1, forced, page, icon);
+            std::printf("  one transaction per row:      %8.0f rows/s (%d rows)\n", single, singleRows);
+        }
     } catch (const DbError &e) {
         std::fprintf(stderr, "database error: %s\n", e.what());
         return 1;

@@ -161,9 +161,10 @@ Connection::Impl *attachOrCreate(Connection::Impl *impl, const QString &database
             dpb->insertInt(&st, isc_dpb_page_size, options.pageSize);
             dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
-            if (!options.forcedWrites)
-                dpb->insertInt(&st, isc_dpb_force_write, 0);
+            dpb->insertInt(&st, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
         }
+        if (!create && !options.forcedWrites) // switch an existing file (as its owner)
+            dpb->insertInt(&st, isc_dpb_force_write, 0);
         const QByteArray path = remote ? name.toUtf8() : QFile::encodeName(name);
         Firebird::IProvider *provider = detail::master()->getDispatcher();
         try {

@@ -62,8 +62,10 @@ struct ConnectionOptions
     // Every transaction of this connection is read-only, whatever it asks for.
     bool readOnly = false;
     int pageSize = 16384;                       // create only
-    // Create only: false lets the engine write pages without waiting for the disk
-    // (a file that a crash may leave behind is worthless anyway, as a crawl's is).
+    // With forced writes off the engine leaves writes to the system's cache, tens of
+    // times faster; for files that are rebuilt rather than repaired. On create it sets
+    // the mode; on attach, false switches an existing file off (as its owner) and true
+    // leaves the file's mode as it is.
     bool forcedWrites = true;
 };
 

@@ -1,5 +1,7 @@
 #include "isql.h"
 
+#include "platform/db/database.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -8,6 +10,9 @@ namespace ovl::test {
 namespace {
 ToolResult run(const QString &program, const QStringList &args, const QString &input)
 {
+    // The tools run with the engine configuration and lock folder our own
+    // connections use, so both sides see the same file state.
+    db::initEmbeddedEngine();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);

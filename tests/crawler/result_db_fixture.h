@@ -1,6 +1,7 @@
 #pragma once
 // A result database with the full schema in a temporary folder, for the tests of
 // the domain worker, the reload and the re-analysis.
+#include "crawler/crawl_settings.h"
 #include "crawler/result_schema.h"
 #include "platform/db/database.h"
 
@@ -11,7 +12,10 @@ namespace ovl::test {
 inline QString makeResultDatabase(const QTemporaryDir &dir, const QString &name = QStringLiteral("result.db"))
 {
     const QString path = dir.filePath(name);
-    db::Connection con = db::Connection::create(path);
+    // Owned by the user the crawl's connections use, as a crawl's own file is.
+    db::ConnectionOptions owner;
+    owner.user = TCrawlSettings{}.ResultDBUserName;
+    db::Connection con = db::Connection::create(path, owner);
     TSchemaOptions o;
     o.AnalyserMode = amOvelmark;
     o.SaveExtLinkTagInfoInDB = o.SaveExtMETATagInfoInDB = o.SaveExtHTagInfoInDB = true;
@@ -40,7 +44,9 @@ inline QString makeStoredCrawl(const QTemporaryDir &dir, const QString &start, i
                                const QString &name = QStringLiteral("stored.db"))
 {
     const QString path = makeResultDatabase(dir, name);
-    db::Connection con = db::Connection::open(path);
+    db::ConnectionOptions owner;
+    owner.user = TCrawlSettings{}.ResultDBUserName;
+    db::Connection con = db::Connection::open(path, owner);
     db::Transaction tx(con);
     auto run = [&](const QString &sql, const std::vector<std::pair<QString, QVariant>> &values = {}) {
         db::Query q(con, sql);

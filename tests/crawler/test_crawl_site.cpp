@@ -187,6 +187,7 @@ struct Crawl
         crawler.TakeStartSettings(s);
         crawler.FAnalyserMode = amOvelmark;
         crawler.FAnalyseURL = startURL;
+        crawler.FDatabasePauseMs = 10;
     }
 };
 
@@ -298,6 +299,17 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(g.FREDIRECTEDURLS, 1);
     EXPECT_EQ(g.FFAILEDURLS, 0);
     EXPECT_GE(crawl.driver.PassMessages(), 102);
+
+    // The end results written by Stop.
+    db::Connection con = db::Connection::open(c.FResultDataBaseFileName);
+    db::Transaction tx(con);
+    db::Query stats(con, "SELECT INTERNALURLS, HTTP4URLS, ANALYSISSTATUS FROM StatisticsTable");
+    stats.execute(tx);
+    ASSERT_TRUE(stats.next());
+    EXPECT_EQ(stats.getInt64("INTERNALURLS"), 50);
+    EXPECT_EQ(stats.getInt64("HTTP4URLS"), 1);
+    EXPECT_EQ(stats.getInt64("ANALYSISSTATUS"), 2);
+    EXPECT_FALSE(stats.next());
 }
 
 TEST(CrawlSite, AStopInTheMiddleLeavesAConsistentFile)

@@ -1,9 +1,14 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/result_schema.h"
+#include "settings/app_settings.h"
+#include "settings/secret_store.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QSet>
 
 #include <thread>
@@ -201,4 +206,91 @@ TEST(DomainCrawler, ResultFileNames)
     EXPECT_EQ(c.FParsedURLProtocol, QStringLiteral("https"));
     EXPECT_EQ(c.FResultDataBaseFileName, QStringLiteral("/tmp/results/") + name + QStringLiteral(".db"));
     EXPECT_EQ(c.FLogFileName, QStringLiteral("/tmp/logs/") + name + QStringLiteral(".log"));
+}
+
+TEST(ResultSchema, EveryStatisticsColumnHasItsSourceAndEveryCounterItsColumn)
+{
+    const QStringList noCounter = {"ANALYSEURL", "ANALYSISDATE", "ADDEDCOUNT", "PROCESSEDCOUNT", "ANALYSEDCOUNT",
+                                   "NEEDEDSECONDS", "DISALLOWSTATEMENTSINROBOTSTXT", "ALLOWSTATEMENTSINROBOTSTXT"};
+    QSet<QString> used;
+    int byRule = 0;
+    for (const QString &col : FindResultTable(QStringLiteral("StatisticsTable"))->ColumnNames()) {
+        const auto *f = StatisticsColumnField(col);
+        if (noCounter.contains(col)) {
+            EXPECT_EQ(f, nullptr) << col.toStdString();
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << col.toStdString();
+        byRule += QString::fromLatin1(f->name) == u'F' + col;
+        EXPECT_FALSE(used.contains(QString::fromLatin1(f->name))) << f->name;
+        used.insert(QString::fromLatin1(f->name));
+    }
+    EXPECT_EQ(byRule, 172);
+    EXPECT_EQ(used.size(), 188);
+}
+
+TEST(DomainCrawler, TakesItsSettingsFromTheSettingsObject)
+{
+    test::TempHome home;
+    TApplicationSettingsObject settings(asmOvelmark, std::make_shared<MemorySecretStore>());
+    settings.FNumberOfThreads = 7;
+    settings.FProxyUserPassword = QStringLiteral("pw");
+    settings.UseLOGHTTPHead = true;
+    settings.SaveExtATagInfoInDB = false;
+    settings.FUseDisallows = true;
+    settings.ResultDBFolder.clear();
+    TApplicationSettingsObject *previous = ApplicationSettings;
+    ApplicationSettings = &settings;
+
+    TDomainCrawler c;
+    c.Reset(true);
+    EXPECT_EQ(c.FMaxThreadPoolCount, 7);
+    EXPECT_EQ(c.FProxyPassword, QStringLiteral("pw"));
+    EXPECT_TRUE(c.FUseRobotsExcludeList);
+    EXPECT_FALSE(c.FLogSwitches.FUseLOGHTTPHead); // only the start command copies the log switches
+    c.TakeStartSettings();
+    EXPECT_TRUE(c.FLogSwitches.FUseLOGHTTPHead);
+    EXPECT_FALSE(c.FSaveExtATagInfoInDB);
+
+    // An empty results folder becomes the default one and is kept in the settings.
+    c.FAnalyseURL = QStringLiteral("http://example.org/");
+    c.FStartTime = QDateTime::currentDateTime();
+    c.MakeResultFileNames();
+    c.StoreFolderDefaults();
+    EXPECT_TRUE(settings.ResultDBFolder.endsWith(QStringLiteral("Tenvoric/Ovelmark/Results/")))
+        << settings.ResultDBFolder.toStdString();
+    EXPECT_TRUE(c.FResultDataBaseFileName.startsWith(settings.ResultDBFolder));
+    ApplicationSettings = previous;
+}
+
+TEST(DomainCrawler, LogFileIsMadeOnlyWhenSomethingCanBeLogged)
+{
+    QTemporaryDir dir;
+    TDomainCrawler c;
+    c.Reset(true, TCrawlSettings{});
+    c.FLOGMode = 1;
+    c.FLogFileName = dir.filePath(QStringLiteral("a.log"));
+    c.OpenLog(false); // every switch off: no file
+    EXPECT_FALSE(c.FLOGFile.IsOpen());
+    EXPECT_FALSE(QFile::exists(c.FLogFileName));
+    c.OpenLog(true);  // a domain-only analysis needs the mode alone
+    EXPECT_TRUE(c.FLOGFile.IsOpen());
+    c.CloseLog();
+
+    c.FLogSwitches.FUseLOGHTTPErrors = true; // governs no entry, but makes the file
+    c.FLogFileName = dir.filePath(QStringLiteral("b.log"));
+    c.OpenLog(false);
+    c.Log(TLogKind::HTTPGet, QStringLiteral("not written"));
+    c.Log(TLogKind::Mode, QStringLiteral("written"));
+    c.CloseLog();
+    const QByteArray bytes = test::readFile(c.FLogFileName);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_FALSE(text.contains(QStringLiteral("not written")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" - written\r")));
+
+    c.FLOGMode = 0;
+    c.FLogFileName = dir.filePath(QStringLiteral("c.log"));
+    c.OpenLog(true);
+    EXPECT_FALSE(c.FLOGFile.IsOpen());
 }

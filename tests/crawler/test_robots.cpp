@@ -52,6 +52,8 @@ TEST(RobotsTxt, PatternsSitAtTheSiteRootWhateverTheStartPath)
     EXPECT_EQ(RobotsTxtURL(QStringLiteral("https://example.org/blog/a.html")),
               QStringLiteral("https://example.org/robots.txt"));
     EXPECT_EQ(SitemapXmlURL(QStringLiteral("http://example.org")), QStringLiteral("http://example.org/sitemap.xml"));
+    EXPECT_EQ(ReadRobotsTxt(QStringLiteral("Disallow: /p/\n"), QStringLiteral("HTTP://Example.ORG:80/"))[0].Pattern,
+              QStringLiteral("http://example.org/p/"));
     EXPECT_EQ(HumansTxtURL(QStringLiteral("http://example.org/a/")), QStringLiteral("http://example.org/humans.txt"));
 }
 

@@ -695,3 +695,20 @@ TEST(DbThreads, EightConnectionsInsertIntoOneFile)
     }
     EXPECT_FALSE(q.next());
 }
+
+TEST(DbConnection, ForcedWritesFollowTheCreateOption)
+{
+    QTemporaryDir dir;
+    for (const bool forced : {true, false}) {
+        ConnectionOptions options;
+        options.forcedWrites = forced;
+        const QString path = dir.filePath(forced ? QStringLiteral("forced.fdb") : QStringLiteral("cached.fdb"));
+        Connection::create(path, options);
+        Connection c = Connection::open(path);
+        Transaction t(c);
+        Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES AS FW FROM MON$DATABASE"));
+        q.execute(t);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.getInt(QStringLiteral("FW")), forced ? 1 : 0);
+    }
+}

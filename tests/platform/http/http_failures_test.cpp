@@ -9,6 +9,11 @@
 #include <chrono>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace ovl::http;
 using ovl::test::LoggedRequest;
 using ovl::test::LoopbackServer;
@@ -242,4 +247,73 @@ TEST(HttpFailures, HttpsVerifiesTheCertificate)
         client.setCaFile(QString());
         EXPECT_EQ(client.get(url).error, ErrorKind::TlsError);
     }
+}
+
+namespace {
+
+// A listening socket on 127.0.0.1 that the test drives by hand.
+struct RawListener
+{
+    int fd = -1;
+    int port = 0;
+
+    explicit RawListener(int backlog)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(fd, backlog), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ~RawListener() { ::close(fd); }
+};
+
+} // namespace
+
+TEST(HttpFailures, ServerThatHangsUpWithoutAnswerIsATransferFailure)
+{
+    RawListener listener(4);
+    std::thread server([&] {
+        const int conn = ::accept(listener.fd, nullptr, nullptr);
+        char buffer[4096];
+        [[maybe_unused]] const auto n = ::recv(conn, buffer, sizeof buffer, 0);   // the request
+        ::close(conn);                                   // and no answer
+    });
+    HttpClient client;
+    const Response r = client.get(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port));
+    server.join();
+    EXPECT_EQ(r.error, ErrorKind::Transfer) << r.errorMessage.toStdString();
+    EXPECT_EQ(r.status, -1);
+}
+
+TEST(HttpFailures, ConnectEndsAtTheConnectTimeout)
+{
+    // A listener that never accepts, its queue filled: the kernel drops further
+    // connection attempts, so the next connect hangs.
+    RawListener listener(0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(quint16(listener.port));
+        ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        fillers.push_back(s);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    HttpClient client;
+    client.setConnectTimeoutMs(300);
+    client.setReadTimeoutMs(5000);   // only a guard: the connect time-out must come first
+    const Response r = client.get(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port));
+    EXPECT_EQ(r.error, ErrorKind::Timeout) << r.errorMessage.toStdString();
+    EXPECT_FALSE(r.errorMessage.startsWith(QLatin1String("Read time-out"))) << r.errorMessage.toStdString();
+    EXPECT_EQ(r.status, -1);
+    for (int s : fillers)
+        ::close(s);
 }

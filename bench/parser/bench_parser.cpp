@@ -1,0 +1,117 @@
+// Throughput of TParser32::ParseHTML on a corpus of real HTML pages, beside
+// gumbo (when it was found at configure time) parsing the same pages in the
+// same run. Prints MB/s of UTF-8 input and the ratio.
+//   bench_parser [file or folder ...]
+#include "parser/parser32.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#ifdef OVL_HAVE_GUMBO
+#include <gumbo.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<QByteArray> loadPages(int argc, char **argv)
+{
+    std::vector<QByteArray> pages;
+    auto addFile = [&](const QString &path) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            pages.push_back(f.readAll());
+    };
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (QFileInfo(arg).isDir()) {
+            QDirIterator it(arg, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                addFile(it.next());
+        } else {
+            addFile(arg);
+        }
+    }
+    return pages;
+}
+
+// Runs body over the corpus until at least minSeconds have passed (and at
+// least twice); returns seconds per pass over the corpus.
+template <typename Body>
+double timePasses(Body body, double minSeconds = 2.0)
+{
+    body(); // warm-up
+    int passes = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        body();
+        ++passes;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < minSeconds || passes < 2);
+    return elapsed / passes;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<QByteArray> pages = loadPages(argc, argv);
+    if (pages.empty()) {
+        std::fprintf(stderr, "bench_parser: no pages found\n");
+        return 1;
+    }
+    double bytes = 0;
+    for (const QByteArray &p : pages)
+        bytes += double(p.size());
+    const double mb = bytes / 1e6;
+    std::printf("corpus: %zu pages, %.2f MB of UTF-8\n", pages.size(), mb);
+
+    std::vector<QString> texts;
+    texts.reserve(pages.size());
+    for (const QByteArray &p : pages)
+        texts.push_back(QString::fromUtf8(p));
+
+    TParser32 parser;
+    std::int64_t words = 0;
+    std::int64_t sink = 0;
+    const double parseOnly = timePasses([&] {
+        words = 0;
+        for (const QString &t : texts) {
+            parser.ParseHTML(t);
+            words += parser.WordCount;
+            sink += parser.CreateDifferentWordsListString().size();
+        }
+    });
+    const double withDecode = timePasses([&] {
+        for (const QByteArray &p : pages) {
+            parser.ParseHTML(QString::fromUtf8(p));
+            sink += parser.CreateDifferentWordsListString().size();
+        }
+    });
+    std::printf("ParseHTML (word list and its encoding included): %8.1f MB/s; with UTF-8 decoding: %8.1f MB/s"
+                " (%lld words per pass)\n",
+                mb / parseOnly, mb / withDecode, static_cast<long long>(words));
+
+#ifdef OVL_HAVE_GUMBO
+    const double gumbo = timePasses([&] {
+        for (const QByteArray &p : pages) {
+            GumboOutput *out = gumbo_parse_with_options(&kGumboDefaultOptions, p.constData(), size_t(p.size()));
+            sink += out->root != nullptr;
+            gumbo_destroy_output(&kGumboDefaultOptions, out);
+        }
+    });
+    std::printf("gumbo:                                            %8.1f MB/s\n", mb / gumbo);
+    std::printf("ratio ParseHTML / gumbo: %.2fx (parse only), %.2fx (with UTF-8 decoding)\n", gumbo / parseOnly,
+                gumbo / withDecode);
+#else
+    std::printf("gumbo: not found at configure time (install libgumbo-dev and configure again)\n");
+#endif
+    return sink == -1 ? 2 : 0;
+}

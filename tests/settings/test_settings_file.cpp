@@ -1,0 +1,351 @@
+#include "platform/ini/ini_file.h"
+#include "settings/app_settings.h"
+#include "settings/global_routines.h"
+#include "settings/secret_store.h"
+#include "settings/settings_keys.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace ovl;
+using ovl::test::readFile;
+using ovl::test::writeFile;
+
+namespace {
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("OVL_SOURCE_DIR", QStringLiteral(OVL_TEST_SOURCE_DIR));
+}
+
+// The file with the temporary documents folder replaced by a fixed marker.
+QByteArray normalised(const QByteArray &bytes, const test::TempHome &home)
+{
+    QByteArray out = bytes;
+    out.replace(home.documents().toUtf8(), "<DOCUMENTS>");
+    return out;
+}
+
+using T = TApplicationSettingsObject;
+
+// Gives every stored field a value that is neither its creation value nor its read
+// default (numbers), or the given value (switches).
+void fillAll(T &s, bool switches)
+{
+    int n = 0;
+    for (const KeyDef &k : productKeys()) {
+        ++n;
+        switch (k.kind) {
+        case KeyKind::Bool: s.*k.b = switches; break;
+        case KeyKind::Int: s.*k.i = 1000 + n; break;
+        case KeyKind::Str: s.*k.s = QStringLiteral("text %1 äöü € =;[x]").arg(n); break;
+        case KeyKind::Secret: s.*k.s = QStringLiteral("secret-%1").arg(n); break;
+        case KeyKind::Float: s.*k.d = 45123.25 + n; break;
+        case KeyKind::FloatReadAsInt: s.*k.d = 11 + n; break;
+        default: break;
+        }
+    }
+    s.OvelmarkURLHistory = {"https://a.example/", "http://b.example/x?y=1", "c.example"};
+    s.FAvailableTableItems.clear();
+    s.FAvailableTableItems.add("sColumnPageRank");
+    s.FAvailableTableItems.add("sColumnURLDataSize");
+    s.FSelectedTableItems.clear();
+    for (const char *id : {"sColumnURL", "sColumnHTTPStatus", "sColumnURLTitleTag", "sColumnServerRetries"})
+        s.FSelectedTableItems.add(id);
+    s.FUserAgentList = {"UA one", "UA two", "UA one"};
+    s.FCurrentUserAgent = "UA current";
+    s.FCurrentLanguageID = lIdEnglish;
+    s.FUpdateIntervall = uiWeekly;
+    // The derived switch follows the four networks.
+    s.SocialMediaAnalysis = switches;
+}
+
+void expectSame(const T &a, const T &b)
+{
+    for (const KeyDef &k : productKeys()) {
+        switch (k.kind) {
+        case KeyKind::Bool: EXPECT_EQ(a.*k.b, b.*k.b) << k.key; break;
+        case KeyKind::Int: EXPECT_EQ(a.*k.i, b.*k.i) << k.key; break;
+        case KeyKind::Str:
+        case KeyKind::Secret: EXPECT_EQ(a.*k.s, b.*k.s) << k.key; break;
+        case KeyKind::Float:
+        case KeyKind::FloatReadAsInt: EXPECT_DOUBLE_EQ(a.*k.d, b.*k.d) << k.key; break;
+        default: break;
+        }
+    }
+    EXPECT_EQ(a.OvelmarkURLHistory, b.OvelmarkURLHistory);
+    EXPECT_EQ(a.FAvailableTableItems.items(), b.FAvailableTableItems.items());
+    EXPECT_EQ(a.FSelectedTableItems.items(), b.FSelectedTableItems.items());
+    EXPECT_EQ(a.FUserAgentList, b.FUserAgentList);
+    EXPECT_EQ(a.FCurrentUserAgent, b.FCurrentUserAgent);
+    EXPECT_EQ(a.FCurrentLanguageID, b.FCurrentLanguageID);
+    EXPECT_EQ(a.FUpdateIntervall, b.FUpdateIntervall);
+    EXPECT_EQ(a.FSendStatisticData, b.FSendStatisticData);
+}
+
+} // namespace
+
+TEST(SettingsFile, FirstStartWritesTheReviewedFile)
+{
+    test::TempHome home;
+    auto store = std::make_shared<MemorySecretStore>();
+    T s(asmOvelmark, store);
+    s.LoadSettings();
+
+    const QByteArray written = normalised(readFile(s.SettingsFileName), home);
+    const QString goldenPath = sourceDir() + "/tests/settings/golden/config_first_start.adf";
+    if (qEnvironmentVariableIsSet("OVL_UPDATE_GOLDEN"))
+        writeFile(goldenPath, written);
+    EXPECT_EQ(written, readFile(goldenPath)) << "compare with " << goldenPath.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(s.SettingsFolder + "config.bak"));
+
+    // The creation values, not the read defaults, are what the next start reads.
+    const IniFile ini = IniFile::load(s.SettingsFileName);
+    EXPECT_EQ(ini.readString("Ovelmark", "UseNotifications", "?"), "0");
+    EXPECT_EQ(ini.readString("Ovelmark", "CSVDelimiterChar", "?"), "");
+    EXPECT_EQ(ini.readString("Ovelmark", "HTMLTableWidth", "?"), "0");
+    EXPECT_EQ(ini.readString("Ovelmark", "SelectedTableItemsEntryCount", "?"), "15");
+    EXPECT_EQ(ini.readString("Ovelmark", "CurrentUserAgent15", "?"), "Tenvoric SEO Software");
+    EXPECT_FALSE(ini.valueExists("Ovelmark", "AvailableTableItemsEntryCount"));
+
+    T next(asmOvelmark, store);
+    next.LoadSettings();
+    EXPECT_FALSE(next.FUseNotifications);
+    EXPECT_EQ(next.FHTMLTableWidth, 0);
+    EXPECT_TRUE(next.FCSVDelimiterChar.isEmpty());
+    EXPECT_EQ(next.ReportTemplateID, 0);
+    EXPECT_EQ(next.FSelectedTableItems.count(), 15);
+    EXPECT_EQ(next.FUserAgentList.size(), 11);
+    EXPECT_EQ(next.FCurrentUserAgent, "Tenvoric SEO Software");
+    // Reading leaves the file as it was.
+    EXPECT_EQ(normalised(readFile(s.SettingsFileName), home), written);
+}
+
+TEST(SettingsFile, EveryKeyRoundTrips)
+{
+    for (const bool switches : {true, false}) {
+        test::TempHome home;
+        auto store = std::make_shared<MemorySecretStore>();
+        T a(asmOvelmark, store);
+        fillAll(a, switches);
+        a.FSendStatisticData = switches;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        a.SaveSettings();
+
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        T b(asmOvelmark, store);
+        b.LoadSettings();
+        QLocale::setDefault(QLocale::c());
+        expectSame(a, b);
+
+        // The secrets are not in the file.
+        const QByteArray file = readFile(a.SettingsFileName);
+        EXPECT_FALSE(file.contains("secret-")) << file.constData();
+        EXPECT_TRUE(file.contains("\r\nProxyUserPassword=\r\n"));
+        // Dates are written in one fixed form.
+        const QString date = IniFile::load(a.SettingsFileName).readString("Ovelmark", "LastUpdateCheck", "");
+        EXPECT_TRUE(date.endsWith(".25") && !date.contains(',')) << date.toStdString();
+    }
+}
+
+TEST(SettingsFile, ListsAndTheUserAgentKey)
+{
+    test::TempHome home;
+    auto store = std::make_shared<MemorySecretStore>();
+    T a(asmOvelmark, store);
+    a.OvelmarkURLHistory = {"one", "two", "three"};
+    a.FSelectedTableItems.clear();
+    a.FUserAgentList.clear();
+    a.FCurrentUserAgent = "agent";
+    a.SaveSettings();
+    const IniFile ini = IniFile::load(a.SettingsFileName);
+    EXPECT_EQ(ini.readString("Ovelmark", "URLHistoryEntryCount", ""), "3");
+    EXPECT_EQ(ini.readString("Ovelmark", "URLHistoryEntry2", ""), "three");
+    EXPECT_FALSE(ini.valueExists("Ovelmark", "SelectedTableItemsEntryCount"));
+    EXPECT_EQ(ini.readString("Ovelmark", "UserAgentEntryCount", ""), "0");
+    // Neither column list holds anything: the key takes the history's count.
+    EXPECT_EQ(ini.readString("Ovelmark", "CurrentUserAgent3", ""), "agent");
+
+    T b(asmOvelmark, store);
+    b.LoadSettings();
+    EXPECT_EQ(b.OvelmarkURLHistory, QStringList({"one", "two", "three"}));
+    EXPECT_EQ(b.FCurrentUserAgent, "agent");
+    EXPECT_TRUE(b.FUserAgentList.isEmpty());
+    // Both lists empty after reading: the built-in columns come back.
+    EXPECT_EQ(b.FSelectedTableItems.count(), 15);
+}
+
+TEST(SettingsFile, OldFileWithMissingExtraAndMisspeltKeys)
+{
+    test::TempHome home;
+    auto store = std::make_shared<MemorySecretStore>();
+    T s(asmOvelmark, store);
+    writeFile(s.SettingsFileName,
+              "; written by an older version\r\n"
+              "[Application]\r\n"
+              "LanguageID=1\r\n"
+              "UpdateIntervall=7\r\n"
+              "TempFolder=C:\\Users\\x\\Documents\\Tenvoric\\Ovelmark\\Temp\r\n"
+              "[Ovelmark]\r\n"
+              "NumberOfThreads=ten\r\n"
+              "HTTPConnectionTimeOut=0x15F90\r\n"
+              "ThreadPriority=$4\r\n"
+              "TablePrintSettingsTopMargin=12,5\r\n"
+              "TablePrintSettingsLeftMargin=12\r\n"
+              "LastUpdateCheck=45123,5\r\n"
+              "UseHTTPStatus5XXURLColo=0\r\n"
+              "usELOGdatabaseprepare=1\r\n"
+              "SocialMediaAnalysis=1\r\n"
+              "GPlusAnalysis=0\r\nLinkedInAnalysis=0\r\nPInterestAnalysis=0\r\nFBAnalysis=0\r\n"
+              "SendKeywordStatistics=1\r\n"
+              "URLHistoryEntryCount=3\r\n"
+              "URLHistoryEntry0=a.example\r\n"
+              "URLHistoryEntry1=\r\n"
+              "URLHistoryEntry2=c.example\r\n"
+              "CurrentUserAgent3=Old agent\r\n"
+              "SomethingUnknown=kept\r\n");
+    s.LoadSettings();
+
+    EXPECT_EQ(s.FCurrentLanguageID, lIdEnglish);
+    EXPECT_EQ(s.FUpdateIntervall, uiStartUp);   // out of range
+    EXPECT_EQ(s.TempFolder, home.documents() + "/Tenvoric/Ovelmark/Temp");   // folders never read
+    EXPECT_EQ(s.FNumberOfThreads, 10);
+    EXPECT_EQ(s.FHTTPConnectionTimeOut, 90000);
+    EXPECT_EQ(s.FThreadPriority, 4);
+    EXPECT_DOUBLE_EQ(s.FTablePrintSettingsTopMargin, 10);   // margins are whole numbers
+    EXPECT_DOUBLE_EQ(s.FTablePrintSettingsLeftMargin, 12);
+    EXPECT_DOUBLE_EQ(s.FTablePrintSettingsTitleSpacing, 10);
+    EXPECT_DOUBLE_EQ(s.FLastUpdateCheck, 45123.5);
+    EXPECT_FALSE(s.UseHTTPStatus5XXURLColor);
+    EXPECT_TRUE(s.USeLOGDatabasePrepare);
+    EXPECT_FALSE(s.SocialMediaAnalysis);
+    EXPECT_TRUE(s.FSendStatisticData);
+    EXPECT_EQ(s.OvelmarkURLHistory, QStringList({"a.example", "c.example"}));
+    EXPECT_EQ(s.FCurrentUserAgent, "Old agent");
+    EXPECT_TRUE(s.FUserAgentList.isEmpty());
+    EXPECT_EQ(s.FSelectedTableItems.count(), 15);
+
+    // Missing keys: the read defaults.
+    EXPECT_TRUE(s.FUseNotifications);
+    EXPECT_TRUE(s.FAnalyseExternalURLs);
+    EXPECT_FALSE(s.SaveExtImageInfoInDB);
+    EXPECT_EQ(s.ReportTemplateID, -1);
+    EXPECT_EQ(s.FHTMLTableWidth, 100);
+    EXPECT_EQ(s.FCSVDelimiterChar, ";");
+    EXPECT_EQ(s.FReportPDFJPEGQuality, 95);
+    EXPECT_EQ(s.ResultDBUserName, "Tenvoric");
+    EXPECT_TRUE(s.FLastVersion.isEmpty());   // LastUpdate is 0
+
+    // The file is written back as read: comments gone, unknown keys kept.
+    const QByteArray file = readFile(s.SettingsFileName);
+    EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF[Application]\r\n"));
+    EXPECT_FALSE(file.contains("older version"));
+    EXPECT_TRUE(file.contains("SomethingUnknown=kept\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(s.SettingsFolder + "config.bak"));
+}
+
+TEST(SettingsFile, LastVersionFilledAfterAnUpdate)
+{
+    test::TempHome home;
+    T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+    writeFile(s.SettingsFileName, "[Ovelmark]\r\nLastUpdate=45000.5\r\nLastVersion=\r\n");
+    s.LoadSettings();
+    EXPECT_EQ(s.FLastVersion, ProgramVersionText());
+}
+
+TEST(SettingsFile, OtherModesWriteOnlyIdentifierAndApplication)
+{
+    test::TempHome home;
+    T s(asmGlimmerset, std::make_shared<MemorySecretStore>());
+    s.LoadSettings();
+    const IniFile ini = IniFile::load(s.SettingsFileName);
+    EXPECT_EQ(ini.sections(), QStringList({"Identifier", "Application"}));
+    EXPECT_EQ(ini.readString("Application", "SettingsMode", ""), "2");
+    EXPECT_EQ(ini.keys("Application").size(), 12);
+}
+
+TEST(SettingsFile, BackupHoldsThePreviousSave)
+{
+    test::TempHome home;
+    auto store = std::make_shared<MemorySecretStore>();
+    T s(asmOvelmark, store);
+    const QString bak = s.SettingsFolder + "config.bak";
+    s.FNumberOfThreads = 1;
+    s.SaveSettings();
+    s.FNumberOfThreads = 2;
+    s.SaveSettings();
+    s.FNumberOfThreads = 3;
+    s.SaveSettings();
+    EXPECT_EQ(IniFile::load(bak).readInteger("Ovelmark", "NumberOfThreads", 0), 2);
+    EXPECT_EQ(IniFile::load(s.SettingsFileName).readInteger("Ovelmark", "NumberOfThreads", 0), 3);
+
+    // A save that fails half-way (the disk fills up) loses nothing.
+    s.OvelmarkURLHistory = {QString(300000, QChar('x'))};
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(s.SaveSettings(), IniError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    T again(asmOvelmark, store);
+    again.LoadSettings();
+    EXPECT_EQ(again.FNumberOfThreads, 3);
+    EXPECT_EQ(IniFile::load(bak).readInteger("Ovelmark", "NumberOfThreads", 0), 2);
+}
+
+TEST(SettingsFile, SecretsGoToTheStoreAndLeaveOldFiles)
+{
+    test::TempHome home;
+    auto store = std::make_shared<MemorySecretStore>();
+    T s(asmOvelmark, store);
+    const QString bak = s.SettingsFolder + "config.bak";
+    const QByteArray oldText = "[Ovelmark]\r\nProxyUserPassword=hunter2\r\nEMailPasswort=mailpw\r\n"
+                               "GeoIpInfoApiKey=KEY123\r\nProxyServer=proxy\r\n";
+    writeFile(s.SettingsFileName, oldText);
+    writeFile(bak, oldText);
+    s.LoadSettings();
+
+    EXPECT_EQ(s.FProxyUserPassword, "hunter2");
+    EXPECT_EQ(s.FEMailPasswort, "mailpw");
+    EXPECT_EQ(s.FGeoIpInfoApiKey, "KEY123");
+    EXPECT_EQ(store->read("ProxyUserPassword").value_or(""), "hunter2");
+    EXPECT_EQ(store->read("GeoIpInfoApiKey").value_or(""), "KEY123");
+    for (const QString &path : {s.SettingsFileName, bak}) {
+        const QByteArray f = readFile(path);
+        EXPECT_FALSE(f.contains("hunter2") || f.contains("mailpw") || f.contains("KEY123")) << path.toStdString();
+        EXPECT_TRUE(f.contains("ProxyServer=proxy"));
+    }
+
+    // The next start takes them from the store.
+    T next(asmOvelmark, store);
+    next.LoadSettings();
+    EXPECT_EQ(next.FProxyUserPassword, "hunter2");
+    EXPECT_EQ(next.FEMailPasswort, "mailpw");
+
+    // An emptied secret leaves the store.
+    next.FEMailPasswort.clear();
+    next.SaveSettings();
+    EXPECT_FALSE(store->read("EMailPasswort").has_value());
+    EXPECT_TRUE(next.secretsInMemoryOnly());
+    EXPECT_TRUE(next.secretsWarningPending());
+    next.acknowledgeSecretsInMemory();
+    EXPECT_FALSE(next.secretsWarningPending());
+}
+
+TEST(SettingsFile, UnreadableFileReachesTheCaller)
+{
+    test::TempHome home;
+    T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+    QDir().mkpath(s.SettingsFileName);   // a folder where the file should be
+    EXPECT_THROW(s.LoadSettings(), IniError);
+}
