@@ -133,6 +133,21 @@ TEST(Reanalyse, TenFailedURLsOfAThousandAreFetchedAgainAndUpdatedInPlace)
     EXPECT_EQ(count(file, QStringLiteral("SELECT COUNT(*) FROM URLTable WHERE STATUS = 2")), 1001);
     EXPECT_EQ(c.FProgressData.FAdded.load(), 1001);
     EXPECT_EQ(c.FProgressData.FAnalysed.load(), 1001);
+
+    // A second call without a Reset skips the rebuild and restarts on the dictionary.
+    const int before = site.requestCount();
+    FakeProgress again;
+    ReanalyseFailedURLs(c, &again);
+    EXPECT_EQ(again.shown, 0);
+    EXPECT_EQ(c.FStatus.load(), 1);
+    t.restart();
+    while (c.FStatus.load() != 0 && t.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(c.FStatus.load(), 0);
+    EXPECT_EQ(site.requestCount(), before); // nothing was left to fetch
+    EXPECT_EQ(count(file, QStringLiteral("SELECT COUNT(*) FROM URLTable")), 1001);
 }
 
 TEST(Reanalyse, CancelStartsNothingAndLeavesTheFileAsItWas)
