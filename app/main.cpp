@@ -1,5 +1,11 @@
+// The program: one instance only, the main window with its splash screen while the
+// stored state loads, then the window's message loop.
+#include "app/frm_ovelmark.h"
+#include "app/single_instance.h"
+#include "app/splash.h"
+#include "settings/gui/global_routines_gui.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -7,9 +13,31 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ovelmark"));
     QApplication::setOrganizationName(QStringLiteral("Tenvoric"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ovelmark"));
-    window.resize(1024, 700);
+    // A second start asks the first to come forward and ends before any window exists.
+    ovl::SingleInstanceGuard guard(ovl::singleInstanceName());
+    if (!guard.tryAcquire())
+        return 0;
+
+    ovl::ReadScreenMetrics(nullptr);
+    ovl::TfrmOvelmark window;
+    guard.setRaiseHandler([&window] {
+        qInfo("ovelmark: raised by a second start");
+        if (window.isMinimized())
+            window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    window.IsLoading = true;
+    ovl::StartupSplash splash;
+    splash.show();
+    QCoreApplication::processEvents();
+    window.LoadStoredState([&splash](const QString &line) { splash.addLine(line); });
+
     window.show();
+    window.IsLoading = false;
+    window.repaint();
+    splash.finish(&window);
     return app.exec();
 }

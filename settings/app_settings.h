@@ -1,4 +1,5 @@
 #pragma once
+#include "settings/language_id.h"
 #include "settings/sorted_string_list.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ using TColor = qint32;
 enum TApplicationSettingsMode { asmAll = 0, asmOvelmark = 1, asmGlimmerset = 2 };
 enum TApplicationMode { amIdle = 0, amAnalysing = 1, amReloading = 2 };
 enum TUpdateIntervall { uiNone = 0, uiStartUp = 1, uiDaily = 2, uiWeekly = 3, uiMonthly = 4 };
-enum TLanguageID { lIdGerman = 0, lIdEnglish = 1 };
+using ::TLanguageID;
 enum TDetailViewMode { dvmImage = 0, dvmFile = 1, dvmContent = 2, dvmNone = 3 };
 // The form of the extended URL view; the main window sets efdtNormal at start.
 enum TExtendedURLFormType { efdtNormal = 0 };

@@ -1,0 +1,45 @@
+#pragma once
+// What the main window asks of the crawl engine beyond reading the controller's
+// fields: the calls that run, stop and report a crawl. Kept behind one interface so
+// that every call into the engine is in one place and a test can stand in for it.
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace ovl {
+
+class TDomainCrawler;
+
+// What one URL worker shows in the progress grid: a copy the worker published, never
+// a string the worker may be replacing.
+struct WorkerProgressCopy
+{
+    QString CurrentURL;
+    int CurrentProgress = 0;
+};
+
+class CrawlEngine
+{
+public:
+    virtual ~CrawlEngine() = default;
+
+    // Runs the crawl of crawler.FAnalyseURL; returns when the workers run.
+    virtual void Start(TDomainCrawler &crawler) = 0;
+    // Ends the running crawl; WM_ANALYSISSTOP is handled before it returns.
+    virtual void Stop(TDomainCrawler &crawler) = 0;
+
+    // One entry per URL worker of the running crawl (empty when none runs).
+    virtual std::vector<WorkerProgressCopy> WorkerProgress(const TDomainCrawler &crawler) const = 0;
+    // The domain worker's progress in percent; false when no domain worker exists.
+    virtual bool DomainWorkerProgress(const TDomainCrawler &crawler, int &progress) const = 0;
+
+    // End-of-crawl services; each does nothing unless the settings switch it on.
+    virtual void SendAnalysisDataToTenvoric(TDomainCrawler &crawler) = 0;
+    virtual void SendEMailNotification(TDomainCrawler &crawler) = 0;
+};
+
+// The engine of the crawler library.
+std::unique_ptr<CrawlEngine> makeDomainCrawlerEngine();
+
+} // namespace ovl

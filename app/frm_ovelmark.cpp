@@ -1,0 +1,572 @@
+// The main window's life: creation with its singletons, the loading steps of the
+// start-up, the first showing and the close request that saves and frees everything.
+#include "app/frm_ovelmark.h"
+
+#include "analysis/analysis_data_module.h"
+#include "analysis/analysis_object.h"
+#include "app/crawl_engine.h"
+#include "app/dialogs.h"
+#include "app/progress_windows.h"
+#include "crawler/domain_crawler.h"
+#include "settings/global_routines.h"
+#include "settings/gui/global_routines_gui.h"
+#include "settings/secret_store.h"
+#include "texts/texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ovl {
+
+TDomainCrawler *DomainCrawler = nullptr;
+TfrmAnalysisProgress *AnalysisProgressForm = nullptr;
+
+namespace {
+
+// The analysis tree as the catalogue fills it; each node owns its view object.
+class AnalysisTreeAdapter : public AnalysisTreeBuilder
+{
+public:
+    explicit AnalysisTreeAdapter(QTreeWidget *tree) : m_tree(tree) {}
+
+    void clearTree() override
+    {
+        m_tree->clear();
+        m_nodes.clear();
+        m_objects.clear();
+    }
+
+    void addNode(int parentId, const QString &titleTextId, const QString &englishTitle,
+                 std::unique_ptr<TAnalysisDataObject> data) override
+    {
+        QTreeWidgetItem *parent = m_nodes.value(parentId, nullptr);
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+        const QString caption = textByName(titleTextId);
+        item->setText(0, caption.isEmpty() ? englishTitle : caption);
+        item->setData(0, Qt::UserRole, data ? data->ID : -1);
+        if (data) {
+            m_nodes.insert(data->ID, item);
+            m_objects.push_back(std::move(data));
+        }
+    }
+
+    void finishTree() override
+    {
+        m_tree->expandToDepth(0);
+        if (m_tree->topLevelItemCount() > 0)
+            m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    }
+
+private:
+    static QString textByName(const QString &name)
+    {
+        static const QHash<QString, int> byName = [] {
+            QHash<QString, int> h;
+            for (int i = 0; i < kTextIdCount; ++i)
+                h.insert(QString::fromLatin1(texts::idName(TextId(i))), i);
+            return h;
+        }();
+        const auto it = byName.constFind(name);
+        return it == byName.constEnd() ? QString() : texts::text(TextId(it.value()));
+    }
+
+    QTreeWidget *m_tree;
+    QHash<int, QTreeWidgetItem *> m_nodes;
+    std::vector<std::unique_ptr<TAnalysisDataObject>> m_objects;
+};
+
+QWidget *namedPage(QStackedWidget *pager, const char *name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    pager->addWidget(w);
+    return w;
+}
+
+QTableWidget *emptyGrid(QWidget *page, const char *name)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *grid = new QTableWidget(page);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(grid);
+    return grid;
+}
+
+std::unique_ptr<AnalysisTreeAdapter> g_treeAdapter;
+
+} // namespace
+
+TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("frmOvelmark"));
+    if (!m_options.dialogs)
+        m_options.dialogs = makeWidgetDialogs();
+    if (!m_options.engine)
+        m_options.engine = makeDomainCrawlerEngine();
+    if (!m_options.isOnline)
+        m_options.isOnline = [] { return IsOnline(); };
+
+    // 1-3: window state.
+    ShowDBValue = true;
+    AnchorScript.clear();
+    ClosingApp = false;
+    currentDBColumns = -1;
+    currentDBColumnWidth = -1;
+
+    // 7-8: the installed browsers, then the commands that list them.
+    LoadInstalledBrowsers();
+    createActions();
+    createRibbon();
+    createWorkArea();
+    lblAnalysisViewTitle->clear();
+    lblAnalysisViewDescription->clear();
+
+    // 4: 80 % of the screen.
+    QSize screen = m_options.screenSize;
+    if (!screen.isValid() && ScreenWidth > 0 && ScreenHeight > 0)
+        screen = QSize(ScreenWidth, ScreenHeight); // recorded by the main program
+    if (!screen.isValid()) {
+        if (QScreen *s = QGuiApplication::primaryScreen())
+            screen = s->size();
+        else
+            screen = QSize(1280, 1024);
+    }
+    resize(int(std::lround(screen.width() * 0.8)), int(std::lround(screen.height() * 0.8)));
+
+    // 5: the URL detail view's ribbon pages are hidden until it is shown.
+    tbpMainPager->setTabVisible(tbpMainPager->indexOf(pDetailsViewMenu), false);
+    tbpMainPager->setTabVisible(tbpMainPager->indexOf(pDetailsViewExtras), false);
+
+    // 6.
+    CurrentAnalysisView = -1;
+    TempWidthCorrection = 20;
+
+    // 9: caption.
+    setWindowTitle(QStringLiteral("Ovelmark - Version ") + ProgramVersionText());
+
+    // 10-11: the singletons, then the default language (the settings are not loaded yet).
+    createSingletons();
+    SetLanguage(ApplicationSettings->FCurrentLanguageID);
+
+    // 12: first pages.
+    tbpMainPager->setCurrentWidget(pStart);
+    tbpAnalyserPager->setCurrentWidget(pWelcome);
+    AnalysisPager->setCurrentIndex(0);
+    DetailsPager->setCurrentIndex(0);
+
+    // 13-14: data module and catalogue.
+    if (!AnalysisDataModule) {
+        AnalysisDataModule = new TAnalysisDataModule;
+        AnalysisDataModule->ShowMessage = [this](const QString &text) { dialogs().information(this, text); };
+    }
+    AnalysisObject = new TAnalysisObject;
+    AnalysisObject->Initialise();
+    loadAnalysisTree();
+    AnalysisObject->LoadAnalysisSettings();
+
+    // 15.
+    UpdateButtons();
+    // 17-19.
+    ProgressGrid->setColumnWidth(0, 75);
+    ProgressGrid->setColumnWidth(2, 150);
+    for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid}) {
+        grid->clear();
+        grid->setRowCount(0);
+        grid->setColumnCount(0);
+    }
+}
+
+TfrmOvelmark::~TfrmOvelmark()
+{
+    closeBusyWindow();
+    if (!m_singletonsFreed)
+        freeSingletons(false);
+}
+
+void TfrmOvelmark::createSingletons()
+{
+    DomainCrawler = new TDomainCrawler;
+    ApplicationSettings = new TApplicationSettingsObject(asmOvelmark, m_options.secrets);
+    // HOOK(tools): PingServerObject = new TPingServerObject (third).
+    // HOOK(reports): ReportProfiles = new TReportProfilesObject (fourth).
+}
+
+void TfrmOvelmark::freeSingletons(bool save)
+{
+    m_singletonsFreed = true;
+    if (AnalysisObject && save)
+        AnalysisObject->SaveAnalysisSettings();
+    delete AnalysisObject;
+    AnalysisObject = nullptr;
+    g_treeAdapter.reset();
+    // The data module closes its queries and connections as it goes.
+    TAnalysisDataModule *dataModule = AnalysisDataModule;
+    AnalysisDataModule = nullptr;
+    delete dataModule;
+    // HOOK(reports): ReportProfiles->Save(), then free it.
+    // HOOK(tools): PingServerObject->Save(), then free it.
+    if (ApplicationSettings && save) {
+        // HOOK(reports): with an item after item 0 selected in cbReportTemplate, store
+        // its profile's FTemplateID in ReportTemplateID.
+        ApplicationSettings->SaveSettings();
+    }
+    delete ApplicationSettings;
+    ApplicationSettings = nullptr;
+    InstalledBrowsers.clear();
+    AnchorScript.clear();
+    delete DomainCrawler;
+    DomainCrawler = nullptr;
+}
+
+void TfrmOvelmark::loadAnalysisTree()
+{
+    if (!AnalysisObject)
+        return;
+    AnalysisObject->ThresholdsSource = [] {
+        AnalysisThresholds t;
+        if (const TApplicationSettingsObject *s = ApplicationSettings) {
+            t.TitleTagMinLength = s->TitleTagMinLength;
+            t.TitleTagMaxLength = s->TitleTagMaxLength;
+            t.DescriptionTagMinLength = s->DescriptionTagMinLength;
+            t.DescriptionTagMaxLength = s->DescriptionTagMaxLength;
+            t.KeywordTagMinLength = s->KeywordTagMinLength;
+            t.KeywordTagMaxLength = s->KeywordTagMaxLength;
+            t.KeywordsMinCount = s->KeywordsMinCount;
+            t.KeywordsMaxCount = s->KeywordsMaxCount;
+            t.HeaderTagMinLength = s->HeaderTagMinLength;
+            t.HeaderTagMaxLength = s->HeaderTagMaxLength;
+            t.H1TagMinLength = s->H1TagMinLength;
+            t.H1TagMaxLength = s->H1TagMaxLength;
+            t.H2TagMinLength = s->H2TagMinLength;
+            t.H2TagMaxLength = s->H2TagMaxLength;
+            t.H3TagMinLength = s->H3TagMinLength;
+            t.H3TagMaxLength = s->H3TagMaxLength;
+            t.H4TagMinLength = s->H4TagMinLength;
+            t.H4TagMaxLength = s->H4TagMaxLength;
+            t.H5TagMinLength = s->H5TagMinLength;
+            t.H5TagMaxLength = s->H5TagMaxLength;
+            t.H6TagMinLength = s->H6TagMinLength;
+            t.H6TagMaxLength = s->H6TagMaxLength;
+            t.ImageTitleTagMinLength = s->ImageTitleTagMinLength;
+            t.ImageTitleTagMaxLength = s->ImageTitleTagMaxLength;
+            t.ImageAltTagMinLength = s->ImageAltTagMinLength;
+            t.ImageAltTagMaxLength = s->ImageAltTagMaxLength;
+        }
+        return t;
+    };
+    if (!g_treeAdapter)
+        g_treeAdapter = std::make_unique<AnalysisTreeAdapter>(tvAnalysis);
+    AnalysisObject->LoadAnalysisFunctions(g_treeAdapter.get());
+}
+
+void TfrmOvelmark::createWorkArea()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tbpMainPager);
+
+    tbpAnalyserPager = new QStackedWidget(central);
+    tbpAnalyserPager->setObjectName(QStringLiteral("tbpAnalyserPager"));
+    layout->addWidget(tbpAnalyserPager, 1);
+    setCentralWidget(central);
+
+    pWelcome = namedPage(tbpAnalyserPager, "pWelcome");
+    {
+        auto *l = new QVBoxLayout(pWelcome);
+        auto *logo = new QLabel(QStringLiteral("<h1 style='color:#FF7200'>Ovelmark</h1>"), pWelcome);
+        logo->setAlignment(Qt::AlignCenter);
+        l->addWidget(logo);
+    }
+    pWebSiteStructure = namedPage(tbpAnalyserPager, "pWebSiteStructure");
+    {
+        auto *l = new QHBoxLayout(pWebSiteStructure);
+        auto *split = new QSplitter(pWebSiteStructure);
+        tvAnalysis = new QTreeWidget(split);
+        tvAnalysis->setObjectName(QStringLiteral("tvAnalysis"));
+        tvAnalysis->setHeaderHidden(true);
+        auto *right = new QWidget(split);
+        auto *rl = new QVBoxLayout(right);
+        lblAnalysisViewTitle = new QLabel(right);
+        lblAnalysisViewTitle->setObjectName(QStringLiteral("lblAnalysisViewTitle"));
+        lblAnalysisViewDescription = new QLabel(right);
+        lblAnalysisViewDescription->setObjectName(QStringLiteral("lblAnalysisViewDescription"));
+        AnalysisPager = new QStackedWidget(right);
+        AnalysisPager->setObjectName(QStringLiteral("AnalysisPager"));
+        rl->addWidget(lblAnalysisViewTitle);
+        rl->addWidget(lblAnalysisViewDescription);
+        rl->addWidget(AnalysisPager, 1);
+        split->addWidget(tvAnalysis);
+        split->addWidget(right);
+        split->setStretchFactor(1, 3);
+        l->addWidget(split);
+    }
+    pSitemaps = namedPage(AnalysisPager, "pSitemaps");
+    pAnalysisView1 = namedPage(AnalysisPager, "pAnalysisView1");
+    pDashboard = namedPage(AnalysisPager, "pDashboard");
+    pAnalysisView2 = namedPage(AnalysisPager, "pAnalysisView2");
+    pToDoList = namedPage(AnalysisPager, "pToDoList");
+    pAnalysisView3 = namedPage(AnalysisPager, "pAnalysisView3");
+    pGEOIpView = namedPage(AnalysisPager, "pGEOIpView");
+    pServerInfoView = namedPage(AnalysisPager, "pServerInfoView");
+    pReportView = namedPage(AnalysisPager, "pReportView");
+    pIconFile = namedPage(AnalysisPager, "pIconFile");
+    AV1DBGrid = emptyGrid(pAnalysisView1, "AV1DBGrid");
+    AV2DBGrid = emptyGrid(pAnalysisView2, "AV2DBGrid");
+
+    pDetailsView = namedPage(tbpAnalyserPager, "pDetailsView");
+    {
+        auto *l = new QVBoxLayout(pDetailsView);
+        DetailsPager = new QStackedWidget(pDetailsView);
+        DetailsPager->setObjectName(QStringLiteral("DetailsPager"));
+        l->addWidget(DetailsPager);
+        // One page per URL detail kind (0 to 33), then the URL report preview.
+        for (int kind = 0; kind < 34; ++kind) {
+            auto *w = new QWidget;
+            w->setObjectName(QStringLiteral("pDetailKind%1").arg(kind));
+            DetailsPager->addWidget(w);
+        }
+        pURLReportView = namedPage(DetailsPager, "pURLReportView");
+    }
+    pAnalysisProgress = namedPage(tbpAnalyserPager, "pAnalysisProgress");
+    createProgressPage();
+    pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");
+    pReportProgress = namedPage(tbpAnalyserPager, "pReportProgress");
+
+    connect(tbpAnalyserPager, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
+    connect(AnalysisPager, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
+    for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid})
+        connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+}
+
+void TfrmOvelmark::createProgressPage()
+{
+    auto *layout = new QVBoxLayout(pAnalysisProgress);
+    lvlProgressDomainURL = new QLabel(pAnalysisProgress);
+    lvlProgressDomainURL->setObjectName(QStringLiteral("lvlProgressDomainURL"));
+    QFont big = lvlProgressDomainURL->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    lvlProgressDomainURL->setFont(big);
+    layout->addWidget(lvlProgressDomainURL);
+
+    auto *top = new QHBoxLayout;
+    pbProgress = new QProgressBar(pAnalysisProgress);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setRange(0, 100);
+    pbProgress->setValue(0);
+    pbProgress->setMinimumWidth(220);
+    top->addWidget(pbProgress, 0, Qt::AlignTop);
+
+    auto *counters = new QGridLayout;
+    auto pair = [&](QLabel *&caption, QLabel *&value, const char *captionName, const char *valueName, int row) {
+        caption = new QLabel(pAnalysisProgress);
+        caption->setObjectName(QString::fromLatin1(captionName));
+        value = new QLabel(pAnalysisProgress);
+        value->setObjectName(QString::fromLatin1(valueName));
+        value->setMinimumWidth(160);
+        counters->addWidget(caption, row, 0);
+        counters->addWidget(value, row, 1);
+    };
+    pair(lblThreadsText, lblThreads, "lblThreadsText", "lblThreads", 0);
+    pair(lblStatusText, lblStatus, "lblStatusText", "lblStatus", 1);
+    pair(lblProcessedTimeText, lblProcessedTime, "lblProcessedTimeText", "lblProcessedTime", 2);
+    pair(lblRemainingTimeText, lblRemainingTime, "lblRemainingTimeText", "lblRemainingTime", 3);
+    pair(lblItemsProcessedText, ItemsProcessed, "lblItemsProcessedText", "ItemsProcessed", 4);
+    pair(lblItemsAnalysedText, ItemsAnalysed, "lblItemsAnalysedText", "ItemsAnalysed", 5);
+    pair(lblItemsInDBText, ItemsInDB, "lblItemsInDBText", "ItemsInDB", 6);
+    top->addLayout(counters);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    ProgressGrid = new QTableWidget(0, 3, pAnalysisProgress);
+    ProgressGrid->setObjectName(QStringLiteral("ProgressGrid"));
+    ProgressGrid->horizontalHeader()->setVisible(false);
+    ProgressGrid->verticalHeader()->setVisible(false);
+    ProgressGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ProgressGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProgressGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    ProgressGrid->setItemDelegateForColumn(2, new ProgressCellDelegate(ProgressGrid));
+    layout->addWidget(ProgressGrid, 1);
+}
+
+void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &splashLine)
+{
+    auto line = [&](const QString &text) {
+        if (splashLine)
+            splashLine(text);
+    };
+    // The stored settings, then the tree again so that its thresholds are the stored ones.
+    ApplicationSettings->LoadSettings();
+    loadAnalysisTree();
+    AnalysisObject->LoadAnalysisSettings();
+    ApplicationSettings->FExtendedURLFormType = efdtNormal;
+    SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    line(txtLoadingApplicationSettings());
+
+    // The address box gets the stored history, newest first.
+    cbURL->clear();
+    cbURL->clearEditText();
+    if (QLineEdit *edit = cbURL->lineEdit())
+        edit->setModified(false);
+    cbURL->addItems(ApplicationSettings->OvelmarkURLHistory);
+    cbURL->setCurrentIndex(-1);
+    cbURL->clearEditText();
+
+    line(txtLoadingPingserverListsAndSettings());
+    // HOOK(tools): PingServerObject->Load().
+
+    line(txtLoadingReportTemplates());
+    // HOOK(reports): ReportProfiles->Load(), which posts WM_REPORT_TEMPLATES_CHANGED
+    // when done. Until the store exists the message is posted here, so the template
+    // boxes get their "no profile" item.
+    PostMessage(handle(), WM_REPORT_TEMPLATES_CHANGED);
+
+    line(txtCheckingOtherTenvoricApplications());
+    ApplicationSettings->GetInstalledApps();
+    action(QStringLiteral("acLaunchUpdateManager"))->setEnabled(ApplicationSettings->UpdateAvailable);
+}
+
+void TfrmOvelmark::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmOvelmark::FormShow()
+{
+    lblAnalysisViewTitle->setText(uiText(TextId::txtURLList_4));
+    lblAnalysisViewDescription->setText(QStringLiteral("0"));
+    // HOOK(views): the summary chart's title and colour, the grids' export settings.
+    // HOOK(reports): ReportProfiles->FIsLoading = false.
+    if (ApplicationSettings)
+        SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    UpdateButtons();
+    // The profile store's load has posted the message that fills the template box.
+    QElapsedTimer waited;
+    waited.start();
+    while (cbReportTemplate->count() < 1 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The address box takes the keyboard: typing an address and Enter starts a crawl.
+    cbURL->setFocus();
+    // HOOK(reports): select the profile whose FTemplateID is ApplicationSettings->ReportTemplateID.
+    // HOOK(dashboard): ClearDashBoard.
+}
+
+bool TfrmOvelmark::event(QEvent *e)
+{
+    if (e->type() == WindowMessageEvent::eventType()) {
+        const auto &msg = static_cast<const WindowMessageEvent &>(*e);
+        switch (msg.message) {
+        case WM_ADDITEM: AddItemMessageReceiver(msg); break;
+        case WM_PROGRESS: ProgressMessageReceiver(msg); break;
+        case WM_ANALYSISSTART: AnalysisStartMessageReceiver(msg); break;
+        case WM_ANALYSISSTOP: AnalysisStopMessageReceiver(msg); break;
+        case WM_CHECKIFTHREADINGISDONE: CheckIfThreadingIsDoneMessageReceiver(msg); break;
+        case WM_REPORT_TEMPLATES_CHANGED:
+            // HOOK(reports): one item per report profile after item 0.
+            for (QComboBox *box : {cbReportTemplate, cbReportTemplate2}) {
+                const int keep = box->currentIndex();
+                box->clear();
+                box->addItem(txtNoReportTemplateSelected());
+                box->setCurrentIndex(keep < 0 ? 0 : std::min(keep, box->count() - 1));
+            }
+            break;
+        default: break;
+        }
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+bool TfrmOvelmark::eventFilter(QObject *watched, QEvent *e)
+{
+    if ((watched == cbURL || watched == cbURL->lineEdit()) && e->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            cbURLKeyPress();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TfrmOvelmark::cbURLKeyPress()
+{
+    // As a click on the start button: only when the command is enabled.
+    if (tvAnalysis->currentItem() == nullptr)
+        return;
+    QAction *start = action(QStringLiteral("acGetSiteStructure"));
+    if (start->isEnabled())
+        start->trigger();
+}
+
+void TfrmOvelmark::acCloseAppExecute()
+{
+    close();
+}
+
+void TfrmOvelmark::closeEvent(QCloseEvent *e)
+{
+    if (m_closeAccepted || FormCloseQuery()) {
+        m_closeAccepted = true;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+bool TfrmOvelmark::FormCloseQuery()
+{
+    if (m_singletonsFreed)
+        return true;
+    // Refused while a crawl is being set up or stopped, or while a report is built:
+    // their nested message loops still use the singletons.
+    if ((DomainCrawler && (DomainCrawler->FInit || DomainCrawler->FStatus == 2)) || ReportProgress)
+        return false;
+    if (DomainCrawler && DomainCrawler->FStatus == 1) {
+        const Dialogs::Answer a = dialogs().confirmYesNoCancel(this, txtThereIsAnAnalysisInProcessDoYouWantToCan());
+        if (a != Dialogs::Answer::Yes)
+            return false;
+        DomainCrawler->FCancelled = true;
+        const int stopsBefore = m_analysisStops;
+        engine().Stop(*DomainCrawler);
+        // The end-of-crawl handling (statistics, notice) runs before anything is
+        // saved or freed: wait for the stop and for its message to be handled.
+        QElapsedTimer waited;
+        waited.start();
+        while ((DomainCrawler->FStatus != 0 || m_analysisStops == stopsBefore) && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ClosingApp = true;
+    // HOOK(reports): ReportProfiles->FIsClosing = true.
+    freeSingletons(true);
+    ClosingApp = false;
+    return true;
+}
+
+} // namespace ovl

@@ -1,0 +1,196 @@
+#pragma once
+// The main window: its pages and command set, the start-up and shut-down of the
+// program's singletons, the crawl's start, progress and end as the window sees them,
+// and the one place that decides which commands are enabled (UpdateButtons).
+#include "platform/messages/window_messages.h"
+#include "settings/app_settings.h"
+#include "texts/text_ids.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSize>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStackedWidget;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace ovl {
+
+class CrawlEngine;
+class Dialogs;
+class SecretStore;
+class TDomainCrawler;
+class TfrmAnalysisProgress;
+
+// The crawl controller of the program (created first by the main window, freed last).
+extern TDomainCrawler *DomainCrawler;
+// The busy window while long work runs; at most one at a time.
+extern TfrmAnalysisProgress *AnalysisProgressForm;
+
+// What the window is built with; every member has a working default.
+struct MainWindowOptions
+{
+    std::shared_ptr<Dialogs> dialogs;          // default: message boxes on screen
+    std::shared_ptr<CrawlEngine> engine;       // default: the crawler library
+    std::shared_ptr<SecretStore> secrets;      // default: the desktop keyring
+    std::function<bool()> isOnline;            // default: IsOnline()
+    QSize screenSize;                          // default: the primary screen
+    QString preCheckCaFile;                    // extra CAs for the pre-check (tests)
+};
+
+class TfrmOvelmark : public QMainWindow
+{
+public:
+    // FormCreate: builds the window and creates the singletons.
+    explicit TfrmOvelmark(MainWindowOptions options = {});
+    ~TfrmOvelmark() override;
+
+    // The main program's loading steps, run between creation and first showing: the
+    // settings, the language, the address history, the stores, the installed products.
+    // splashLine shows one line of the splash screen.
+    void LoadStoredState(const std::function<void(const QString &)> &splashLine = {});
+
+    // --- commands -------------------------------------------------------------------
+    // Every named action of the window, by its name; null for an unknown name.
+    QAction *action(const QString &name) const;
+    const QHash<QString, QAction *> &actions() const { return m_actions; }
+    // Every menu and drop-down, by its name.
+    QMenu *menu(const QString &name) const;
+
+    void UpdateButtons();
+    void SetLanguage(TLanguageID LanguageID);
+
+    void acGetSiteStructureExecute();
+    void acStopProcessingExecute();
+    void acCloseDBExecute();
+    void acCloseAppExecute();
+
+    // --- crawl messages ---------------------------------------------------------------
+    void AddItemMessageReceiver(const WindowMessageEvent &msg);
+    void ProgressMessageReceiver(const WindowMessageEvent &msg);
+    void AnalysisStartMessageReceiver(const WindowMessageEvent &msg);
+    void AnalysisStopMessageReceiver(const WindowMessageEvent &msg);
+    void CheckIfThreadingIsDoneMessageReceiver(const WindowMessageEvent &msg);
+    void DisplayProgress();
+
+    HWND handle() const { return m_handle.handle(); }
+    bool isButtonShown(QToolButton *button) const;
+    Dialogs &dialogs() const { return *m_options.dialogs; }
+    CrawlEngine &engine() const { return *m_options.engine; }
+
+    // --- state fields -----------------------------------------------------------------
+    bool IsLoading = false;
+    bool ClosingApp = false;
+    bool ShowDBValue = false;
+    QStringList AnchorScript;
+    int CurrentAnalysisView = -1;
+    int TempWidthCorrection = 20;
+    int currentDBColumns = -1;
+    int currentDBColumnWidth = -1;
+    bool ReportProgress = false;
+    // Of the start command.
+    bool Redirected = false;
+    QString RedirectedURL;
+    bool Failure = false;
+    int FailureHTTPStatus = -1;
+    QString CurrentDOmain;
+
+    // --- controls (named as in the window's layout) ----------------------------------
+    QTabWidget *tbpMainPager = nullptr;
+    QWidget *pStart = nullptr, *pAnalysis = nullptr, *pAdvAnalysis = nullptr, *pReports = nullptr,
+            *pAdvReports = nullptr, *pDownloader = nullptr, *pSitemap = nullptr, *pPinger = nullptr,
+            *pHelpExtras = nullptr, *pDetailsViewMenu = nullptr, *pDetailsViewExtras = nullptr;
+    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr;
+    QToolButton *btnStart = nullptr, *btnStop = nullptr, *btnReanalyse = nullptr, *btnCloseDB = nullptr;
+    QComboBox *cbURL = nullptr;
+    QLabel *lblURLCombo = nullptr;
+    QComboBox *cbReportTemplate = nullptr, *cbReportTemplate2 = nullptr, *cbZoomMode = nullptr;
+    QLabel *lblReportTemplateCombo = nullptr, *lblReportTemplateCombo2 = nullptr, *lblZoomMode = nullptr;
+
+    QStackedWidget *tbpAnalyserPager = nullptr;
+    QWidget *pWelcome = nullptr, *pWebSiteStructure = nullptr, *pDetailsView = nullptr,
+            *pAnalysisProgress = nullptr, *pAnalysisHistory = nullptr, *pReportProgress = nullptr;
+    QTreeWidget *tvAnalysis = nullptr;
+    QLabel *lblAnalysisViewTitle = nullptr, *lblAnalysisViewDescription = nullptr;
+    QStackedWidget *AnalysisPager = nullptr;
+    QWidget *pSitemaps = nullptr, *pAnalysisView1 = nullptr, *pDashboard = nullptr, *pAnalysisView2 = nullptr,
+            *pToDoList = nullptr, *pAnalysisView3 = nullptr, *pGEOIpView = nullptr, *pServerInfoView = nullptr,
+            *pReportView = nullptr, *pIconFile = nullptr;
+    QTableWidget *AV1DBGrid = nullptr, *AV2DBGrid = nullptr;
+    QStackedWidget *DetailsPager = nullptr;
+    QWidget *pURLReportView = nullptr;
+
+    // Progress page.
+    QLabel *lvlProgressDomainURL = nullptr;
+    QProgressBar *pbProgress = nullptr;
+    QLabel *lblThreads = nullptr, *lblStatus = nullptr, *lblProcessedTime = nullptr, *lblRemainingTime = nullptr,
+           *ItemsProcessed = nullptr, *ItemsAnalysed = nullptr, *ItemsInDB = nullptr;
+    QLabel *lblThreadsText = nullptr, *lblStatusText = nullptr, *lblProcessedTimeText = nullptr,
+           *lblRemainingTimeText = nullptr, *lblItemsProcessedText = nullptr, *lblItemsAnalysedText = nullptr,
+           *lblItemsInDBText = nullptr;
+    QTableWidget *ProgressGrid = nullptr;
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    // Construction (frm_ovelmark_commands.cpp and frm_ovelmark.cpp).
+    void createActions();
+    QAction *addAction(const QString &name);
+    QMenu *createMenu(const QString &name, const QStringList &items);
+    void createRibbon();
+    void createWorkArea();
+    void createProgressPage();
+    QToolBar *ribbonPage(QWidget *page, const QString &title);
+    QToolButton *toolButton(QToolBar *bar, const QString &actionName, const QString &buttonName = {},
+                            QMenu *dropDown = nullptr);
+    void setButtonShown(QToolButton *button, bool shown);
+
+    void FormShow();
+    bool FormCloseQuery();
+    void createSingletons();
+    void freeSingletons(bool save);
+    void loadAnalysisTree();
+
+    // The start command's steps after the checks.
+    void beginCrawl(const QString &address);
+    void stopCrawlAsFinished();
+    void prepareProgressGrid();
+    void closeResultDatabase();
+    void notifyCrawlEnd();
+    void cbURLKeyPress();
+    void closeBusyWindow();
+
+    MainWindowOptions m_options;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QToolButton *, QAction *> m_buttonHolders;
+    bool m_shownOnce = false;
+    bool m_closeAccepted = false;
+    bool m_singletonsFreed = false;
+    bool m_startRunning = false;
+    int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
+    WindowHandle m_handle{this};
+};
+
+// The text of id in the interface language; where the table has no text in that
+// language yet, the English one, so that no control stays without a caption.
+QString uiText(TextId id);
+
+} // namespace ovl

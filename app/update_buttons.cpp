@@ -1,0 +1,150 @@
+// UpdateButtons: the one place that decides which commands of the main window are
+// enabled, from the online state, the crawl controller and the page on screen.
+#include "app/frm_ovelmark.h"
+
+#include "crawler/domain_crawler.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace ovl {
+namespace {
+
+// The work-area states, in the order they are tested.
+enum WorkState { W, C, U, S, Ge, Gn, Gs, D, T, RV, RP, kStateCount, NoState = -1 };
+
+// One row of the state table: the commands and their value in each state
+// (1 on, 0 off, -1 left as it was).
+struct StateRow
+{
+    std::initializer_list<const char *> commands;
+    int values[kStateCount];
+};
+
+const StateRow kStateTable[] = {
+    {{"acCloseApp"}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {{"acGetSiteStructure", "acLoadAnalyseDB", "acAnalyserSettings", "acLOGDummy", "acOpenResultDBFolder",
+      "acEmptyDBFolder", "acOpenExportFolder", "acEmptyExportFolder", "acOpenReportFolder", "acEmptyReportsFolder",
+      "acOpenDownloadFolder", "acEmptyDownloadFolder", "acViewSitemapInEditor", "acOpenSitemapFolder",
+      "acEmptySitemapFolder", "acShowPingServerList", "acShowPingServerProfileManager", "acShowPingSettings"},
+     {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0}},
+    {{"acSaveImagesToFolder", "acTextDownloader", "acContentDownloader", "acFileDownloader",
+      "acSitemapCreationWizard", "acGenerateTXTSitemap", "acGenerateXMLSitemap", "acGenerateHTMLSitemap",
+      "acGenerateImageSitemap", "acPingURLAssistant"},
+     {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0}},
+    {{"acSwitchToDashboard"}, {0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 0}},
+    {{"acSwitchToToDoList"}, {0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0}},
+    {{"acShowLinkItemData", "acPingURLAllServer", "acPingURLShowingServerList", "acPingURLSelectedServers"},
+     {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+    {{"acExportTableDummy", "acPrintTableDummy", "acCopyTableToClipboard", "acTableViewDummy"},
+     {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0}},
+    {{"acAnalysisReportGenerate"}, {0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0}},
+    {{"acReportProfileManager", "acLoadReport"}, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+    {{"acGenerateAnalysisReport"}, {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+    {{"acGenerateURLReport"}, {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}},
+    {{"acExportReport", "acPrintReport"}, {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
+    {{"acSaveReport"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+};
+// btnStop shown, by state. On the URL report page (U) no crawl can run, so the button
+// is left as it is there, as on every state without a value.
+const int kStopShown[kStateCount] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
+
+WorkState gridState(const QTableWidget *grid)
+{
+    if (grid->rowCount() < 1)
+        return Ge;
+    const QItemSelectionModel *sel = grid->selectionModel();
+    return sel && sel->hasSelection() ? Gs : Gn;
+}
+
+} // namespace
+
+void TfrmOvelmark::UpdateButtons()
+{
+    // 1: controls that re-measure themselves.
+    if (cbReportTemplate2 && cbReportTemplate && cbReportTemplate2->count() > cbReportTemplate->currentIndex())
+        cbReportTemplate2->setCurrentIndex(cbReportTemplate->currentIndex());
+    // HOOK(views): re-wrap memoContent and SourceEditor; repaint the detail list headers.
+
+    // 2: online rule.
+    const bool online = m_options.isOnline();
+    QAction *start = action(QStringLiteral("acGetSiteStructure"));
+    start->setEnabled(online);
+    action(QStringLiteral("acAnalysisWIzzard"))->setEnabled(online);
+    if (!online)
+        action(QStringLiteral("acLaunchUpdateManager"))->setEnabled(false);
+    else if (ApplicationSettings)
+        action(QStringLiteral("acLaunchUpdateManager"))->setEnabled(ApplicationSettings->UpdateAvailable);
+
+    // 3: without a crawl controller everything is off but closing.
+    if (!DomainCrawler) {
+        for (const StateRow &row : kStateTable)
+            for (const char *name : row.commands)
+                action(QString::fromLatin1(name))->setEnabled(row.values[RP] == 1);
+        setButtonShown(btnReanalyse, false);
+        setButtonShown(btnStop, false);
+        setButtonShown(btnCloseDB, false);
+        return;
+    }
+    const bool dbOpen = !DomainCrawler->FResultDataBaseFileName.isEmpty();
+
+    // 4: the trees' colours depend on the open crawl.
+    if (dbOpen && tbpAnalyserPager->currentWidget() == pWebSiteStructure)
+        tvAnalysis->viewport()->update();
+
+    // 5: the work-area state.
+    QWidget *page = tbpAnalyserPager->currentWidget();
+    QWidget *view = AnalysisPager->currentWidget();
+    WorkState state = NoState;
+    if (page == pWelcome)
+        state = W;
+    else if (page == pAnalysisProgress)
+        state = C;
+    else if (page == pDetailsView)
+        state = DetailsPager->currentWidget() == pURLReportView ? U : NoState;
+    else if (page == pWebSiteStructure) {
+        if (view == pSitemaps || view == pAnalysisView3 || view == pGEOIpView || view == pServerInfoView ||
+            view == pIconFile)
+            state = S;
+        else if (view == pAnalysisView1)
+            state = gridState(AV1DBGrid);
+        else if (view == pAnalysisView2)
+            state = gridState(AV2DBGrid);
+        else if (view == pDashboard)
+            state = D;
+        else if (view == pToDoList)
+            state = T;
+        else if (view == pReportView)
+            state = RV;
+    } else if (page == pReportProgress)
+        state = RP;
+
+    if (state != NoState) {
+        for (const StateRow &row : kStateTable)
+            for (const char *name : row.commands)
+                if (row.values[state] >= 0)
+                    action(QString::fromLatin1(name))->setEnabled(row.values[state] == 1);
+        if (kStopShown[state] >= 0)
+            setButtonShown(btnStop, kStopShown[state] == 1);
+    }
+
+    // 6: close rule.
+    const bool workPage = page != pAnalysisProgress && page != pWelcome;
+    const bool canClose = dbOpen && workPage;
+    setButtonShown(btnCloseDB, canClose);
+    action(QStringLiteral("acCloseDB"))->setEnabled(canClose);
+
+    // 7: re-analysis rule.
+    const bool unfinished =
+        DomainCrawler->FProgressData.FAdded.load() != DomainCrawler->FProgressData.FAnalysed.load();
+    const bool reanalyse = unfinished && workPage;
+    setButtonShown(btnReanalyse, reanalyse);
+    action(QStringLiteral("acReanalyseDummy"))->setEnabled(reanalyse);
+}
+
+} // namespace ovl

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots: starts the program under a virtual X server with a
+# fresh home, types the address of a small site served on 127.0.0.1 into the address
+# box, presses Enter, and captures the screen during the crawl and after it.
+# Usage: docs/screenshots/take.sh [build dir]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build}
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+python3 "$here/demo_site.py" "$work/site" > "$work/port" &
+for _ in $(seq 50); do [[ -s "$work/port" ]] && break; sleep 0.1; done
+port=$(cat "$work/port")
+mkdir -p "$work/home/Documents"
+
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  set -e
+  HOME="$1/home" XDG_CONFIG_HOME="$1/home/.config" TMPDIR="$1" "$2/bin/ovelmark" &
+  app=$!
+  sleep 6
+  python3 "$3/xtype.py" move 800 500
+  python3 "$3/xtype.py" type "http://127.0.0.1:$4/"
+  python3 "$3/xtype.py" key Return
+  sleep 3
+  import -window root -crop 1280x800+0+0 +repage "$3/crawl-progress.png"
+  sleep 40
+  import -window root -crop 1280x800+0+0 +repage "$3/crawl-finished.png"
+  kill $app
+' _ "$work" "$build" "$here" "$port"
+echo "written: $here/crawl-progress.png $here/crawl-finished.png"

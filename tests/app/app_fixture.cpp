@@ -1,0 +1,101 @@
+#include "app_fixture.h"
+
+#include "crawler/domain_crawler.h"
+#include "settings/secret_store.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace ovl::test {
+
+int FakeDialogs::chooseOption(QWidget *, const QString &title, const QString &instruction,
+                              const QStringList &options, int preselected)
+{
+    choiceTitles << title;
+    choiceTexts << instruction;
+    choiceOptions.push_back(options);
+    preselections.push_back(preselected);
+    if (choiceAnswers.empty())
+        return preselected;
+    const int a = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return a;
+}
+
+Dialogs::Answer FakeDialogs::confirmYesNoCancel(QWidget *, const QString &text)
+{
+    confirmations << text;
+    if (onConfirm)
+        onConfirm();
+    if (confirmAnswers.empty())
+        return Answer::Cancel;
+    const Answer a = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return a;
+}
+
+void FakeEngine::record(const std::string &what)
+{
+    calls.push_back(what);
+    if (onCall)
+        onCall(what);
+}
+
+int FakeEngine::count(const std::string &what) const
+{
+    return int(std::count(calls.begin(), calls.end(), what));
+}
+
+void FakeEngine::Start(TDomainCrawler &crawler)
+{
+    startedURL = crawler.FAnalyseURL;
+    crawler.FStatus = 1;
+    crawler.FResultDataBaseFileName = resultFile;
+    record("Start");
+    PostMessage(crawler.FFormHandle, WM_ANALYSISSTART);
+    QCoreApplication::processEvents();
+}
+
+void FakeEngine::Stop(TDomainCrawler &crawler)
+{
+    if (crawler.FStatus == 2)
+        return;
+    cancelledAtStop = crawler.FCancelled;
+    record("Stop");
+    crawler.FStatus = 2;
+    crawler.FStatus = 0;
+    PostMessage(crawler.FFormHandle, WM_ANALYSISSTOP);
+    QCoreApplication::processEvents();
+}
+
+WindowFixture::WindowFixture(bool loadStoredState)
+{
+    MainWindowOptions o;
+    o.dialogs = dialogs;
+    o.engine = engine;
+    o.secrets = std::make_shared<MemorySecretStore>();
+    o.isOnline = [this] { return online; };
+    o.screenSize = QSize(1000, 800);
+    window = std::make_unique<TfrmOvelmark>(o);
+    if (loadStoredState)
+        window->LoadStoredState([this](const QString &line) { splashLines << line; });
+}
+
+WindowFixture::~WindowFixture()
+{
+    window.reset();
+}
+
+void WindowFixture::send(int msg, WPARAM wParam)
+{
+    WindowMessageEvent e(msg, wParam, 0);
+    QCoreApplication::sendEvent(window.get(), &e);
+}
+
+QString WindowFixture::configFile() const
+{
+    return home.documents() + QStringLiteral("/Tenvoric/Ovelmark/config.adf");
+}
+
+} // namespace ovl::test

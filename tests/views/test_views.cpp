@@ -1,0 +1,344 @@
+// Every view of the analysis tree opened on a designed result database, offscreen.
+#include "analysis/analysis_data_module.h"
+#include "analysis/analysis_object.h"
+#include "analysis/analysis_view_ids.h"
+#include "analysis/result_set_model.h"
+#include "crawler/domain_crawler.h"
+#include "tests/analysis/result_fixture.h"
+#include "texts/texts.h"
+#include "views/analysis_tree.h"
+#include "views/view_definitions.h"
+#include "views/view_dispatcher.h"
+#include "views/view_texts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace ovl;
+
+namespace {
+
+class ViewsOnFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        ASSERT_TRUE(s_dir->isValid());
+        s_file = s_dir->filePath(QStringLiteral("designed.db"));
+        fixture::buildDesignedCrawl(s_file);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ApplyEnglishTexts();
+        crawler = std::make_unique<TDomainCrawler>();
+        crawler->FResultDataBaseFileName = s_file;
+        crawler->FSaveExtHTagInfoInDB = true;
+        crawler->FSaveExtImageInfoInDB = true;
+        auto &g = crawler->FGlobalAnalysisData;
+        g.FHTTP1URLS = 1; g.FHTTP2URLS = 8; g.FHTTP3URLS = 1; g.FHTTP4URLS = 1; g.FHTTP5URLS = 1; g.FHTTP9URLS = 1;
+        g.FURLSWITHTITLETAG = 3;
+        crawler->FProgressData.FAdded = 14;
+        module = std::make_unique<TAnalysisDataModule>();
+        module->ShowMessage = [this](const QString &m) { errors << m; };
+        dispatcher = std::make_unique<ViewDispatcher>(module.get(), crawler.get());
+        dispatcher->ShowError = [this](const QString &m) { errors << m; };
+        dispatcher->ShowInformation = [this](const QString &m) { informations << m; };
+        dispatcher->UpdateButtons = [this] { ++buttonUpdates; };
+        dispatcher->ShowSpecialView = [this](int id, int) { specials << id; };
+        area.reset(dispatcher->createViewArea());
+        area->resize(1200, 800);
+        area->show();
+        dispatcher->LoadTree(catalogue);
+    }
+    void TearDown() override
+    {
+        area.reset();
+        dispatcher.reset();
+        module.reset();
+        ApplyGermanTexts();
+    }
+
+    QStringList gridHeaders(TResultGrid *g) const
+    {
+        QStringList h;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            h << g->model()->headerData(c, Qt::Horizontal).toString();
+        return h;
+    }
+    QStringList column(TResultGrid *g, int c) const
+    {
+        QStringList v;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            v << g->model()->rawText(r, c);
+        return v;
+    }
+
+    static QTemporaryDir *s_dir;
+    static QString s_file;
+    std::unique_ptr<TDomainCrawler> crawler;
+    std::unique_ptr<TAnalysisDataModule> module;
+    std::unique_ptr<ViewDispatcher> dispatcher;
+    std::unique_ptr<QWidget> area;
+    TAnalysisObject catalogue;
+    QStringList errors, informations;
+    QList<int> specials;
+    int buttonUpdates = 0;
+};
+
+QTemporaryDir *ViewsOnFixture::s_dir = nullptr;
+QString ViewsOnFixture::s_file;
+
+} // namespace
+
+TEST_F(ViewsOnFixture, EveryNodeOpensItsGridOrChart)
+{
+    const auto nodes = dispatcher->tvAnalysis->nodesInOrder();
+    ASSERT_GE(nodes.size(), 180u);
+    int grids = 0, charts = 0, empty = 0;
+    for (QTreeWidgetItem *node : nodes) {
+        const TAnalysisDataObject *view = dispatcher->tvAnalysis->dataObject(node);
+        ASSERT_NE(view, nullptr);
+        const int id = view->ID;
+        errors.clear();
+        ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(id)) << id;
+        EXPECT_TRUE(errors.isEmpty()) << id << ": " << errors.join('\n').toStdString();
+        EXPECT_FALSE(dispatcher->AnalysisInProgress);
+        EXPECT_EQ(dispatcher->CurrentAnalysisView, id);
+        EXPECT_EQ(dispatcher->AnalysisPager->currentIndex(), view->ViewLayout) << id;
+        EXPECT_TRUE(dispatcher->lblAnalysisViewTitle->text().startsWith(GetStringFromID(id, vtmTitle, crawler.get())))
+            << id;
+        const ViewDefinition *def = viewDefinition(id);
+        if (view->ViewLayout != vlGrid && view->ViewLayout != vlSummaryChartAndGrid) {
+            EXPECT_TRUE(specials.contains(id)) << id;
+            continue;
+        }
+        ASSERT_NE(def, nullptr) << "no columns for view " << id;
+        if (view->ViewLayout == vlSummaryChartAndGrid) {
+            ASSERT_TRUE(def->hasChart) << id;
+            const SummaryChartData &shown = dispatcher->AV1SummaryChart->chartData();
+            const SummaryChartData expected = BuildSummaryChart(id, crawler.get());
+            ASSERT_EQ(shown.points.size(), expected.points.size()) << id;
+            for (size_t i = 0; i < shown.points.size(); ++i)
+                EXPECT_EQ(shown.points[i].value, expected.points[i].value) << id;
+            ++charts;
+            if (def->chart.chartOnly)
+                continue;
+        }
+        TResultGrid *grid = view->ViewLayout == vlGrid ? dispatcher->AV2DBGrid : dispatcher->AV1DBGrid;
+        QLabel *label = view->ViewLayout == vlGrid ? dispatcher->AV2NoItemsLabel : dispatcher->AV1NoItemsLabel;
+        // Headers in the current language, each bound to a field of the view's statement.
+        QStringList expectedHeaders;
+        for (const GridColumn &c : def->columns) {
+            expectedHeaders << c.caption();
+            EXPECT_GE(module->ResultDBQueryDataSource.fieldColumn(c.field), 0)
+                << "view " << id << " lacks field " << c.field.toStdString();
+        }
+        EXPECT_EQ(gridHeaders(grid), expectedHeaders) << id;
+        if (grid->model()->rowCount() > 0) {
+            EXPECT_TRUE(grid->isVisible()) << id;
+            EXPECT_FALSE(label->isVisible()) << id;
+            ++grids;
+        } else {
+            EXPECT_FALSE(grid->isVisible()) << id;
+            EXPECT_TRUE(label->isVisible()) << id;
+            EXPECT_EQ(label->text(), "There is no data to display for this analysis category.");
+            ++empty;
+        }
+        // The sort mark stands on the column of the view's sort field.
+        if (view->CurrentSortColumn >= 0) {
+            EXPECT_EQ(grid->table()->horizontalHeader()->sortIndicatorSection(), view->CurrentSortColumn) << id;
+            ASSERT_LT(view->CurrentSortColumn, int(def->columns.size())) << id;
+            EXPECT_EQ(def->columns[size_t(view->CurrentSortColumn)].field.toUpper(),
+                      view->CurrentSortColName.toUpper())
+                << id;
+        }
+    }
+    EXPECT_GT(grids, 50);
+    EXPECT_GT(charts, 20);
+    EXPECT_GT(empty, 5);
+}
+
+TEST_F(ViewsOnFixture, ListViewsCountTheirRowsAndSummariesDoNot)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode400To499));
+    EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), "HTTP Status code 400-499 [1]");
+    EXPECT_EQ(column(dispatcher->AV2DBGrid, 0), QStringList{"http://site.test/missing"});
+    EXPECT_EQ(dispatcher->lblAnalysisViewDescription->text(), GetStringFromID(7, vtmDescription, crawler.get()));
+
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode));
+    EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), "HTTP Status code");
+    EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[1].value, 8.0);
+
+    // A view without rows: the no-data text and the count 0.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLsWithEXPIRESTag));
+    EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), "URL's with 'EXPIRES' tag [0]");
+    EXPECT_TRUE(dispatcher->AV2NoItemsLabel->isVisible());
+    EXPECT_FALSE(dispatcher->AV2DBGrid->isVisible());
+}
+
+TEST_F(ViewsOnFixture, HeaderClickResortsAlphabeticallyAndToggles)
+{
+    auto alphabetical = [](QStringList l, bool down) {
+        std::stable_sort(l.begin(), l.end(), [down](const QString &a, const QString &b) {
+            return down ? a.compare(b, Qt::CaseInsensitive) > 0 : a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        return l;
+    };
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLList));
+    TResultGrid *grid = dispatcher->AV2DBGrid;
+    TAnalysisDataObject *view = dispatcher->tvAnalysis->dataObject(dispatcher->tvAnalysis->currentItem());
+    ASSERT_NE(view, nullptr);
+
+    emit grid->headerClicked(0);
+    const bool firstDown = view->CurrentSortDir == sdDescending;
+    const QStringList first = column(grid, 0);
+    ASSERT_EQ(first.size(), 13);
+    EXPECT_EQ(first, alphabetical(first, firstDown));
+    EXPECT_EQ(grid->table()->horizontalHeader()->sortIndicatorSection(), 0);
+
+    emit grid->headerClicked(0);   // the same column again flips the direction
+    const QStringList second = column(grid, 0);
+    EXPECT_EQ(second, alphabetical(second, !firstDown));
+    EXPECT_EQ(grid->table()->horizontalHeader()->sortIndicatorOrder(),
+              firstDown ? Qt::AscendingOrder : Qt::DescendingOrder);
+
+    emit grid->headerClicked(2);   // another column keeps the direction
+    EXPECT_EQ(view->CurrentSortColumn, 2);
+    const QStringList mimes = column(grid, 2);
+    EXPECT_EQ(mimes, alphabetical(mimes, !firstDown));
+}
+
+TEST_F(ViewsOnFixture, CaptionsAndHeadersFollowTheLanguage)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avLinkingStructure));
+    EXPECT_EQ(gridHeaders(dispatcher->AV1DBGrid),
+              (QStringList{"URL", "internal Links", "external Links", "HTTP Status", "MIME Type"}));
+    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avURLList)->text(0), "URL list [14]");
+
+    ApplyGermanTexts();
+    dispatcher->UpdateAnalysisTreeView();
+    dispatcher->RebuildCurrentView();
+    EXPECT_EQ(gridHeaders(dispatcher->AV1DBGrid),
+              (QStringList{"URL", "interne Links", "externe Links", "HTTP Status", "MIME Type"}));
+    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avURLList)->text(0), "URL Liste [14]");
+    EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), "Verlinkung/Struktur");
+    EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().title, "Verlinkung / Struktur");
+}
+
+TEST_F(ViewsOnFixture, GuardsBusyStateAndRepeatedClicks)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLList));
+    const int updates = buttonUpdates;
+    // A second click on the view on screen does nothing, not even the command update.
+    dispatcher->tvAnalysisNodeClick(dispatcher->tvAnalysis->findNode(avURLList));
+    EXPECT_EQ(buttonUpdates, updates);
+
+    // A heading view of a crawl without stored heading details is refused.
+    crawler->FSaveExtHTagInfoInDB = false;
+    dispatcher->UpdateNodeColours();
+    QTreeWidgetItem *h1 = dispatcher->tvAnalysis->findNode(avH1Tag);
+    EXPECT_EQ(h1->foreground(0).color(), QColor(0xD5, 0, 0));
+    EXPECT_FALSE(dispatcher->tvAnalysis->findNode(avURLsWithoutH6Tag)->foreground(0).color() == QColor(0xD5, 0, 0));
+    dispatcher->tvAnalysisNodeClick(h1);
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations[0].contains("<H> tag's"));
+    EXPECT_EQ(dispatcher->CurrentAnalysisView, avURLList);
+    EXPECT_EQ(buttonUpdates, updates);
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLsWithoutH6Tag));
+    EXPECT_EQ(dispatcher->CurrentAnalysisView, avURLsWithoutH6Tag);
+
+    // While a crawl runs, nothing opens.
+    crawler->FStatus = 1;
+    dispatcher->ShowSelectedAnalysisView(avURLList);
+    EXPECT_EQ(dispatcher->CurrentAnalysisView, avURLsWithoutH6Tag);
+    crawler->FStatus = 0;
+
+    EXPECT_FALSE(dispatcher->ShowSelectedAnalysisView(159));
+}
+
+TEST_F(ViewsOnFixture, AnErrorInsideAViewLeavesTheTreeUsable)
+{
+    TAnalysisDataObject *view = dispatcher->tvAnalysis->dataObject(dispatcher->tvAnalysis->findNode(avURLList));
+    const QString good = view->CurrentSQLExec;
+    view->CurrentSQLExec = QStringLiteral("SELECT NOSUCHCOLUMN FROM URLTABLE");
+    dispatcher->ShowSelectedAnalysisView(avURLList);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(dispatcher->AnalysisInProgress);
+    view->CurrentSQLExec = good;
+    dispatcher->RebuildCurrentView();
+    EXPECT_EQ(dispatcher->AV2DBGrid->model()->rowCount(), 13);
+}
+
+TEST_F(ViewsOnFixture, DisplayRulesReachTheGrid)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avRedirectedURLs));
+    const ResultGridModel *m = dispatcher->AV2DBGrid->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, 1).data().toString(), "http://site.test/About | GET | 1\r\n");
+    // The filter row narrows the rows by shown text.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLList));
+    dispatcher->AV2DBGrid->filterEdit(0)->setText(QStringLiteral("SITE.TEST/img"));
+    EXPECT_EQ(dispatcher->AV2DBGrid->visibleRowCount(), 1);   // the other image is not analysed
+    dispatcher->AV2DBGrid->filterEdit(0)->clear();
+    EXPECT_EQ(dispatcher->AV2DBGrid->visibleRowCount(), 13);
+
+    // The selected row gives its URL to the URL commands, also from a heading list.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avH1Tag));
+    QTableView *t = dispatcher->AV1DBGrid->table();
+    t->setCurrentIndex(t->model()->index(0, 0));
+    EXPECT_TRUE(dispatcher->SelectedRowValue(QStringLiteral("URL")).startsWith("http://site.test/"));
+}
+
+TEST_F(ViewsOnFixture, ANewCrawlRecaptionsAndRebuildsTheViewOnScreen)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode));
+    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avHTTPStatusCode400To499)->text(0), "HTTP Status code 400-499 [1]");
+    crawler->FGlobalAnalysisData.FHTTP4URLS = 2500;
+    crawler->FGlobalAnalysisData.FHTTP2URLS = 4;
+    dispatcher->CrawlDataChanged();
+    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avHTTPStatusCode400To499)->text(0),
+              QStringLiteral("HTTP Status code 400-499 [") + formatCount(2500) + "]");
+    EXPECT_EQ(dispatcher->CurrentAnalysisView, avHTTPStatusCode);
+    EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[1].value, 4.0);
+    EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[3].value, 2500.0);
+}
+
+TEST(ViewsOnLargeCrawl, GridFetchesRowsOnDemand)
+{
+    ApplyEnglishTexts();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.db"));
+    fixture::buildLargeCrawl(file, 3000);
+    TDomainCrawler crawler;
+    crawler.FResultDataBaseFileName = file;
+    TAnalysisDataModule module;
+    ViewDispatcher dispatcher(&module, &crawler);
+    std::unique_ptr<QWidget> area(dispatcher.createViewArea());
+    area->resize(1000, 600);
+    area->show();
+    TAnalysisObject catalogue;
+    dispatcher.LoadTree(catalogue);
+    ASSERT_TRUE(dispatcher.ShowSelectedAnalysisView(avURLList));
+    const ResultGridModel *m = dispatcher.AV2DBGrid->model();
+    EXPECT_GT(m->rowCount(), 0);
+    EXPECT_LT(m->rowCount(), 3000);
+    EXPECT_TRUE(m->canFetchMore());
+    dispatcher.AV2DBGrid->table()->scrollToBottom();
+    while (m->canFetchMore())
+        const_cast<ResultGridModel *>(m)->fetchMore();
+    EXPECT_GE(m->rowCount(), 3000);
+    ApplyGermanTexts();
+}

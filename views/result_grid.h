@@ -1,0 +1,109 @@
+#pragma once
+// A result grid of the view area: the rows of the data module's result query under
+// the columns that the open view defines.
+#include "views/grid_display.h"
+#include "views/view_definitions.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
+
+namespace ovl {
+
+class ResultSetModel;
+
+// The view's columns over the query's table: display texts and colours of the grid
+// rules, the cell's whole text as a plain tooltip. Rows are fetched on demand.
+class ResultGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ResultGridModel(QObject *parent = nullptr);
+
+    // Binds the source and the columns; viewId picks the display rules.
+    void setSource(ResultSetModel *source, std::vector<GridColumn> columns, int viewId);
+    void clear();
+
+    const std::vector<GridColumn> &columns() const { return m_columns; }
+    int viewId() const { return m_viewId; }
+    // The stored text of a cell (before the display rules).
+    QString rawText(int row, int column) const;
+    // Re-reads the header captions (language switch).
+    void refreshHeaders();
+
+    StatusColours statusColours;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+
+    // Role holding the raw text of a cell.
+    static constexpr int RawTextRole = Qt::UserRole + 1;
+
+private:
+    void sourceAboutToInsert(const QModelIndex &, int first, int last);
+    void sourceInserted();
+
+    QPointer<ResultSetModel> m_source;
+    std::vector<GridColumn> m_columns;
+    std::vector<int> m_sourceColumns;   // per grid column; -1: the statement lacks the field
+    int m_statusColumn = -1;            // grid column of the first HTTPSTATUS field
+    int m_viewId = -1;
+    std::vector<QMetaObject::Connection> m_connections;
+};
+
+// The grid widget: a table with the column headers, a filter row under them, the sort
+// mark on the view's sort column, and a click on a header that asks for a new sort.
+class TResultGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TResultGrid(QWidget *parent = nullptr);
+
+    ResultGridModel *model() const { return m_model; }
+    QTableView *table() const { return m_table; }
+
+    // Columns and rows of a view; sortColumn -1: no sort mark.
+    void showView(ResultSetModel *source, std::vector<GridColumn> columns, int viewId, int sortColumn,
+                  bool descending);
+    // Removes columns, rows and filter texts.
+    void clearGrid();
+    // Fits the columns to their contents (fixed widths stay), stretching the last
+    // column when they are narrower than the grid.
+    void autoFitColumns();
+    // The filter row: case-insensitive part of the shown text per column.
+    void setFilterVisible(bool visible);
+    QLineEdit *filterEdit(int column) const;
+    // Visible (filtered) row count.
+    int visibleRowCount() const;
+    // The raw text of a visible row's field by name, as the URL commands read it.
+    QString selectedValue(const QString &fieldName) const;
+
+signals:
+    // A click on the header of column (grid column index).
+    void headerClicked(int column);
+    // A row was selected / double-clicked.
+    void cellSelected(int row, int column);
+    void cellDoubleClicked(int row, int column);
+
+private:
+    void rebuildFilterRow();
+    void layoutFilterRow();
+    void applyFilters();
+
+    ResultGridModel *m_model;
+    QSortFilterProxyModel *m_filterModel;
+    QTableView *m_table;
+    QWidget *m_filterRow;
+    std::vector<QLineEdit *> m_filterEdits;
+};
+
+} // namespace ovl

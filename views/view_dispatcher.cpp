@@ -1,0 +1,451 @@
+#include "views/view_dispatcher.h"
+
+#include "analysis/analysis_data_module.h"
+#include "analysis/analysis_view_ids.h"
+#include "crawler/domain_crawler.h"
+#include "platform/db/database.h"
+#include "settings/app_settings.h"
+#include "views/analysis_tree.h"
+#include "views/view_definitions.h"
+#include "views/view_texts.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace ovl {
+
+namespace {
+
+const char *const kPageNames[10] = {"pSitemaps",       "pAnalysisView1", "pDashboard", "pAnalysisView2",
+                                    "pToDoList",       "pAnalysisView3", "pGEOIpView", "pServerInfoView",
+                                    "pReportView",     "pIconFile"};
+
+QLabel *makeNoItemsLabel(const QString &name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    QFont f = l->font();
+    f.setPixelSize(15);
+    l->setFont(f);
+    l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    l->hide();
+    return l;
+}
+
+// Resets the busy state however a view ends, an error included.
+struct BusyGuard
+{
+    ViewDispatcher &d;
+    ~BusyGuard()
+    {
+        d.AnalysisInProgress = false;
+        if (d.UpdateButtons)
+            d.UpdateButtons();
+    }
+};
+
+} // namespace
+
+bool needsExtendedHeadingData(int id)
+{
+    switch (id) {
+    case 71: case 72: case 74: case 75: case 76: case 78: case 79: case 80: case 82: case 83:
+    case 84: case 86: case 87: case 88: case 90: case 91: case 92: case 94: case 95:
+    case 162: case 164: case 165: case 166:
+        return true;
+    default:
+        return id >= 136 && id <= 141;
+    }
+}
+
+bool needsExtendedImageData(int id)
+{
+    return id == 101 || (id >= 150 && id <= 158) || id == 202 || id == 203 || id == 204 || id == 208;
+}
+
+ViewDispatcher::ViewDispatcher(TAnalysisDataModule *module, TDomainCrawler *crawler, QObject *parent)
+    : QObject(parent), m_module(module), m_crawler(crawler), m_host(new QWidget)
+{
+    tvAnalysis = new TAnalysisTreeView(m_host);
+    lblAnalysisViewTitle = new QLabel(m_host);
+    lblAnalysisViewTitle->setObjectName(QStringLiteral("lblAnalysisViewTitle"));
+    QFont tf = lblAnalysisViewTitle->font();
+    tf.setBold(true);
+    tf.setPixelSize(16);
+    lblAnalysisViewTitle->setFont(tf);
+    lblAnalysisViewDescription = new QLabel(m_host);
+    lblAnalysisViewDescription->setObjectName(QStringLiteral("lblAnalysisViewDescription"));
+    lblAnalysisViewDescription->setWordWrap(true);
+
+    AnalysisPager = new QStackedWidget(m_host);
+    AnalysisPager->setObjectName(QStringLiteral("AnalysisPager"));
+    for (const char *name : kPageNames) {
+        auto *p = new QWidget;
+        p->setObjectName(QLatin1String(name));
+        AnalysisPager->addWidget(p);
+    }
+
+    // Page 1: the summary chart above its grid.
+    m_av1Content = new QWidget;
+    auto *l1 = new QVBoxLayout(m_av1Content);
+    l1->setContentsMargins(0, 0, 0, 0);
+    AV1SummaryChart = new TSummaryChart(m_av1Content);
+    AV1SummaryChart->setObjectName(QStringLiteral("AV1SummaryChart"));
+    AV1DBGrid = new TResultGrid(m_av1Content);
+    AV1DBGrid->setObjectName(QStringLiteral("AV1DBGrid"));
+    AV1NoItemsLabel = makeNoItemsLabel(QStringLiteral("AV1NoItemsLabel"), m_av1Content);
+    l1->addWidget(AV1SummaryChart);
+    l1->addWidget(AV1DBGrid, 1);
+    l1->addWidget(AV1NoItemsLabel, 1);
+    attachPage(vlSummaryChartAndGrid, page(vlSummaryChartAndGrid));
+
+    // Page 3: the grid alone.
+    m_av2Content = new QWidget;
+    auto *l2 = new QVBoxLayout(m_av2Content);
+    l2->setContentsMargins(0, 0, 0, 0);
+    AV2DBGrid = new TResultGrid(m_av2Content);
+    AV2DBGrid->setObjectName(QStringLiteral("AV2DBGrid"));
+    AV2NoItemsLabel = makeNoItemsLabel(QStringLiteral("AV2NoItemsLabel"), m_av2Content);
+    l2->addWidget(AV2DBGrid, 1);
+    l2->addWidget(AV2NoItemsLabel, 1);
+    attachPage(vlGrid, page(vlGrid));
+
+    UpdateStatusColours();
+
+    connect(tvAnalysis, &TAnalysisTreeView::nodeActivated, this, [this](QTreeWidgetItem *i) { tvAnalysisNodeClick(i); });
+    for (TResultGrid *g : {AV1DBGrid, AV2DBGrid}) {
+        connect(g, &TResultGrid::headerClicked, this, [this, g](int c) { GridHeaderClicked(g, c); });
+        connect(g, &TResultGrid::cellSelected, this, [this] {
+            if (OnGridCellSelected)
+                OnGridCellSelected();
+        });
+        connect(g, &TResultGrid::cellDoubleClicked, this, [this] {
+            if (OnGridDoubleClicked)
+                OnGridDoubleClicked();
+        });
+    }
+    AV1DBGrid->hide();
+    AV2DBGrid->hide();
+}
+
+ViewDispatcher::~ViewDispatcher()
+{
+    if (m_cursorOverridden)
+        QApplication::restoreOverrideCursor();
+    delete m_host;
+}
+
+QWidget *ViewDispatcher::page(int layout) const
+{
+    return layout >= 0 && layout < AnalysisPager->count() ? AnalysisPager->widget(layout) : nullptr;
+}
+
+void ViewDispatcher::attachPage(int layout, QWidget *windowPage)
+{
+    QWidget *content = layout == vlSummaryChartAndGrid ? m_av1Content : layout == vlGrid ? m_av2Content : nullptr;
+    if (!content || !windowPage)
+        return;
+    auto *lay = qobject_cast<QVBoxLayout *>(windowPage->layout());
+    if (!lay) {
+        delete windowPage->layout();
+        lay = new QVBoxLayout(windowPage);
+        lay->setContentsMargins(0, 0, 0, 0);
+    }
+    lay->addWidget(content);
+    content->show();
+}
+
+QWidget *ViewDispatcher::createViewArea(QWidget *parent)
+{
+    auto *split = new QSplitter(Qt::Horizontal, parent);
+    split->addWidget(tvAnalysis);
+    auto *right = new QWidget;
+    auto *rl = new QVBoxLayout(right);
+    rl->addWidget(lblAnalysisViewTitle);
+    rl->addWidget(lblAnalysisViewDescription);
+    rl->addWidget(AnalysisPager, 1);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({320, 900});
+    return split;
+}
+
+void ViewDispatcher::setActivePage(int layout)
+{
+    if (SetActivePage)
+        SetActivePage(layout);
+    else if (layout >= 0 && layout < AnalysisPager->count())
+        AnalysisPager->setCurrentIndex(layout);
+}
+
+int ViewDispatcher::activePage() const { return ActivePage ? ActivePage() : AnalysisPager->currentIndex(); }
+
+void ViewDispatcher::LoadTree(TAnalysisObject &catalogue)
+{
+    catalogue.LoadAnalysisFunctions(tvAnalysis);
+    UpdateAnalysisTreeView();
+    UpdateNodeColours();
+}
+
+void ViewDispatcher::UpdateNodeColours()
+{
+    tvAnalysis->setRefusedViews([this](int id) {
+        if (!m_crawler)
+            return false;
+        return (needsExtendedHeadingData(id) && !m_crawler->FSaveExtHTagInfoInDB) ||
+               (needsExtendedImageData(id) && !m_crawler->FSaveExtImageInfoInDB);
+    });
+}
+
+void ViewDispatcher::UpdateStatusColours()
+{
+    if (!ApplicationSettings)
+        return;
+    AV1DBGrid->model()->statusColours = StatusColours::fromSettings(*ApplicationSettings);
+    AV2DBGrid->model()->statusColours = AV1DBGrid->model()->statusColours;
+}
+
+void ViewDispatcher::CrawlDataChanged()
+{
+    UpdateNodeColours();
+    UpdateAnalysisTreeView();
+    RebuildCurrentView();
+}
+
+void ViewDispatcher::UpdateAnalysisTreeView()
+{
+    tvAnalysis->recaption([this](int id) { return GetStringFromID(id, vtmTreeCaption, m_crawler); });
+    const auto selected = tvAnalysis->selectedItems();
+    if (!selected.isEmpty()) {
+        if (const TAnalysisDataObject *o = tvAnalysis->dataObject(selected.first())) {
+            lblAnalysisViewTitle->setText(GetStringFromID(o->ID, vtmTreeCaption, m_crawler));
+            lblAnalysisViewDescription->setText(GetStringFromID(o->ID, vtmDescription, m_crawler));
+        }
+    }
+    for (TResultGrid *g : {AV1DBGrid, AV2DBGrid})
+        g->model()->refreshHeaders();
+}
+
+bool ViewDispatcher::ShowSelectedAnalysisView(int ViewID)
+{
+    QTreeWidgetItem *node = tvAnalysis->findNode(ViewID);
+    if (!node)
+        return false;
+    tvAnalysis->setCurrentItem(node);
+    tvAnalysisNodeClick(node);
+    tvAnalysis->scrollToItem(node, QAbstractItemView::PositionAtTop);
+    return true;
+}
+
+void ViewDispatcher::RebuildCurrentView()
+{
+    CurrentAnalysisView = -1;
+    if (QTreeWidgetItem *node = tvAnalysis->currentItem())
+        tvAnalysisNodeClick(node);
+}
+
+void ViewDispatcher::showNoItems(QLabel *label, bool show)
+{
+    if (show)
+        label->setText(textByName(QStringLiteral("txtThereIsNoDataToDisplayForThisAnalysisCat")));
+    label->setVisible(show);
+}
+
+void ViewDispatcher::clearViewArea()
+{
+    AV1SummaryChart->clearChart();
+    AnalysisInProgress = true;
+    QCoreApplication::processEvents();
+    AV1NoItemsLabel->hide();
+    AV1DBGrid->hide();
+    AV2NoItemsLabel->hide();
+    AV2DBGrid->hide();
+}
+
+void ViewDispatcher::tvAnalysisNodeClick(QTreeWidgetItem *node)
+{
+    if (AnalysisInProgress || (m_crawler && m_crawler->FStatus.load() != 0))
+        return;
+    TAnalysisDataObject *view = node ? tvAnalysis->dataObject(node) : nullptr;
+    if (!view) {
+        if (UpdateButtons)
+            UpdateButtons();
+        return;
+    }
+    const int id = view->ID;
+    QString refusal;
+    if (m_crawler && needsExtendedHeadingData(id) && !m_crawler->FSaveExtHTagInfoInDB)
+        refusal = textByName(QStringLiteral("txtTheNeededDataToUseThisAnalysisViewIsNotC_3"));
+    else if (m_crawler && needsExtendedImageData(id) && !m_crawler->FSaveExtImageInfoInDB)
+        refusal = textByName(QStringLiteral("txtTheNeededDataToUseThisAnalysisViewIsNotC_5"));
+    if (!refusal.isEmpty()) {
+        if (ShowInformation)
+            ShowInformation(refusal);
+        else
+            QMessageBox::information(tvAnalysis->window(), QCoreApplication::applicationName(), refusal);
+        return;
+    }
+    if (id == CurrentAnalysisView && activePage() != vlReport)
+        return;
+
+    BusyGuard guard{*this};
+    clearViewArea();
+    setActivePage(view->ViewLayout);
+    lblAnalysisViewTitle->setText(GetStringFromID(id, vtmTitle, m_crawler));
+    lblAnalysisViewDescription->setText(GetStringFromID(id, vtmDescription, m_crawler));
+    CurrentAnalysisView = id;
+    try {
+        runCase(*view);
+    } catch (const std::exception &e) {
+        EndAnalysis();
+        const QString msg = QString::fromUtf8(e.what());
+        if (ShowError)
+            ShowError(msg);
+        else
+            QMessageBox::critical(tvAnalysis->window(), QCoreApplication::applicationName(), msg);
+    }
+}
+
+void ViewDispatcher::runCase(TAnalysisDataObject &view)
+{
+    const ViewDefinition *def = viewDefinition(view.ID);
+    if (view.ViewLayout == vlGrid && def) {
+        gridProcedure(view, AV2DBGrid, AV2NoItemsLabel, true);
+        return;
+    }
+    if (view.ViewLayout == vlSummaryChartAndGrid && def && def->hasChart) {
+        if (BeginAnaysis() != 0) {
+            EndAnalysis();
+            return;
+        }
+        AV1SummaryChart->setChartData(BuildSummaryChart(view.ID, m_crawler));
+        QCoreApplication::processEvents();
+        if (def->chart.chartOnly) {
+            EndAnalysis();
+            return;
+        }
+        // BeginAnaysis has run; the grid part continues without a second one.
+        gridProcedure(view, AV1DBGrid, AV1NoItemsLabel, false);
+        return;
+    }
+    if (ShowSpecialView)
+        ShowSpecialView(view.ID, view.ViewLayout);
+}
+
+void ViewDispatcher::gridProcedure(TAnalysisDataObject &view, TResultGrid *grid, QLabel *noItems, bool withCount)
+{
+    if (withCount && BeginAnaysis() != 0) {
+        EndAnalysis();
+        return;
+    }
+    if (withCount && !view.SQLCountString.isEmpty() && ShowDBValue) {
+        const qint64 n = m_module->ResultDBQuery.ExecuteScalar(view.SQLCountString);
+        lblAnalysisViewTitle->setText(lblAnalysisViewTitle->text() + QStringLiteral(" [") + QString::number(n) +
+                                      QLatin1Char(']'));
+    }
+    const ViewDefinition *def = viewDefinition(view.ID);
+    grid->showView(&m_module->ResultDBQueryDataSource, def->columns, view.ID, view.CurrentSortColumn,
+                   view.CurrentSortDir == sdDescending);
+    const QString sql = view.GetCurrentSQLExec();
+    if (!sql.isEmpty()) {
+        m_module->ResultDBQuery.SQL = sql;
+        m_module->ResultDBQuery.Open();
+    }
+    ResultSetModel &rows = m_module->ResultDBQueryDataSource;
+    if (rows.rowCount() == 0 && rows.canFetchMore())
+        rows.fetchMore();
+    if (m_module->ResultDBQuery.Active() && rows.rowCount() > 0) {
+        grid->show();
+        grid->autoFitColumns();
+        showNoItems(noItems, false);
+    } else {
+        grid->hide();
+        showNoItems(noItems, true);
+    }
+    EndAnalysis();
+}
+
+int ViewDispatcher::BeginAnaysis()
+{
+    if (!m_cursorOverridden) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_cursorOverridden = true;
+    }
+    if (m_module->ResultDBQuery.Active())
+        m_module->ResultDBQuery.Close();
+    AV1DBGrid->clearGrid();
+    AV2DBGrid->clearGrid();
+    if (!ReportProgress && ShowProgress)
+        ShowProgress(textByName(QStringLiteral("txtPreparingAndProcessingOfTheAnalyzedData")));
+    QCoreApplication::processEvents();
+    int result = 0;
+    if (!m_module->ResultDBConnection.isOpen())
+        result = m_module->PrepareDBConnections(m_crawler ? m_crawler->FResultDataBaseFileName : QString());
+    if (m_module->ResultDBQuery.Active())
+        m_module->ResultDBQuery.Close();
+    return result;
+}
+
+int ViewDispatcher::EndAnalysis()
+{
+    for (TResultGrid *g : {AV1DBGrid, AV2DBGrid})
+        g->table()->scrollToTop();
+    if (!ReportProgress && HideProgress)
+        HideProgress();
+    if (m_cursorOverridden) {
+        QApplication::restoreOverrideCursor();
+        m_cursorOverridden = false;
+    }
+    return -1;
+}
+
+void ViewDispatcher::GridHeaderClicked(TResultGrid *grid, int column)
+{
+    const auto selected = tvAnalysis->selectedItems();
+    QTreeWidgetItem *focused = tvAnalysis->currentItem();
+    if (selected.size() != 1 || !focused)
+        return;
+    TAnalysisDataObject *view = tvAnalysis->dataObject(focused);
+    if (!view)
+        return;
+    const auto &cols = grid->model()->columns();
+    if (column < 0 || column >= int(cols.size()))
+        return;
+    view->CreateNewSQLExec(column, cols[size_t(column)].field);
+    CurrentAnalysisView = -1;
+    if (m_crawler && !m_crawler->FResultDataBaseFileName.isEmpty())
+        tvAnalysisNodeClick(focused);
+}
+
+TResultGrid *ViewDispatcher::currentGrid() const
+{
+    if (AV2DBGrid->isVisibleTo(m_av2Content) && activePage() == vlGrid)
+        return AV2DBGrid;
+    if (AV1DBGrid->isVisibleTo(m_av1Content) && activePage() == vlSummaryChartAndGrid)
+        return AV1DBGrid;
+    return nullptr;
+}
+
+QString ViewDispatcher::SelectedRowValue(const QString &fieldName) const
+{
+    const TResultGrid *g = currentGrid();
+    if (!g)
+        return {};
+    QString value = g->selectedValue(fieldName);
+    // Heading, image tag and faulty link lists name the page's address differently.
+    if (value.isEmpty() && fieldName.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0)
+        for (const char *alt : {"HTAGURL", "IMGTAGURL", "PARENTURL"})
+            if (value.isEmpty())
+                value = g->selectedValue(QLatin1String(alt));
+    return value;
+}
+
+} // namespace ovl

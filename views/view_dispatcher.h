@@ -1,0 +1,140 @@
+#pragma once
+// Opens analysis views: the analysis tree, the view area's pages for the summary
+// chart with its grid and for the grid alone, and the one dispatcher that builds a view
+// from its catalogue object.
+//
+// Hooking it into the main window:
+//   - create it with the data module and the crawl controller;
+//   - put tvAnalysis into the tree page, lblAnalysisViewTitle/lblAnalysisViewDescription
+//     above the view area, and either the dispatcher's own AnalysisPager into the view
+//     area, or move the two pages' contents into the window's pager with
+//     attachPage(vlSummaryChartAndGrid, pAnalysisView1) and attachPage(vlGrid,
+//     pAnalysisView2) and set SetActivePage/ActivePage to the window's pager;
+//   - LoadTree(*AnalysisObject) after the catalogue and after the settings are loaded;
+//   - ShowSelectedAnalysisView(id) for the dashboard and to-do list;
+//   - RebuildCurrentView() after a language switch, a crawl's end or a load,
+//     UpdateAnalysisTreeView() to re-caption the tree;
+//   - the hooks below for what the window owns (buttons, special pages, messages).
+#include "analysis/analysis_object.h"
+#include "views/result_grid.h"
+#include "views/summary_chart.h"
+
+#include <QObject>
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace ovl {
+
+class TAnalysisDataModule;
+class TAnalysisTreeView;
+class TDomainCrawler;
+
+// Views that read the stored heading details / image details.
+bool needsExtendedHeadingData(int viewId);
+bool needsExtendedImageData(int viewId);
+
+class ViewDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    ViewDispatcher(TAnalysisDataModule *module, TDomainCrawler *crawler, QObject *parent = nullptr);
+    ~ViewDispatcher() override;
+
+    // --- widgets (owned by the dispatcher until a window takes them into its layout) ---
+    TAnalysisTreeView *tvAnalysis = nullptr;
+    QLabel *lblAnalysisViewTitle = nullptr;
+    QLabel *lblAnalysisViewDescription = nullptr;
+    QStackedWidget *AnalysisPager = nullptr;   // ten pages, by ViewLayout
+    TSummaryChart *AV1SummaryChart = nullptr;
+    TResultGrid *AV1DBGrid = nullptr;
+    QLabel *AV1NoItemsLabel = nullptr;
+    TResultGrid *AV2DBGrid = nullptr;
+    QLabel *AV2NoItemsLabel = nullptr;
+
+    // A page of the dispatcher's own pager (0 to 9).
+    QWidget *page(int layout) const;
+    // Moves the contents of page layout (1 or 3) into a page widget of the window.
+    void attachPage(int layout, QWidget *windowPage);
+    // The tree, the labels and the pager in one widget, for a window without its own.
+    QWidget *createViewArea(QWidget *parent = nullptr);
+
+    // --- state ---
+    bool AnalysisInProgress = false;
+    int CurrentAnalysisView = -1;
+    bool ShowDBValue = true;
+    bool ReportProgress = false;
+
+    // --- what the window provides ---
+    std::function<void()> UpdateButtons;
+    // Views of the dashboard, the to-do list and the domain, server and site-file pages.
+    std::function<void(int viewId, int layout)> ShowSpecialView;
+    // An information box (the refusal of a view); default a message box.
+    std::function<void(const QString &)> ShowInformation;
+    // An error inside a view; default a message box.
+    std::function<void(const QString &)> ShowError;
+    // The window's pager; default the dispatcher's own.
+    std::function<void(int)> SetActivePage;
+    std::function<int()> ActivePage;
+    // The busy window around a view's queries; default none.
+    std::function<void(const QString &)> ShowProgress;
+    std::function<void()> HideProgress;
+    // The result grids' cell selection and double click (URL commands of the window).
+    std::function<void()> OnGridCellSelected;
+    std::function<void()> OnGridDoubleClicked;
+
+    // --- operations ---
+    // Builds the tree from the catalogue and captions it.
+    void LoadTree(TAnalysisObject &catalogue);
+    // Opens the view of the node (a click, a double click or Enter).
+    void tvAnalysisNodeClick(QTreeWidgetItem *node);
+    // Opens the view with the id as if its node had been clicked; false without a node.
+    bool ShowSelectedAnalysisView(int ViewID);
+    bool ShowAnalysisView(int ViewID) { return ShowSelectedAnalysisView(ViewID); }
+    // Captions every node in the current language and refreshes the labels.
+    void UpdateAnalysisTreeView();
+    // Builds the view on screen again (new sort, language, crawl ended or loaded).
+    void RebuildCurrentView();
+    // Recolours the nodes of views whose data the crawl did not store.
+    void UpdateNodeColours();
+    // A crawl ended or a stored crawl was loaded: node colours, captions with the new
+    // counts, and the focused node's view built again.
+    void CrawlDataChanged();
+    // Takes the status colours of the settings object again (after the settings dialog).
+    void UpdateStatusColours();
+
+    int BeginAnaysis();
+    int EndAnalysis();
+
+    // A click on a grid's column header: sorts the view by that column.
+    void GridHeaderClicked(TResultGrid *grid, int column);
+
+    // The selected row's field of the open view's grid ("URL", "ID", "MIMETYPE"). "URL"
+    // falls back to the page address of the heading, image tag and faulty link lists.
+    QString SelectedRowValue(const QString &fieldName) const;
+    // The grid of the open view (nullptr when it shows none).
+    TResultGrid *currentGrid() const;
+
+    TAnalysisDataModule *dataModule() const { return m_module; }
+    TDomainCrawler *crawler() const { return m_crawler; }
+
+private:
+    void clearViewArea();
+    void runCase(TAnalysisDataObject &view);
+    void gridProcedure(TAnalysisDataObject &view, TResultGrid *grid, QLabel *noItems, bool withCount);
+    void setActivePage(int layout);
+    int activePage() const;
+    void showNoItems(QLabel *label, bool show);
+
+    TAnalysisDataModule *m_module;
+    TDomainCrawler *m_crawler;
+    QWidget *m_host;   // parent of the widgets no window has taken
+    QWidget *m_av1Content = nullptr;
+    QWidget *m_av2Content = nullptr;
+    bool m_cursorOverridden = false;
+};
+
+} // namespace ovl
