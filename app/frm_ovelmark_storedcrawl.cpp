@@ -100,7 +100,10 @@ void TfrmOvelmark::emptyResultGrids(bool completely)
 
 void TfrmOvelmark::acLoadAnalyseDBExecute()
 {
-    if (!DomainCrawler || !ApplicationSettings)
+    // Never while a crawl runs or reloads: the command is disabled then, and a
+    // stray trigger must not reset the controller under its threads.
+    if (!DomainCrawler || !ApplicationSettings || DomainCrawler->FStatus != 0 ||
+        ApplicationSettings->FAppMode != amIdle)
         return;
     // 1-3: the file.
     DBCheck = false;
