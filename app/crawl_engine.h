@@ -2,6 +2,8 @@
 // What the main window asks of the crawl engine beyond reading the controller's
 // fields: the calls that run, stop and report a crawl. Kept behind one interface so
 // that every call into the engine is in one place and a test can stand in for it.
+#include "crawler/crawl_reload.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,6 +12,7 @@
 namespace ovl {
 
 class TDomainCrawler;
+class IReanalysisProgress;
 
 // What one URL worker shows in the progress grid: a copy the worker published, never
 // a string the worker may be replacing.
@@ -37,6 +40,14 @@ public:
     // End-of-crawl services; each does nothing unless the settings switch it on.
     virtual void SendAnalysisDataToTenvoric(TDomainCrawler &crawler) = 0;
     virtual void SendEMailNotification(TDomainCrawler &crawler) = 0;
+
+    // Stored crawls; by default the crawler library's own routines.
+    // The read-only check of a picked file (this program's result database?).
+    virtual TStoredCrawlCheckResult CheckStoredCrawl(const QString &file);
+    // Loads the file into the controller; posts WM_DATABASELOADED or WM_DATABASENOTLOADED.
+    virtual void ReloadDatabase(TDomainCrawler &crawler, const QString &file);
+    // Queues the stored crawl's unfinished URLs and starts the workers on its file.
+    virtual void ReanalyseFailedURLs(TDomainCrawler &crawler, IReanalysisProgress *progress);
 };
 
 // The engine of the crawler library.

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -64,6 +65,54 @@ public:
         if (b == QMessageBox::No)
             return Answer::No;
         return Answer::Cancel;
+    }
+
+    static QMessageBox::Icon boxIcon(TaskIcon icon)
+    {
+        switch (icon) {
+        case TaskIcon::Warning: return QMessageBox::Warning;
+        case TaskIcon::Error: return QMessageBox::Critical;
+        case TaskIcon::Information: break;
+        }
+        return QMessageBox::Information;
+    }
+
+    static int runTask(QWidget *parent, TaskIcon icon, const QString &title, const QString &instruction,
+                       const QString &content, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton dflt)
+    {
+        QMessageBox box(boxIcon(icon), title, instruction, buttons, parent);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box.setInformativeText(content);
+        box.setDefaultButton(dflt);
+        return box.exec();
+    }
+
+    void taskMessage(QWidget *parent, TaskIcon icon, const QString &title, const QString &instruction,
+                     const QString &content) override
+    {
+        runTask(parent, icon, title, instruction, content, QMessageBox::Ok, QMessageBox::Ok);
+    }
+
+    bool taskConfirm(QWidget *parent, TaskIcon icon, const QString &title, const QString &instruction,
+                     const QString &content, bool yesNo) override
+    {
+        if (yesNo)
+            return runTask(parent, icon, title, instruction, content, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::Yes) == QMessageBox::Yes;
+        return runTask(parent, icon, title, instruction, content, QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Cancel) == QMessageBox::Ok;
+    }
+
+    QString openFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix,
+                         const QString &initialFolder) override
+    {
+        QFileDialog dlg(parent, QString(), initialFolder, filter);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setDefaultSuffix(defaultSuffix);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().constFirst();
     }
 };
 

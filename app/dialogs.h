@@ -24,6 +24,19 @@ public:
                              const QStringList &options, int preselected) = 0;
     // A confirmation with Yes, No and Cancel; closing the box counts as Cancel.
     virtual Answer confirmYesNoCancel(QWidget *parent, const QString &text) = 0;
+
+    enum class TaskIcon { Information, Warning, Error };
+    // A task dialog centred on parent and kept on top: title, instruction and
+    // content text, the icon, and OK alone.
+    virtual void taskMessage(QWidget *parent, TaskIcon icon, const QString &title, const QString &instruction,
+                             const QString &content) = 0;
+    // The same with OK and Cancel (yesNo false) or Yes and No (yesNo true); true only
+    // for OK or Yes, closing the dialog counts as the other button.
+    virtual bool taskConfirm(QWidget *parent, TaskIcon icon, const QString &title, const QString &instruction,
+                             const QString &content, bool yesNo) = 0;
+    // The open-file dialog: the chosen existing file, or empty when cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix,
+                                 const QString &initialFolder) = 0;
 };
 
 // The dialogs on screen (message boxes and a small radio-button dialog).

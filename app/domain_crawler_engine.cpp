@@ -2,6 +2,7 @@
 
 #include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/reanalyse.h"
 #include "crawler/url_worker.h"
 
 namespace ovl {
@@ -38,6 +39,21 @@ public:
 };
 
 } // namespace
+
+TStoredCrawlCheckResult CrawlEngine::CheckStoredCrawl(const QString &file)
+{
+    return ovl::CheckStoredCrawl(file);
+}
+
+void CrawlEngine::ReloadDatabase(TDomainCrawler &crawler, const QString &file)
+{
+    ovl::ReloadDatabase(crawler, file);
+}
+
+void CrawlEngine::ReanalyseFailedURLs(TDomainCrawler &crawler, IReanalysisProgress *progress)
+{
+    ovl::ReanalyseFailedURLs(crawler, progress);
+}
 
 std::unique_ptr<CrawlEngine> makeDomainCrawlerEngine()
 {

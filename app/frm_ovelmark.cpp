@@ -6,6 +6,7 @@
 #include "analysis/analysis_object.h"
 #include "app/crawl_engine.h"
 #include "app/dialogs.h"
+#include "app/notify_user.h"
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
 #include "settings/global_routines.h"
@@ -124,6 +125,8 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
         m_options.dialogs = makeWidgetDialogs();
     if (!m_options.engine)
         m_options.engine = makeDomainCrawlerEngine();
+    if (!m_options.notifications)
+        m_options.notifications = makeDesktopNotificationChannels(this, *m_options.dialogs);
     if (!m_options.isOnline)
         m_options.isOnline = [] { return IsOnline(); };
 
@@ -487,6 +490,9 @@ bool TfrmOvelmark::event(QEvent *e)
         case WM_ANALYSISSTART: AnalysisStartMessageReceiver(msg); break;
         case WM_ANALYSISSTOP: AnalysisStopMessageReceiver(msg); break;
         case WM_CHECKIFTHREADINGISDONE: CheckIfThreadingIsDoneMessageReceiver(msg); break;
+        case WM_DATABASELOADED: DataBaseLoadedMessageReceiver(msg); break;
+        case WM_DATABASENOTLOADED: DataBaseNotLoadedMessageReceiver(msg); break;
+        case WM_DATABASELOADINGCANCELLED: DataBaseLoadingCancelledMessageReceiver(msg); break;
         case WM_REPORT_TEMPLATES_CHANGED:
             // HOOK(reports): one item per report profile after item 0.
             for (QComboBox *box : {cbReportTemplate, cbReportTemplate2}) {

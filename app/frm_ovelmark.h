@@ -31,6 +31,7 @@ namespace ovl {
 
 class CrawlEngine;
 class Dialogs;
+class NotificationChannels;
 class SecretStore;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
@@ -45,10 +46,15 @@ struct MainWindowOptions
 {
     std::shared_ptr<Dialogs> dialogs;          // default: message boxes on screen
     std::shared_ptr<CrawlEngine> engine;       // default: the crawler library
+    std::shared_ptr<NotificationChannels> notifications; // default: alert, box, sound, desktop
     std::shared_ptr<SecretStore> secrets;      // default: the desktop keyring
     std::function<bool()> isOnline;            // default: IsOnline()
     QSize screenSize;                          // default: the primary screen
     QString preCheckCaFile;                    // extra CAs for the pre-check (tests)
+    // Hands an address or a folder to the desktop; false when nothing handles it.
+    std::function<bool(const QString &)> openWithDesktop; // default: QDesktopServices
+    // Starts a browser's command with one more argument, without a shell.
+    std::function<void(const QString &, const QString &)> runBrowser; // default: OpenURLWithParams
 };
 
 class TfrmOvelmark : public QMainWindow
@@ -77,6 +83,43 @@ public:
     void acStopProcessingExecute();
     void acCloseDBExecute();
     void acCloseAppExecute();
+
+    // --- stored crawls (frm_ovelmark_storedcrawl.cpp) ----------------------------------
+    void acLoadAnalyseDBExecute();
+    void acReanalyseDummyExecute();
+    void DataBaseLoadedMessageReceiver(const WindowMessageEvent &msg);
+    void DataBaseNotLoadedMessageReceiver(const WindowMessageEvent &msg);
+    void DataBaseLoadingCancelledMessageReceiver(const WindowMessageEvent &msg);
+    bool DBCheck = false;
+
+    // --- notifications (frm_ovelmark_notify.cpp) --------------------------------------
+    void NotifyUser(const QString &NotificationTitle, const QString &NotificationMessage);
+    NotificationChannels &notifications() const { return *m_options.notifications; }
+
+    // --- folders, links and browsers (frm_ovelmark_folders.cpp) -----------------------
+    // Empties one of the program's output folders after asking; false when the user
+    // declined, the folder lies outside the program's tree, or deleting failed.
+    bool EmptyOutputFolder(const QString &actionName);
+    void OpenOutputFolder(const QString &actionName);
+    void OpenMakerLink(const QString &actionName);
+    void acOpenInDefaultBrowserExecute();
+    void acOpenInAllBrowsersExecute();
+    void OpenInBrowserMenuItemClick(QAction *Sender);
+    // The "URL" column of the row at the cursor of the grid on screen; empty elsewhere.
+    QString SelectedRowURL() const;
+
+    // What the analysis views plug into the window; each may stay empty.
+    struct ViewHooks
+    {
+        std::function<void()> UpdateAnalysisTreeView;
+        // Selects the first root node (the dashboard) and opens it.
+        std::function<void()> ShowFirstRootView;
+        // Rebuilds the page on screen after a language switch (dashboard, to-do
+        // list, the open view, the view report).
+        std::function<void()> RebuildOpenView;
+        // Empties both result grids completely (cells, headers, bound columns).
+        std::function<void()> ClearResultGrids;
+    } viewHooks;
 
     // --- crawl messages ---------------------------------------------------------------
     void AddItemMessageReceiver(const WindowMessageEvent &msg);
@@ -176,6 +219,11 @@ private:
     void notifyCrawlEnd();
     void cbURLKeyPress();
     void closeBusyWindow();
+    // The language bindings beyond actions and pages (frm_ovelmark_language.cpp).
+    void applyLanguageBindings(TLanguageID LanguageID);
+    void connectStoredCrawlCommands();
+    void connectFolderCommands();
+    void emptyResultGrids(bool completely);
 
     MainWindowOptions m_options;
     QHash<QString, QAction *> m_actions;

@@ -181,7 +181,7 @@ void TfrmOvelmark::createActions()
         for (QMenu *m : {browsers, menu(QStringLiteral("OpenInBrowserPopUp"))}) {
             QAction *item = m->addAction(InstalledBrowsers[size_t(i)].BrowserName);
             item->setData(i);
-            // HOOK(browsers): OpenInBrowserMenuItemClick opens the selected URL in browser i.
+            // OpenInBrowserMenuItemClick is connected with the folder commands.
         }
     }
     action(QStringLiteral("acOpenInAllBrowsers"))->setEnabled(InstalledBrowsers.size() >= 2);
@@ -193,6 +193,8 @@ void TfrmOvelmark::createActions()
             [this] { acStopProcessingExecute(); });
     connect(action(QStringLiteral("acCloseDB")), &QAction::triggered, this, [this] { acCloseDBExecute(); });
     connect(action(QStringLiteral("acCloseApp")), &QAction::triggered, this, [this] { acCloseAppExecute(); });
+    connectStoredCrawlCommands();
+    connectFolderCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)
@@ -439,8 +441,7 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
     cbZoomMode->setItemText(2, uiText(TextId::txtPageWidth));
     cbZoomMode->setItemText(3, uiText(TextId::txtWholePage));
     cbZoomMode->setCurrentIndex(zoom);
-    // HOOK(views): the analysis tree's captions, the URL detail tree and the rebuild of
-    // the open view in the new language (UpdateAnalysisTreeView).
+    applyLanguageBindings(LanguageID);
 }
 
 } // namespace ovl

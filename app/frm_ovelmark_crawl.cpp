@@ -251,17 +251,6 @@ void TfrmOvelmark::acStopProcessingExecute()
     letMessagesRun();
 }
 
-void TfrmOvelmark::acCloseDBExecute()
-{
-    // HOOK(views): the close command of a stored crawl (dashboard, views and data
-    // module emptied). What the crawl controller and this window keep is cleared here.
-    if (!DomainCrawler)
-        return;
-    DomainCrawler->FResultDataBaseFileName.clear();
-    tbpAnalyserPager->setCurrentWidget(pWelcome);
-    UpdateButtons();
-}
-
 void TfrmOvelmark::closeBusyWindow()
 {
     if (AnalysisProgressForm) {
@@ -438,10 +427,7 @@ void TfrmOvelmark::notifyCrawlEnd()
         return;
     const QString message = DomainCrawler->FCancelled ? txtTheAnalysisOfTheWebsiteHasBeenCancelled()
                                                       : txtTheAnalysisOfTheWebsiteHasBeenSuccessful();
-    // HOOK(notifications): the alert window (FnmInfoPanel), the sound (FnmNotificationSound)
-    // and the desktop notification titled txtAnalyseProgress (FnmInfoCenterWin10).
-    if (s.FnmMessageDialog)
-        dialogs().information(this, message);
+    NotifyUser(txtAnalyseProgress(), message);
 }
 
 } // namespace ovl

@@ -35,6 +35,34 @@ Dialogs::Answer FakeDialogs::confirmYesNoCancel(QWidget *, const QString &text)
     return a;
 }
 
+void FakeDialogs::taskMessage(QWidget *, TaskIcon icon, const QString &title, const QString &instruction,
+                              const QString &content)
+{
+    tasks.push_back({icon, title, instruction, content, false, false});
+}
+
+bool FakeDialogs::taskConfirm(QWidget *, TaskIcon icon, const QString &title, const QString &instruction,
+                              const QString &content, bool yesNo)
+{
+    tasks.push_back({icon, title, instruction, content, true, yesNo});
+    if (taskAnswers.empty())
+        return false;
+    const bool a = taskAnswers.front();
+    taskAnswers.pop_front();
+    return a;
+}
+
+QString FakeDialogs::openFileName(QWidget *, const QString &filter, const QString &, const QString &initialFolder)
+{
+    fileFilters << filter;
+    fileFolders << initialFolder;
+    if (fileNames.empty())
+        return {};
+    const QString f = fileNames.front();
+    fileNames.pop_front();
+    return f;
+}
+
 void FakeEngine::record(const std::string &what)
 {
     calls.push_back(what);
@@ -74,6 +102,12 @@ WindowFixture::WindowFixture(bool loadStoredState)
     MainWindowOptions o;
     o.dialogs = dialogs;
     o.engine = engine;
+    o.notifications = notifications;
+    o.openWithDesktop = [this](const QString &target) {
+        opened << target;
+        return desktopOpens;
+    };
+    o.runBrowser = [this](const QString &program, const QString &url) { browserRuns.emplace_back(program, url); };
     o.secrets = std::make_shared<MemorySecretStore>();
     o.isOnline = [this] { return online; };
     o.screenSize = QSize(1000, 800);

@@ -7,6 +7,7 @@
 #include "app/crawl_engine.h"
 #include "app/dialogs.h"
 #include "app/frm_ovelmark.h"
+#include "app/notify_user.h"
 #include "support/temp_home.h"
 
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ public:
     int chooseOption(QWidget *, const QString &title, const QString &instruction, const QStringList &options,
                      int preselected) override;
     Answer confirmYesNoCancel(QWidget *, const QString &text) override;
+    void taskMessage(QWidget *, TaskIcon icon, const QString &title, const QString &instruction,
+                     const QString &content) override;
+    bool taskConfirm(QWidget *, TaskIcon icon, const QString &title, const QString &instruction,
+                     const QString &content, bool yesNo) override;
+    QString openFileName(QWidget *, const QString &filter, const QString &defaultSuffix,
+                         const QString &initialFolder) override;
 
     QStringList messages;      // every information text, in order
     QStringList choiceTitles;  // every option dialog's title
@@ -36,6 +44,44 @@ public:
     QStringList confirmations;
     std::deque<Answer> confirmAnswers;  // empty: Cancel
     std::function<void()> onConfirm;
+
+    struct Task
+    {
+        TaskIcon icon;
+        QString title, instruction, content;
+        bool asked; // OK/Cancel or Yes/No rather than OK alone
+        bool yesNo;
+    };
+    std::vector<Task> tasks;          // every task dialog, in order
+    std::deque<bool> taskAnswers;     // empty: Cancel / No
+    std::deque<QString> fileNames;    // empty: the file dialog is cancelled
+    QStringList fileFilters, fileFolders;
+};
+
+// Records what each notification channel was asked to show; the message box goes
+// to the dialogs, as on screen.
+class FakeNotifications : public NotificationChannels
+{
+public:
+    explicit FakeNotifications(FakeDialogs &dialogs) : m_dialogs(dialogs) {}
+    void showInfoPanel(const QString &message) override { calls << QStringLiteral("panel:") + message; }
+    void showMessageDialog(const QString &message) override
+    {
+        calls << QStringLiteral("dialog:") + message;
+        m_dialogs.information(nullptr, message);
+    }
+    void playSound() override { calls << QStringLiteral("sound"); }
+    void showDesktopNotification(const QString &title, const QString &message) override
+    {
+        calls << QStringLiteral("desktop:") + title + QLatin1Char('|') + message;
+        if (desktopFails)
+            throw std::runtime_error("no notification service");
+    }
+    QStringList calls;
+    bool desktopFails = false;
+
+private:
+    FakeDialogs &m_dialogs;
 };
 
 // Stands in for the crawl engine: Start runs nothing; Stop ends at once and posts
@@ -53,6 +99,9 @@ public:
     }
     void SendAnalysisDataToTenvoric(TDomainCrawler &) override { record("SendStatistics"); }
     void SendEMailNotification(TDomainCrawler &) override { record("SendEMail"); }
+    // The check and the reload are the library's own, on real files; the re-analysis
+    // would crawl the stored addresses, so it is only recorded.
+    void ReanalyseFailedURLs(TDomainCrawler &, IReanalysisProgress *) override { record("Reanalyse"); }
 
     void record(const std::string &what);
     int count(const std::string &what) const;
@@ -79,6 +128,10 @@ struct WindowFixture
     TempHome home;
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
     std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
+    std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>(*dialogs);
+    QStringList opened;                             // what went to the desktop
+    std::vector<std::pair<QString, QString>> browserRuns; // program, address
+    bool desktopOpens = true;
     bool online = true;
     QStringList splashLines;
     std::unique_ptr<TfrmOvelmark> window;

@@ -1,0 +1,306 @@
+// Opening a stored crawl from its result database file, closing the crawl on screen,
+// and analysing the URLs a stored crawl left unfinished.
+#include "texts/texts.h"
+
+#include "analysis/analysis_data_module.h"
+#include "app/crawl_engine.h"
+#include "app/dialogs.h"
+#include "app/frm_ovelmark.h"
+#include "app/progress_windows.h"
+#include "crawler/domain_crawler.h"
+#include "crawler/reanalyse.h"
+#include "settings/global_routines.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace ovl {
+namespace {
+
+void letMessagesRun()
+{
+    QCoreApplication::processEvents();
+}
+
+// The rebuild's progress in the window with a bar, a label and Cancel.
+class ReanalysisProgressWindow : public IReanalysisProgress
+{
+public:
+    explicit ReanalysisProgressWindow(QWidget *parent) : m_parent(parent) {}
+
+    void Show(int overallMaximum, int) override
+    {
+        m_form = std::make_unique<TfrmLoadDetailDataProgress>(m_parent);
+        if (ApplicationSettings)
+            m_form->SetLanguage(ApplicationSettings->FCurrentLanguageID);
+        m_form->pbProgress->setRange(0, std::max(1, overallMaximum));
+        m_form->pbProgress->setValue(0);
+        m_form->lblProgress->setText(QStringLiteral("..."));
+        m_form->show();
+    }
+    void SetStep(const QString &stepText, int) override
+    {
+        if (m_form)
+            m_form->lblProgress->setText(stepText);
+    }
+    void Advance(const QString &progressText) override
+    {
+        if (!m_form)
+            return;
+        m_form->pbProgress->setValue(std::min(m_form->pbProgress->value() + 1, m_form->pbProgress->maximum()));
+        m_form->lblProgress->setText(progressText);
+    }
+    void ProcessMessages() override { letMessagesRun(); }
+    bool Cancelled() const override { return m_form && m_form->FCancelReloading; }
+    void Close() override
+    {
+        if (m_form)
+            m_form->close();
+        m_form.reset();
+    }
+
+private:
+    QWidget *m_parent;
+    std::unique_ptr<TfrmLoadDetailDataProgress> m_form;
+};
+
+} // namespace
+
+void TfrmOvelmark::connectStoredCrawlCommands()
+{
+    connect(action(QStringLiteral("acLoadAnalyseDB")), &QAction::triggered, this, [this] { acLoadAnalyseDBExecute(); });
+    connect(action(QStringLiteral("acReanalyseDummy")), &QAction::triggered, this,
+            [this] { acReanalyseDummyExecute(); });
+}
+
+void TfrmOvelmark::emptyResultGrids(bool completely)
+{
+    if (completely && viewHooks.ClearResultGrids) {
+        viewHooks.ClearResultGrids();
+        return;
+    }
+    for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid}) {
+        if (completely) {
+            grid->clear();
+            grid->setColumnCount(0);
+        } else {
+            grid->clearContents();
+        }
+        grid->setRowCount(0);
+    }
+}
+
+void TfrmOvelmark::acLoadAnalyseDBExecute()
+{
+    // Never while a crawl runs or reloads: the command is disabled then, and a
+    // stray trigger must not reset the controller under its threads.
+    if (!DomainCrawler || !ApplicationSettings || DomainCrawler->FStatus != 0 ||
+        ApplicationSettings->FAppMode != amIdle)
+        return;
+    // 1-3: the file.
+    DBCheck = false;
+    const bool german = ApplicationSettings->FCurrentLanguageID == lIdGerman;
+    const QString filter = german ? QStringLiteral("Analyse Datenbank Datei |*.db")
+                                  : QStringLiteral("Result database file |*.db");
+    const QString file = dialogs().openFileName(this, filter, QStringLiteral("db"), ApplicationSettings->ResultDBFolder);
+
+    // 4-8: the file must be this program's result database. A refused file leaves
+    // the crawl that was open as it was.
+    qint64 notAnalysed = -1;
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        const TStoredCrawlCheckResult check = engine().CheckStoredCrawl(file);
+        if (check.Accepted()) {
+            DBCheck = true;
+            notAnalysed = check.NotAnalysed;
+        } else {
+            dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtNoValidDBFile),
+                                  uiText(TextId::txtYouHaveSelectedAnInvalidDatabaseFileWich),
+                                  uiText(TextId::txtPleaseEnsureThatTheUsedDatabaseFilesHave));
+        }
+    }
+    // 9.
+    if (!DBCheck) {
+        setButtonShown(btnReanalyse, false);
+        UpdateButtons();
+        return;
+    }
+    // 10-13.
+    ApplicationSettings->FAppMode = amReloading;
+    CurrentAnalysisView = -1;
+    closeResultDatabase();
+    emptyResultGrids(true);
+    tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
+    setButtonShown(btnStart, false);
+    setButtonShown(btnStop, false);
+    setButtonShown(btnReanalyse, false);
+    setButtonShown(btnCloseDB, false);
+    letMessagesRun();
+    for (const char *name : {"acSaveImagesToFolder", "acShowLinkItemData", "acLoadAnalyseDB", "acCloseDB"})
+        action(QString::fromLatin1(name))->setEnabled(false);
+    letMessagesRun();
+    // 14-15: the controller forgets the old crawl and loads the stored one; its
+    // message (handled below) shows the dashboard or closes the crawl again.
+    DomainCrawler->Reset(false);
+    DomainCrawler->FNotAnalysedItemsInDB = notAnalysed;
+    DomainCrawler->FFormHandle = handle();
+    engine().ReloadDatabase(*DomainCrawler, file);
+    letMessagesRun();
+    // 16: the offer only follows a reload that succeeded.
+    if (!DomainCrawler || DomainCrawler->FResultDataBaseFileName.isEmpty() ||
+        DomainCrawler->FNotAnalysedItemsInDB <= 0) {
+        UpdateButtons();
+        return;
+    }
+    // 17: the dashboard is built first.
+    while (AnalysisProgressForm && AnalysisProgressForm->isVisible())
+        WaitWithMessages(50);
+    WaitWithMessages(500);
+    if (!DomainCrawler)
+        return;
+    // 18-19.
+    action(QStringLiteral("acReanalyseDummy"))->setVisible(true);
+    const QString instruction =
+        uiText(TextId::txtTheLoadedDatabaseContainsSNotAnalysedURL)
+            .replace(QLatin1String("%s"), QString::number(DomainCrawler->FNotAnalysedItemsInDB)) +
+        QStringLiteral("\n\r") + uiText(TextId::txtDoYouWantToAnalyseTheNotAnalysedURLSOfTh);
+    if (dialogs().taskConfirm(this, Dialogs::TaskIcon::Information, uiText(TextId::txtReanalyse), instruction,
+                              uiText(TextId::txtDependingOnTheDatabaseSizeAndTheNumberOf), true)) {
+        acReanalyseDummyExecute();
+        UpdateButtons();
+    } else {
+        setButtonShown(btnReanalyse, true);
+        UpdateButtons();
+    }
+}
+
+void TfrmOvelmark::DataBaseLoadedMessageReceiver(const WindowMessageEvent &)
+{
+    setButtonShown(btnStart, true);
+    setButtonShown(btnCloseDB, true);
+    setButtonShown(btnReanalyse, false);
+    setButtonShown(btnStop, false);
+    DisplayProgress();
+    if (ApplicationSettings)
+        ApplicationSettings->FAppMode = amIdle;
+    if (DomainCrawler)
+        DomainCrawler->FAnalyserMode = amOvelmark;
+    if (viewHooks.UpdateAnalysisTreeView)
+        viewHooks.UpdateAnalysisTreeView();
+    UpdateButtons();
+    action(QStringLiteral("acSaveImagesToFolder"))->setEnabled(true);
+    action(QStringLiteral("acLoadAnalyseDB"))->setEnabled(true);
+    CurrentDOmain.clear();
+    CurrentAnalysisView = -1;
+    if (DomainCrawler && !DomainCrawler->FResultDataBaseFileName.isEmpty()) {
+        tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
+        if (viewHooks.ShowFirstRootView) {
+            viewHooks.ShowFirstRootView();
+        } else if (tvAnalysis->topLevelItemCount() > 0) {
+            QTreeWidgetItem *dashboard = tvAnalysis->topLevelItem(0);
+            tvAnalysis->setCurrentItem(dashboard);
+            AnalysisPager->setCurrentWidget(pDashboard);
+            tvAnalysis->scrollToItem(dashboard);
+        }
+    }
+    letMessagesRun();
+}
+
+void TfrmOvelmark::DataBaseNotLoadedMessageReceiver(const WindowMessageEvent &)
+{
+    acCloseDBExecute();
+    setButtonShown(btnStart, true);
+    setButtonShown(btnReanalyse, false);
+    setButtonShown(btnStop, false);
+    letMessagesRun();
+    NotifyUser(uiText(TextId::txtAnalyseProgress), uiText(TextId::txtTheAnalysesDatabaseCouldNotBeLoaded));
+    DisplayProgress();
+    if (ApplicationSettings)
+        ApplicationSettings->FAppMode = amIdle;
+    if (DomainCrawler)
+        DomainCrawler->FAnalyserMode = amOvelmark;
+    if (viewHooks.UpdateAnalysisTreeView)
+        viewHooks.UpdateAnalysisTreeView();
+    UpdateButtons();
+    action(QStringLiteral("acLoadAnalyseDB"))->setEnabled(true);
+    CurrentDOmain.clear();
+    letMessagesRun();
+}
+
+void TfrmOvelmark::DataBaseLoadingCancelledMessageReceiver(const WindowMessageEvent &)
+{
+    // The re-analysis' rebuild was cancelled: the stored crawl is closed as after a
+    // failed load, with its own words.
+    acCloseDBExecute();
+    setButtonShown(btnStart, true);
+    setButtonShown(btnReanalyse, false);
+    setButtonShown(btnStop, false);
+    letMessagesRun();
+    NotifyUser(uiText(TextId::txtAnalyseProgress), uiText(TextId::txtTheReloadingOfTheAnalysisDatabseHaseBeen));
+    tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
+    AnalysisPager->setCurrentIndex(0);
+    DisplayProgress();
+    if (ApplicationSettings)
+        ApplicationSettings->FAppMode = amIdle;
+    if (DomainCrawler)
+        DomainCrawler->FAnalyserMode = amOvelmark;
+    if (viewHooks.UpdateAnalysisTreeView)
+        viewHooks.UpdateAnalysisTreeView();
+    UpdateButtons();
+    action(QStringLiteral("acLoadAnalyseDB"))->setEnabled(true);
+    CurrentDOmain.clear();
+    letMessagesRun();
+}
+
+void TfrmOvelmark::acCloseDBExecute()
+{
+    tbpAnalyserPager->setCurrentWidget(pWelcome);
+    tbpMainPager->setCurrentWidget(pStart);
+    closeResultDatabase();
+    emptyResultGrids(false);
+    if (DomainCrawler)
+        DomainCrawler->Reset(true);
+    UpdateButtons();
+}
+
+void TfrmOvelmark::acReanalyseDummyExecute()
+{
+    if (!DomainCrawler || !ApplicationSettings || DomainCrawler->FStatus != 0 ||
+        DomainCrawler->FResultDataBaseFileName.isEmpty())
+        return;
+    // 1-3.
+    setButtonShown(btnStart, false);
+    setButtonShown(btnReanalyse, false);
+    setButtonShown(btnStop, true);
+    letMessagesRun();
+    CurrentDOmain = DomainCrawler->FAnalyseURL;
+    action(QStringLiteral("acSaveImagesToFolder"))->setEnabled(false);
+    action(QStringLiteral("acShowLinkItemData"))->setEnabled(false);
+    letMessagesRun();
+    // 4-5: the progress page as for a new crawl.
+    prepareProgressGrid();
+    letMessagesRun();
+    tbpAnalyserPager->setCurrentWidget(pAnalysisProgress);
+    AnalysisPager->setCurrentIndex(0);
+    tbpMainPager->setCurrentIndex(0);
+    CurrentAnalysisView = -1;
+    setButtonShown(btnReanalyse, false);
+    letMessagesRun();
+    // 6-8.
+    ApplicationSettings->FAppMode = amAnalysing;
+    closeResultDatabase();
+    emptyResultGrids(false);
+    DomainCrawler->FFormHandle = handle();
+    ReanalysisProgressWindow progress(this);
+    engine().ReanalyseFailedURLs(*DomainCrawler, &progress);
+    progress.Close();
+}
+
+} // namespace ovl

@@ -1,0 +1,183 @@
+// Opening a stored crawl: real result files (good, another program's, no Identifier
+// row, not a database at all, one with URLs left to analyse), then closing it.
+#include "app_fixture.h"
+#include "../crawler/result_db_fixture.h"
+
+#include "crawler/domain_crawler.h"
+#include "support/temp_home.h"
+
+#include <QAction>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+const QString Start = QStringLiteral("http://www.example.com/");
+
+void runSql(const QString &file, const QString &sql)
+{
+    db::ConnectionOptions owner;
+    owner.user = TCrawlSettings{}.ResultDBUserName;
+    db::Connection con = db::Connection::open(file, owner);
+    db::Transaction tx(con);
+    db::Query q(con, sql);
+    q.execute(tx);
+    tx.commit();
+    con.close();
+}
+
+struct StoredCrawlFixture : ::testing::Test
+{
+    WindowFixture f;
+    QTemporaryDir dir;
+
+    void open(const QString &file)
+    {
+        f.dialogs->fileNames.push_back(file);
+        f.window->action(QStringLiteral("acLoadAnalyseDB"))->trigger();
+    }
+    bool refusedAsInvalid() const
+    {
+        return !f.dialogs->tasks.empty() &&
+               f.dialogs->tasks.back().title == uiText(TextId::txtNoValidDBFile) &&
+               f.dialogs->tasks.back().icon == Dialogs::TaskIcon::Error;
+    }
+};
+
+} // namespace
+
+TEST_F(StoredCrawlFixture, AGoodFileOpensOnItsDashboardWithoutAQuestion)
+{
+    const QString file = makeStoredCrawl(dir, Start, 5, 5);
+    open(file);
+    EXPECT_TRUE(f.window->DBCheck);
+    EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, file);
+    EXPECT_EQ(DomainCrawler->FAnalyseURL, Start);
+    EXPECT_EQ(ApplicationSettings->FAppMode, amIdle);
+    EXPECT_EQ(f.window->tbpAnalyserPager->currentWidget(), f.window->pWebSiteStructure);
+    EXPECT_EQ(f.window->AnalysisPager->currentWidget(), f.window->pDashboard);
+    EXPECT_TRUE(f.window->isButtonShown(f.window->btnCloseDB));
+    EXPECT_TRUE(f.window->isButtonShown(f.window->btnStart));
+    EXPECT_FALSE(f.window->isButtonShown(f.window->btnReanalyse));
+    EXPECT_TRUE(f.dialogs->tasks.empty());
+    EXPECT_TRUE(f.window->action(QStringLiteral("acCloseDB"))->isEnabled());
+    // The dialog offered the results folder and result files.
+    ASSERT_EQ(f.dialogs->fileFolders.size(), 1);
+    EXPECT_EQ(f.dialogs->fileFolders[0], ApplicationSettings->ResultDBFolder);
+    EXPECT_EQ(f.dialogs->fileFilters[0], QStringLiteral("Analyse Datenbank Datei |*.db"));
+}
+
+// Each refused file gives the invalid-file message and leaves the crawl that was
+// open as it was.
+TEST_F(StoredCrawlFixture, FilesThatAreNotOurResultDatabasesAreRefused)
+{
+    const QString good = makeStoredCrawl(dir, Start, 3, 3, QStringLiteral("good.db"));
+    const QString other = makeStoredCrawl(dir, Start, 3, 3, QStringLiteral("other.db"));
+    runSql(other, QStringLiteral("UPDATE Identifier SET APPLICATION = 'Ovelsite'"));
+    const QString empty = makeStoredCrawl(dir, Start, 3, 3, QStringLiteral("empty.db"));
+    runSql(empty, QStringLiteral("DELETE FROM Identifier"));
+    const QString text = dir.filePath(QStringLiteral("text.db"));
+    {
+        QFile t(text);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("this is no database\n");
+    }
+    open(good);
+    ASSERT_EQ(DomainCrawler->FResultDataBaseFileName, good);
+
+    for (const QString &bad : {other, empty, text}) {
+        SCOPED_TRACE(bad.toStdString());
+        const size_t before = f.dialogs->tasks.size();
+        open(bad);
+        EXPECT_FALSE(f.window->DBCheck);
+        ASSERT_EQ(f.dialogs->tasks.size(), before + 1);
+        EXPECT_TRUE(refusedAsInvalid());
+        EXPECT_EQ(f.dialogs->tasks.back().instruction, uiText(TextId::txtYouHaveSelectedAnInvalidDatabaseFileWich));
+        EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, good);
+        EXPECT_EQ(f.window->AnalysisPager->currentWidget(), f.window->pDashboard);
+    }
+    EXPECT_EQ(f.engine->count("Reanalyse"), 0);
+}
+
+TEST_F(StoredCrawlFixture, CancellingTheFileDialogChangesNothing)
+{
+    const QString good = makeStoredCrawl(dir, Start, 3, 3);
+    open(good);
+    f.window->action(QStringLiteral("acLoadAnalyseDB"))->trigger(); // no file: cancelled
+    EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, good);
+    EXPECT_TRUE(f.dialogs->tasks.empty());
+    open(dir.filePath(QStringLiteral("missing.db")));
+    EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, good);
+    EXPECT_TRUE(f.dialogs->tasks.empty());
+}
+
+TEST_F(StoredCrawlFixture, TwelveURLsNotAnalysedAreOfferedAfterTheLoad)
+{
+    const QString file = makeStoredCrawl(dir, Start, 20, 8);
+    // No: the re-analysis button stays for later.
+    open(file);
+    ASSERT_EQ(f.dialogs->tasks.size(), 1);
+    const FakeDialogs::Task &ask = f.dialogs->tasks[0];
+    EXPECT_TRUE(ask.asked);
+    EXPECT_TRUE(ask.yesNo);
+    EXPECT_EQ(ask.title, uiText(TextId::txtReanalyse));
+    EXPECT_TRUE(ask.instruction.contains(QStringLiteral(" 12 "))) << ask.instruction.toStdString();
+    EXPECT_FALSE(ask.instruction.contains(QStringLiteral("%s")));
+    // The question comes once the stored crawl is on screen.
+    EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, file);
+    EXPECT_EQ(DomainCrawler->FNotAnalysedItemsInDB, 12);
+    EXPECT_TRUE(f.window->isButtonShown(f.window->btnReanalyse));
+    EXPECT_EQ(f.engine->count("Reanalyse"), 0);
+
+    // Yes: the re-analysis starts at once on the progress page.
+    f.dialogs->taskAnswers.push_back(true);
+    open(file);
+    EXPECT_EQ(f.dialogs->tasks.size(), 2);
+    EXPECT_EQ(f.engine->count("Reanalyse"), 1);
+    EXPECT_EQ(ApplicationSettings->FAppMode, amAnalysing);
+    EXPECT_EQ(f.window->tbpAnalyserPager->currentWidget(), f.window->pAnalysisProgress);
+    EXPECT_TRUE(f.window->isButtonShown(f.window->btnStop));
+    EXPECT_EQ(f.window->CurrentDOmain, Start);
+}
+
+TEST_F(StoredCrawlFixture, AFailedReloadClosesTheCrawlAndTellsTheUser)
+{
+    ApplicationSettings->FUseNotifications = true;
+    ApplicationSettings->FnmMessageDialog = false;
+    ApplicationSettings->FnmInfoPanel = true;
+    ApplicationSettings->FnmNotificationSound = false;
+    ApplicationSettings->FnmInfoCenterWin10 = true;
+    DomainCrawler->FFormHandle = f.window->handle();
+    f.send(WM_DATABASENOTLOADED);
+    EXPECT_TRUE(DomainCrawler->FResultDataBaseFileName.isEmpty());
+    EXPECT_EQ(f.window->tbpAnalyserPager->currentWidget(), f.window->pWelcome);
+    const QString message = uiText(TextId::txtTheAnalysesDatabaseCouldNotBeLoaded);
+    EXPECT_EQ(f.notifications->calls,
+              QStringList({QStringLiteral("panel:") + message,
+                           QStringLiteral("desktop:") + uiText(TextId::txtAnalyseProgress) + "|" + message}));
+    EXPECT_TRUE(f.window->action(QStringLiteral("acLoadAnalyseDB"))->isEnabled());
+}
+
+TEST_F(StoredCrawlFixture, ClosingReturnsToTheWelcomePageWithEmptyGrids)
+{
+    const QString file = makeStoredCrawl(dir, Start, 3, 3);
+    open(file);
+    f.window->AV2DBGrid->setRowCount(2);
+    f.window->AV2DBGrid->setColumnCount(1);
+    f.window->AV2DBGrid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+    f.window->tbpMainPager->setCurrentWidget(f.window->pAnalysis);
+    f.window->action(QStringLiteral("acCloseDB"))->trigger();
+    EXPECT_TRUE(DomainCrawler->FResultDataBaseFileName.isEmpty());
+    EXPECT_EQ(f.window->tbpAnalyserPager->currentWidget(), f.window->pWelcome);
+    EXPECT_EQ(f.window->tbpMainPager->currentWidget(), f.window->pStart);
+    EXPECT_EQ(f.window->AV2DBGrid->rowCount(), 0);
+    EXPECT_FALSE(f.window->action(QStringLiteral("acCloseDB"))->isEnabled());
+}
