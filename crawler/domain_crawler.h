@@ -5,6 +5,7 @@
 #include "crawler/crawl_settings.h"
 #include "crawler/crawl_types.h"
 #include "crawler/crawl_run_settings.h"
+#include "crawler/service_settings.h"
 #include "crawler/url_dictionary.h"
 #include "platform/messages/window_messages.h"
 
@@ -245,6 +246,11 @@ public:
     TCrawlRunSettings FPageSettings;
     // The pool, the throttled messages and the settings copy of the running crawl.
     std::shared_ptr<class TCrawlRun> FRun;
+    // Start runs the domain worker (the site as a whole) before the URL workers;
+    // tests and benchmarks of the URL crawl alone switch it off.
+    bool FDomainAnalysisInCrawl = true;
+    // Where the domain worker's outside services are reached.
+    TServiceSettings FServiceSettings;
 };
 
 } // namespace ovl

@@ -1,6 +1,7 @@
 // The running crawl of the controller: Start, Stop and the start URL's row.
 #include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/domain_worker.h"
 #include "crawler/result_schema.h"
 #include "crawler/robots.h"
 #include "crawler/url_distributor.h"
@@ -155,6 +156,15 @@ void TDomainCrawler::Start()
     }
     AddRootURLItem();
     UpdateSettings();
+    if (FDomainAnalysisInCrawl) {
+        RunDomainWorker(*this, FServiceSettings);
+        // A stop while the domain worker ran has ended the crawl already (window
+        // messages run during the wait): no URL worker is started then.
+        if (FStatus != 1) {
+            FInit = false;
+            return;
+        }
+    }
 
     // Everything the threads read is copied here, before any of them starts.
     TCrawlRunSettings settings = runSettings(*this);

@@ -242,6 +242,7 @@ int main(int argc, char **argv)
     crawler.FAnalyserMode = amOvelmark;
     crawler.FAnalyseURL = startURL;
     crawler.FDatabasePauseMs = 0;
+    crawler.FDomainAnalysisInCrawl = false; // the URL crawl alone is measured
     if (o.details) {
         crawler.FPageSettings.HTMLTagList = {"<A ", "<IMG ", "<P>", "<H1", "<H2", "<TABLE", "<DIV", "<SPAN",
                                              "<SCRIPT", "<LINK"};

@@ -188,6 +188,7 @@ struct Crawl
         crawler.FAnalyserMode = amOvelmark;
         crawler.FAnalyseURL = startURL;
         crawler.FDatabasePauseMs = 10;
+        crawler.FDomainAnalysisInCrawl = false; // its DNS, WHOIS and geo-IP steps leave the machine
     }
 };
 
@@ -443,4 +444,34 @@ TEST(CrawlSite, MissingPagesAreTriedAgainUpToTheRetryLimit)
     EXPECT_EQ(folder.retryCount, 5);
     EXPECT_EQ(server.requestsFor("/gone/").size(), 5u);
     EXPECT_EQ(crawl.crawler.FGlobalAnalysisData.Snapshot().FHTTP4URLS, 2);
+}
+
+TEST(CrawlSite, StartRunsTheDomainWorkerFirst)
+{
+    LoopbackServer server;
+    server.route("/robots.txt", ScriptedResponse{200, "text/plain", {}, "User-agent: *\nDisallow: /private/\n"});
+    server.route("/", html("<html><body><a href=\"/a\">a</a><a href=\"/private/b\">b</a></body></html>"));
+    server.route("/a", html("<html><title>A</title></html>"));
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FDomainAnalysisInCrawl = true;
+    // Every outside service of the domain worker points at a closed loopback port.
+    TServiceSettings &svc = crawl.crawler.FServiceSettings;
+    svc.DnsServers = "127.0.0.1:9";
+    svc.DnsTimeOut = 300;
+    svc.DenicWhoisServer = svc.InternicWhoisServer = "127.0.0.1";
+    svc.WhoisPort = 9;
+    svc.WhoisTimeOut = 300;
+    svc.GeoIpServiceURL = svc.PinterestCountURL = svc.LinkedInCountURL = svc.GooglePlusCountURL =
+        "http://127.0.0.1:9";
+    svc.GeoIpTimeOut = svc.ShareCountTimeOut = 300;
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    EXPECT_EQ(r.rows.size(), 2u) << "robots.txt read by the domain worker keeps /private/ out";
+    EXPECT_TRUE(server.requestsFor("/private/b").empty());
+    db::Connection con = db::Connection::open(crawl.crawler.FResultDataBaseFileName);
+    db::Transaction tx(con);
+    db::Query q(con, "SELECT COUNT(*) FROM DomainTable");
+    q.execute(tx);
+    q.next();
+    EXPECT_EQ(q.getInt64(0), 1);
 }
