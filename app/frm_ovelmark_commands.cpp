@@ -441,6 +441,7 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
     cbZoomMode->setCurrentIndex(zoom);
     // HOOK(views): the analysis tree's captions, the URL detail tree and the rebuild of
     // the open view in the new language (UpdateAnalysisTreeView).
+    languageChangedForViews();
 }
 
 } // namespace ovl
