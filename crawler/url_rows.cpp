@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace ovl {
 
 namespace {
@@ -82,6 +84,14 @@ void BindPlaceholderRow(db::Query &q, int id, const QString &url)
     q.setString(QStringLiteral("URL"), url);
 }
 
+QStringList RowUpdateColumns()
+{
+    QStringList c;
+    for (const char *n : kUpdateColumns)
+        c << QLatin1String(n);
+    return c;
+}
+
 QString RowUpdateSql()
 {
     QStringList sets;
@@ -110,5 +120,55 @@ const char *const kMetaTagInsertSql =
 const char *const kLinkTagInsertSql =
     "INSERT INTO LinkTagDetailTable(ID, LINKSRC, LINKHREF, LINKHREFLANG, LINKREL, LINKTARGET, LINKTYPE) "
     "VALUES (:ID, :LINKSRC, :LINKHREF, :LINKHREFLANG, :LINKREL, :LINKTARGET, :LINKTYPE)";
+
+} // namespace ovl
+
+namespace ovl {
+
+TRowStatement::TRowStatement(db::Connection &connection, const QString &table, const QStringList &columns,
+                             const QString &keyColumn)
+    : m_connection(connection), m_table(table), m_columns(columns), m_key(keyColumn)
+{
+}
+
+TRowStatement::~TRowStatement() = default;
+
+QString TRowStatement::sqlFor(const QByteArray &pattern) const
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const QString value = pattern[i] == 'e' ? QStringLiteral("''") : QLatin1Char(':') + m_columns[i];
+        parts << (m_key.isEmpty() ? value : m_columns[i] + QStringLiteral(" = ") + value);
+    }
+    if (m_key.isEmpty())
+        return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+            .arg(m_table, m_columns.join(QLatin1String(", ")), parts.join(QLatin1String(", ")));
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3").arg(m_table, parts.join(QLatin1String(", ")), m_key);
+}
+
+void TRowStatement::Execute(db::Transaction &transaction, const std::vector<QVariant> &values)
+{
+    if (qsizetype(values.size()) != m_columns.size() + (m_key.isEmpty() ? 0 : 1))
+        throw std::logic_error("row statement: the values do not match the columns");
+    QByteArray pattern(m_columns.size(), 'p');
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const QVariant &v = values[size_t(i)];
+        if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
+            pattern[i] = 'e';
+    }
+    // Bounded: past this many patterns, rows go through the statement that takes
+    // every value as a parameter.
+    if (!m_variants.contains(pattern) && m_variants.size() >= 64)
+        pattern.fill('p');
+    std::shared_ptr<db::Query> &q = m_variants[pattern];
+    if (!q)
+        q = std::make_shared<db::Query>(m_connection, sqlFor(pattern));
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        if (pattern[i] == 'p')
+            q->setValue(m_columns[i], values[size_t(i)]);
+    if (!m_key.isEmpty())
+        q->setValue(m_key, values[size_t(m_columns.size())]);
+    q->execute(transaction);
+}
 
 } // namespace ovl

@@ -20,6 +20,8 @@ void BindPlaceholderRow(db::Query &query, int id, const QString &url);
 
 // UPDATE of every measured column of a URL row, found by :ID.
 QString RowUpdateSql();
+// Those columns, in the statement's order.
+QStringList RowUpdateColumns();
 
 extern const char *const kParentInsertSql;
 extern const char *const kFaultyInsertSql;
@@ -28,5 +30,48 @@ extern const char *const kIMGTagInsertSql;
 extern const char *const kHTagInsertSql;
 extern const char *const kMetaTagInsertSql;
 extern const char *const kLinkTagInsertSql;
+
+} // namespace ovl
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace ovl {
+
+namespace db {
+class Connection;
+class Transaction;
+}
+
+// An INSERT or UPDATE whose empty text values stand in the statement as '' instead
+// of being sent as parameters: every text parameter becomes a BLOB of its own, and
+// most text columns of a row are empty. One prepared statement is kept per pattern
+// of empty values met.
+class TRowStatement
+{
+public:
+    // Insert: "INSERT INTO table(columns) VALUES (...)". Update (keyColumn not empty):
+    // "UPDATE table SET column = ... WHERE keyColumn = :keyColumn".
+    TRowStatement(db::Connection &connection, const QString &table, const QStringList &columns,
+                  const QString &keyColumn = QString());
+    ~TRowStatement();
+
+    // values in the order of the columns, then the key's value for an update.
+    void Execute(db::Transaction &transaction, const std::vector<QVariant> &values);
+
+private:
+    QString sqlFor(const QByteArray &pattern) const;
+
+    db::Connection &m_connection;
+    QString m_table;
+    QStringList m_columns;
+    QString m_key;
+    QHash<QByteArray, std::shared_ptr<db::Query>> m_variants;
+};
 
 } // namespace ovl

@@ -111,7 +111,8 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
 
     TParser32 parser;
     db::Connection con;
-    std::optional<db::Query> qPlaceholder, qParent, qUpdate, qFaulty, qA, qIMG, qH, qMeta, qLink;
+    std::optional<db::Query> qPlaceholder, qParent, qFaulty;
+    std::optional<TRowStatement> rUpdate, rA, rIMG, rH, rMeta, rLink;
     db::Transaction *tx = nullptr; // the open transaction while a job writes
     // Jobs share a transaction until it holds enough of them or grows old, or the
     // worker runs out of work; a job's rows are never split across transactions.
@@ -211,14 +212,26 @@ void TURLWorker::Impl::startUp()
                                options);
     qPlaceholder.emplace(con, PlaceholderInsertSql());
     qParent.emplace(con, QLatin1String(kParentInsertSql));
-    qUpdate.emplace(con, RowUpdateSql());
+    rUpdate.emplace(con, QStringLiteral("URLTable"), RowUpdateColumns(), QStringLiteral("ID"));
     qFaulty.emplace(con, QLatin1String(kFaultyInsertSql));
     if (s.OvelmarkMode) {
-        if (s.SaveExtATagInfoInDB) qA.emplace(con, QLatin1String(kATagInsertSql));
-        if (s.SaveExtImageInfoInDB) qIMG.emplace(con, QLatin1String(kIMGTagInsertSql));
-        if (s.SaveExtHTagInfoInDB) qH.emplace(con, QLatin1String(kHTagInsertSql));
-        if (s.SaveExtMETATagInfoInDB) qMeta.emplace(con, QLatin1String(kMetaTagInsertSql));
-        if (s.SaveExtLinkTagInfoInDB) qLink.emplace(con, QLatin1String(kLinkTagInsertSql));
+        if (s.SaveExtATagInfoInDB)
+            rA.emplace(con, QStringLiteral("ATagDetailTable"),
+                       QStringList{"ID", "ASOURCE", "ATITLE", "ALANG", "AHREFLANG", "AREL", "ATARGET", "AHREF",
+                                   "ATYPE", "ACONTENT"});
+        if (s.SaveExtImageInfoInDB)
+            rIMG.emplace(con, QStringLiteral("IMGTagDetailTable"),
+                         QStringList{"ID", "IMGTAGURL", "IMGSOURCE", "IMGALT", "IMGTITLE", "IMGSRC", "IMGWIDTH",
+                                     "IMGHEIGHT", "IMGTITLESIZE", "IMGALTSIZE", "IMGLANG", "HTTPSTATUS", "MIMETYPE"});
+        if (s.SaveExtHTagInfoInDB)
+            rH.emplace(con, QStringLiteral("HTagDetailTable"),
+                       QStringList{"ID", "HTAGURL", "HTYPE", "HCONTENT", "HSIZE", "HSRC", "HTTPSTATUS", "MIMETYPE"});
+        if (s.SaveExtMETATagInfoInDB)
+            rMeta.emplace(con, QStringLiteral("MetaTagDetailTable"),
+                          QStringList{"ID", "METASRC", "METANAME", "METACONTENT"});
+        if (s.SaveExtLinkTagInfoInDB)
+            rLink.emplace(con, QStringLiteral("LinkTagDetailTable"),
+                          QStringList{"ID", "LINKSRC", "LINKHREF", "LINKHREFLANG", "LINKREL", "LINKTARGET", "LINKTYPE"});
     }
 
     client.setUserAgent(s.UserAgent);
@@ -433,7 +446,7 @@ void TURLWorker::Impl::classifyWithoutRequest()
 
 void TURLWorker::Impl::writeDetailRows()
 {
-    const int id = job.ID;
+    const QVariant id = job.ID;
     auto guarded = [this](int code, const char *table, auto &&fn) {
         try {
             fn();
@@ -443,78 +456,30 @@ void TURLWorker::Impl::writeDetailRows()
                                               threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
         }
     };
-    if (qA)
+    if (rA)
         for (const TATagRow &r : measures.ARows)
             guarded(100430, "ATagDetailTable", [&] {
-                db::Query &q = *qA;
-                q.setInt(QStringLiteral("ID"), id);
-                q.setString(QStringLiteral("ASOURCE"), r.Source);
-                q.setString(QStringLiteral("ATITLE"), r.Title);
-                q.setString(QStringLiteral("ALANG"), r.Lang);
-                q.setString(QStringLiteral("AHREFLANG"), r.HrefLang);
-                q.setString(QStringLiteral("AREL"), r.Rel);
-                q.setString(QStringLiteral("ATARGET"), r.Target);
-                q.setString(QStringLiteral("AHREF"), r.Href);
-                q.setString(QStringLiteral("ATYPE"), r.Type);
-                q.setString(QStringLiteral("ACONTENT"), r.Content);
-                q.execute(*tx);
+                rA->Execute(*tx, {id, r.Source, r.Title, r.Lang, r.HrefLang, r.Rel, r.Target, r.Href, r.Type,
+                                  r.Content});
             });
-    if (qIMG)
+    if (rIMG)
         for (const TIMGTagRow &r : measures.IMGRows)
             guarded(100430, "IMGTagDetailTable", [&] {
-                db::Query &q = *qIMG;
-                q.setInt(QStringLiteral("ID"), id);
-                q.setString(QStringLiteral("IMGTAGURL"), job.URL);
-                q.setString(QStringLiteral("IMGSOURCE"), r.Source);
-                q.setString(QStringLiteral("IMGALT"), r.Alt);
-                q.setString(QStringLiteral("IMGTITLE"), r.Title);
-                q.setString(QStringLiteral("IMGSRC"), r.Src);
-                q.setString(QStringLiteral("IMGWIDTH"), r.Width);
-                q.setString(QStringLiteral("IMGHEIGHT"), r.Height);
-                q.setInt(QStringLiteral("IMGTITLESIZE"), r.TitleSize);
-                q.setInt(QStringLiteral("IMGALTSIZE"), r.AltSize);
-                q.setString(QStringLiteral("IMGLANG"), r.Lang);
-                q.setInt(QStringLiteral("HTTPSTATUS"), status);
-                q.setString(QStringLiteral("MIMETYPE"), mimeType);
-                q.execute(*tx);
+                rIMG->Execute(*tx, {id, job.URL, r.Source, r.Alt, r.Title, r.Src, r.Width, r.Height, r.TitleSize,
+                                    r.AltSize, r.Lang, status, mimeType});
             });
-    if (qH) // one failed heading ends the heading rows of the page
+    if (rH) // one failed heading ends the heading rows of the page
         guarded(100420, "HTagDetailTable", [&] {
-            for (const THTagRow &r : measures.HRows) {
-                db::Query &q = *qH;
-                q.setInt(QStringLiteral("ID"), id);
-                q.setString(QStringLiteral("HTAGURL"), job.URL);
-                q.setString(QStringLiteral("HTYPE"), r.Type);
-                q.setString(QStringLiteral("HCONTENT"), r.Content);
-                q.setInt(QStringLiteral("HSIZE"), r.Size);
-                q.setString(QStringLiteral("HSRC"), r.Source);
-                q.setInt(QStringLiteral("HTTPSTATUS"), status);
-                q.setString(QStringLiteral("MIMETYPE"), mimeType);
-                q.execute(*tx);
-            }
+            for (const THTagRow &r : measures.HRows)
+                rH->Execute(*tx, {id, job.URL, r.Type, r.Content, r.Size, r.Source, status, mimeType});
         });
-    if (qMeta)
+    if (rMeta)
         for (const TMetaTagRow &r : measures.MetaRows)
-            guarded(100420, "MetaTagDetailTable", [&] {
-                db::Query &q = *qMeta;
-                q.setInt(QStringLiteral("ID"), id);
-                q.setString(QStringLiteral("METASRC"), r.Source);
-                q.setString(QStringLiteral("METANAME"), r.Name);
-                q.setString(QStringLiteral("METACONTENT"), r.Content);
-                q.execute(*tx);
-            });
-    if (qLink)
+            guarded(100420, "MetaTagDetailTable", [&] { rMeta->Execute(*tx, {id, r.Source, r.Name, r.Content}); });
+    if (rLink)
         for (const TLinkTagRow &r : measures.LinkRows)
             guarded(100420, "LinkTagDetailTable", [&] {
-                db::Query &q = *qLink;
-                q.setInt(QStringLiteral("ID"), id);
-                q.setString(QStringLiteral("LINKSRC"), r.Source);
-                q.setString(QStringLiteral("LINKHREF"), r.Href);
-                q.setString(QStringLiteral("LINKHREFLANG"), r.HrefLang);
-                q.setString(QStringLiteral("LINKREL"), r.Rel);
-                q.setString(QStringLiteral("LINKTARGET"), r.Target);
-                q.setString(QStringLiteral("LINKTYPE"), r.Type);
-                q.execute(*tx);
+                rLink->Execute(*tx, {id, r.Source, r.Href, r.HrefLang, r.Rel, r.Target, r.Type});
             });
 }
 
@@ -524,100 +489,32 @@ void TURLWorker::Impl::writeRows(bool analysed)
         writeDetailRows();
     const TPageMeasures &m = measures;
     const TParser32 &p = parser;
-    db::Query &q = *qUpdate;
-    auto I = [&q](const char *n, qint64 v) { q.setInt(QLatin1String(n), qint32(v)); };
-    auto S = [&q](const char *n, const QString &v) { q.setString(QLatin1String(n), v); };
-    I("RETRYCOUNT", retryCount);
-    I("HTTPSTATUS", status);
-    I("STATUS", usAnalysed);
-    I("INTERNALLINKS", links->CurrentInternalLinks);
-    I("EXTERNALLINKS", links->CurrentExternalLinks);
-    I("ANALYSISTIME", analysisTime);
-    S("MIMETYPE", mimeType);
-    S("REQUESTDATETIME", requestDateTime);
-    S("CHARSET", charset);
-    S("SERVER", server);
-    I("LOCATION", job.Location);
-    S("TITLE", m.TagTitle);
-    I("TITLELENGTH", m.TitleLength);
-    S("DOCTYPE", m.TagDocType);
-    S("BASE", m.TagBase);
-    S("ALTERNATE", pagetext::ListText(m.AlternateList));
-    S("CANONICAL", pagetext::ListText(m.CanonicalList));
-    S("KEYWORDS", m.TagKeywords);
-    I("KEYWORDSLENGTH", m.KeywordsLength);
-    I("KEYWORDSCOUNT", m.KeywordsCount);
-    S("DESCRIPTION", m.TagDescription);
-    I("DESCRIPTIONLENGTH", m.DescriptionLength);
-    S("REDIRECTLIST", trace.RedirectText());
-    S("HTMLTAGDATA", pagetext::ListText(m.HTMLTagList));
-    S("CSSTAGDATA", pagetext::ListText(m.CSSTagList));
-    S("ROBOTS", m.RobotsTag);
-    S("REFRESH", m.RefreshTag);
-    S("EXPIRES", m.ExpiresTag);
-    S("REVISIT", m.RevisitTag);
-    S("ABSTRACT", m.AbstractTag);
-    S("GOOGLEBOT", m.GoogleBotTag);
-    S("CONNECTIONLIST", trace.ConnectionText());
-    S("URLCONTENT", pagetext::ListText(p.Content));
-    q.setDateTime(QStringLiteral("LASTUPDATED"),
-                  lastUpdated != 0 ? ZeroDateTime().addMSecs(qint64(lastUpdated * 86400000.0)) : ZeroDateTime());
-    I("WORDCOUNT", p.WordCount);
-    I("DIFFERENTWORDCOUNT", p.DifferentWordsList.Count());
-    I("URLLEVEL", level);
-    I("CHARCOUNT", p.CharCount);
-    I("PINTEREST", m.PinterestCount);
-    I("LINKEDIN", m.LinkedInCount);
-    I("GPLUS", m.GPlusCount);
-    I("URLH0COUNT", p.HCount);
-    I("URLH1COUNT", p.H1Count);
-    I("URLH2COUNT", p.H2Count);
-    I("URLH3COUNT", p.H3Count);
-    I("URLH4COUNT", p.H4Count);
-    I("URLH5COUNT", p.H5Count);
-    I("URLH6COUNT", p.H6Count);
-    I("KEYWORDSINTITLETAG", m.KeywordsInTitleTag);
-    S("KEYWORDSINTITLETAGLIST", m.KeywordsInTitleTagString);
-    I("KEYWORDSINDESCRIPTIONTAG", m.KeywordsInDescriptionTag);
-    S("KEYWORDSINDESCRIPTIONTAGLIST", m.KeywordsInDescriptionTagString);
-    I("KEYWORDSINHTAGS", m.KeywordsInHTags);
-    S("KEYWORDSINHTAGSLIST", m.KeywordsInHTagsString);
-    I("URLLENGTH", job.URL.size());
-    I("FAILURESTATUS", failure);
-    S("RAWHEADER", rawHeader);
-    I("CONTSIZE", p.ContentSize);
-    I("CLEANCONTSIZE", p.CleanedContentSize);
-    I("COMPSIZE", p.CompleteSize);
-    I("SRCSIZE", p.SourceCodeSize);
-    q.setDouble(QStringLiteral("CONTSRCRATIO"), p.ContentSourceRatio);
-    I("STYLECNT", p.StyleCount);
-    I("SCRIPTCNT", p.ScriptCount);
-    I("COMMENTCOUNT", p.CommentCount);
-    I("CDATACOUNT", p.CDATACount);
-    I("DTDCOUNT", p.DTDCount);
-    I("PHPCOUNT", p.PHPCount);
-    I("XMLCOUNT", p.XMLCount);
-    I("IMGCOUNT", p.IMGCount);
-    I("VIDEOCOUNT", p.VIDEOCount);
-    I("DOCTYPECOUNT", p.DOCTypeCount);
-    I("METACOUNT", p.MetaCount);
-    I("HTOTALCOUNT", p.HTotal);
-    I("TITLECOUNT", p.TitleCount);
-    I("BASECOUNT", p.BaseCount);
-    S("URLSOURCE", source);
-    S("LINKLIST", pagetext::ListText(links->LinkList));
-    S("DIFFERENTWORDSLIST", analysed ? p.CreateDifferentWordsListString() : QString());
-    I("KEYWORDSINCONTENT", m.KeywordsInContent);
-    S("KEYWORDSINCONTENTLIST", m.KeywordsInContentString);
-    I("DESCRIPTIONCOUNT", p.DescriptionOccCount);
-    I("KEYWORDSOCCCOUNT", p.KeywordsOccCount);
-    I("ACOUNT", qint64(p.ParsedATagList.size()));
-    I("LINKCOUNT", qint64(p.ParsedLinkTagList.size()));
-    S("ENCODING", encoding);
-    I("FAULTYLINKS", faultyLinks);
-    q.setInt(QStringLiteral("ID"), job.ID);
+    auto I = [](qint64 v) { return QVariant(qint32(v)); };
+    const QDateTime lastUpdatedAt =
+        lastUpdated != 0 ? ZeroDateTime().addMSecs(qint64(lastUpdated * 86400000.0)) : ZeroDateTime();
+    // In the order of RowUpdateColumns().
+    const std::vector<QVariant> v = {
+        I(retryCount), I(status), I(usAnalysed), I(links->CurrentInternalLinks), I(links->CurrentExternalLinks),
+        I(analysisTime), mimeType, requestDateTime, charset, server, I(job.Location), m.TagTitle,
+        I(m.TitleLength), m.TagDocType, m.TagBase, pagetext::ListText(m.AlternateList),
+        pagetext::ListText(m.CanonicalList), m.TagKeywords, I(m.KeywordsLength), I(m.KeywordsCount),
+        m.TagDescription, I(m.DescriptionLength), trace.RedirectText(), pagetext::ListText(m.HTMLTagList),
+        pagetext::ListText(m.CSSTagList), m.RobotsTag, m.RefreshTag, m.ExpiresTag, m.RevisitTag, m.AbstractTag,
+        m.GoogleBotTag, trace.ConnectionText(), pagetext::ListText(p.Content), lastUpdatedAt, I(p.WordCount),
+        I(p.DifferentWordsList.Count()), I(level), I(p.CharCount), I(m.PinterestCount), I(m.LinkedInCount),
+        I(m.GPlusCount), I(p.HCount), I(p.H1Count), I(p.H2Count), I(p.H3Count), I(p.H4Count), I(p.H5Count),
+        I(p.H6Count), I(m.KeywordsInTitleTag), m.KeywordsInTitleTagString, I(m.KeywordsInDescriptionTag),
+        m.KeywordsInDescriptionTagString, I(m.KeywordsInHTags), m.KeywordsInHTagsString, I(job.URL.size()),
+        I(failure), rawHeader, I(p.ContentSize), I(p.CleanedContentSize), I(p.CompleteSize), I(p.SourceCodeSize),
+        QVariant(p.ContentSourceRatio), I(p.StyleCount), I(p.ScriptCount), I(p.CommentCount), I(p.CDATACount),
+        I(p.DTDCount), I(p.PHPCount), I(p.XMLCount), I(p.IMGCount), I(p.VIDEOCount), I(p.DOCTypeCount),
+        I(p.MetaCount), I(p.HTotal), I(p.TitleCount), I(p.BaseCount), source, pagetext::ListText(links->LinkList),
+        analysed ? p.CreateDifferentWordsListString() : QString(), I(m.KeywordsInContent),
+        m.KeywordsInContentString, I(p.DescriptionOccCount), I(p.KeywordsOccCount),
+        I(qint64(p.ParsedATagList.size())), I(qint64(p.ParsedLinkTagList.size())), encoding, I(faultyLinks),
+        QVariant(job.ID)};
     try {
-        q.execute(*tx);
+        rUpdate->Execute(*tx, v);
     } catch (const std::exception &e) {
         log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Update URLTable) - [") +
                                           threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
@@ -672,8 +569,12 @@ void TURLWorker::Impl::runJob()
     preparer.FCurrentRootURL = job.RootURL;
     links->AddBlocker = addBlocker;
     links->BeginPage(job.ID, job.Location, job.RootURL);
-    if (sleepTime > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleepTime));
+    // The pause grows while requests keep failing and lasts across jobs, so a worker
+    // that meets errors slows down; a stop ends it at once.
+    if (sleepTime > 0) {
+        std::unique_lock guard(w.m_jobLock);
+        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(sleepTime), [this] { return w.m_terminated.load(); });
+    }
     jobTimer.start();
     upperURL = job.URL.toUpper();
 
@@ -715,6 +616,8 @@ void TURLWorker::Impl::runJob()
     }
     analysisTime = jobTimer.elapsed();
 
+    if (status >= 0 && status < 400)
+        sleepTime = 0;
     const bool final = !abandoned &&
                        (retryCount >= s.MaxRetryCount || status < 400 || failure != ufsNotAnalysed);
     if (final)

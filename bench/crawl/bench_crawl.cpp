@@ -174,7 +174,8 @@ bool startNginx(const QString &dir, int port, QProcess &nginx)
          "  server { listen 127.0.0.1:" + QByteArray::number(port) + "; root " + dir.toUtf8() + "/site; }\n}\n";
     conf.write(c);
     conf.close();
-    nginx.setProcessChannelMode(QProcess::ForwardedChannels);
+    nginx.setStandardOutputFile(QProcess::nullDevice());
+    nginx.setStandardErrorFile(dir + "/nginx.stderr");
     nginx.start("/usr/sbin/nginx", {"-c", dir + "/nginx.conf", "-p", dir});
     if (!nginx.waitForStarted(5000))
         return false;
@@ -233,12 +234,14 @@ int main(int argc, char **argv)
     s.SaveExtImageInfoInDB = s.SaveExtATagInfoInDB = s.SaveExtLinkTagInfoInDB = o.details;
     s.SaveExtMETATagInfoInDB = s.SaveExtHTagInfoInDB = o.details;
     s.ResultDBFolder = dir.path() + "/results";
+    QDir().mkpath(s.ResultDBFolder);
     s.TitleTagMinLength = 10;
     s.TitleTagMaxLength = 60;
     crawler.Reset(true, s);
     crawler.TakeStartSettings(s);
     crawler.FAnalyserMode = amOvelmark;
     crawler.FAnalyseURL = startURL;
+    crawler.FDatabasePauseMs = 0;
     if (o.details) {
         crawler.FPageSettings.HTMLTagList = {"<A ", "<IMG ", "<P>", "<H1", "<H2", "<TABLE", "<DIV", "<SPAN",
                                              "<SCRIPT", "<LINK"};
@@ -252,13 +255,18 @@ int main(int argc, char **argv)
     // Times at which the first and the last tenth of the analysed pages were done.
     const qint64 n = o.url.isEmpty() ? o.pages : 0;
     qint64 t10 = -1, t90 = -1;
+    long rssAtTenth = 0;
+    qint64 knownAtTenth = 0;
     QTimer sampler;
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const qint64 done = crawler.FProgressData.FAnalysed.load();
         const qint64 known = n > 0 ? n : crawler.FProgressData.FAdded.load();
-        if (t10 < 0 && done >= known / 10)
+        if (t10 < 0 && done >= known / 10) {
             t10 = total.elapsed();
+            rssAtTenth = rssKb();
+            knownAtTenth = crawler.FProgressData.FAdded.load();
+        }
         if (t90 < 0 && done >= known - known / 10 && known > 0)
             t90 = total.elapsed();
     });
@@ -284,6 +292,11 @@ int main(int argc, char **argv)
     }
     std::printf("  memory: base %ld KB, peak %ld KB, %.0f bytes per known URL beyond the base\n", baseKb, peakKb,
                 (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, added));
+    if (rssAtTenth > 0 && added > knownAtTenth)
+        // The engine's page cache and the workers' buffers are full after the first
+        // tenth; what grows after that grows with the URLs.
+        std::printf("  memory growth after the first tenth: %.0f bytes per further known URL\n",
+                    (peakKb - rssAtTenth) * 1024.0 / double(added - knownAtTenth));
 
     if (o.wget && o.url.isEmpty()) {
         QTemporaryDir wgetDir;

@@ -310,6 +310,16 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(stats.getInt64("HTTP4URLS"), 1);
     EXPECT_EQ(stats.getInt64("ANALYSISSTATUS"), 2);
     EXPECT_FALSE(stats.next());
+    // Text columns hold '' rather than NULL (the views test for both).
+    db::Query nulls(con, "SELECT COUNT(*) FROM URLTable WHERE URLSOURCE IS NULL OR TITLE IS NULL "
+                         "OR ROBOTS IS NULL OR RAWHEADER IS NULL OR KEYWORDSINCONTENTLIST IS NULL");
+    nulls.execute(tx);
+    nulls.next();
+    EXPECT_EQ(nulls.getInt64(0), 0);
+    db::Query aNulls(con, "SELECT COUNT(*) FROM ATagDetailTable WHERE ALANG IS NULL OR ATARGET IS NULL");
+    aNulls.execute(tx);
+    aNulls.next();
+    EXPECT_EQ(aNulls.getInt64(0), 0);
 }
 
 TEST(CrawlSite, AStopInTheMiddleLeavesAConsistentFile)
@@ -410,4 +420,27 @@ TEST(CrawlSite, HeadRefusedPagesAreFetchedWithGet)
         EXPECT_EQ(row.retryCount, 0) << url.toStdString();
     }
     EXPECT_EQ(r.rows.at(server.url("/")).title, "Only GET");
+}
+
+TEST(CrawlSite, MissingPagesAreTriedAgainUpToTheRetryLimit)
+{
+    LoopbackServer server;
+    server.route("/", html("<html><body><a href=\"/missing.html\">a</a><a href=\"/gone/\">b</a></body></html>"));
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FMaxRetryCount = 5;
+    crawl.crawler.FMaxSleepTime = 0; // no pause between the attempts
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    // A page type is fetched with HEAD and GET, each failure counting: final after the
+    // third attempt. A folder gets the HEAD only: final after the fifth.
+    const Row &page = r.rows.at(server.url("/missing.html"));
+    EXPECT_EQ(page.httpStatus, 404);
+    EXPECT_EQ(page.retryCount, 6);
+    EXPECT_EQ(page.status, 2);
+    EXPECT_EQ(server.requestsFor("/missing.html").size(), 6u);
+    const Row &folder = r.rows.at(server.url("/gone/"));
+    EXPECT_EQ(folder.httpStatus, 404);
+    EXPECT_EQ(folder.retryCount, 5);
+    EXPECT_EQ(server.requestsFor("/gone/").size(), 5u);
+    EXPECT_EQ(crawl.crawler.FGlobalAnalysisData.Snapshot().FHTTP4URLS, 2);
 }

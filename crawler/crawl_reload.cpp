@@ -1,0 +1,289 @@
+#include "crawler/crawl_reload.h"
+
+#include "crawler/domain_crawler.h"
+#include "crawler/url_normalise.h"
+#include "platform/db/database.h"
+
+#include <QHash>
+
+#include <stdexcept>
+
+namespace ovl {
+
+namespace {
+
+// Stored files are read as they are: no database triggers, no writes. The embedded
+// engine checks no password; starting without triggers needs the owner's name,
+// which is the default user of the connections that create result files.
+db::ConnectionOptions readOptions()
+{
+    db::ConnectionOptions o;
+    o.noDatabaseTriggers = true;
+    o.readOnly = true;
+    return o;
+}
+
+db::TransactionOptions readTransaction()
+{
+    db::TransactionOptions t;
+    t.readOnly = true;
+    t.isolation = db::Isolation::ReadCommitted;
+    t.lockTimeout = 5;
+    return t;
+}
+
+qint32 singleCount(db::Connection &con, const QString &sql)
+{
+    db::Transaction tx(con, readTransaction());
+    db::Query q(con, sql);
+    q.execute(tx);
+    if (!q.next())
+        throw std::runtime_error("no count");
+    return qint32(q.getInt64(0));
+}
+
+// The statistics columns whose names are not the counter's name less its "F".
+const QHash<QString, QString> &renamedColumns()
+{
+    static const QHash<QString, QString> map{
+        {QStringLiteral("FURLSWITHROBOTSTAGUNAVAILABLEAFTER"), QStringLiteral("URLSWITHROBOTSTAGUNAVAILABLE")},
+        {QStringLiteral("FURLSWITHREFRESHTAG"), QStringLiteral("URLSWITHROBOTSTAGREFRESHTAG")},
+        {QStringLiteral("FURLSWITHGOOGLEBOTSTAGUNAVAILABLEAFTER"), QStringLiteral("URLSWITHGOOGLEBOTSTAGUNAVAIL")},
+        {QStringLiteral("FURLSWITHKEYWORDSINDESCRIPTIONTAG"), QStringLiteral("URLSWITHKEYWORDSINDESCRIPTION")},
+        {QStringLiteral("FURLSWITHINTERNALANDEXTERNALLINKS"), QStringLiteral("URLSWITHINTEXTLINKS")},
+        {QStringLiteral("FIMAGELINKSWITHIDENTICALALTANDTITLETAG"), QStringLiteral("IMGWITHIDENTICALALTANDTITLETAG")},
+        {QStringLiteral("FIMAGELINKSWITHOUTALTANDTITLETAG"), QStringLiteral("IMGWITHOUTALTANDTITLETAG")},
+        {QStringLiteral("FIMAGELINKSWITHALTANDTITLETAG"), QStringLiteral("IMGWITHALTANDTITLETAG")},
+        {QStringLiteral("FIMAGELINKSWITHALTTAG"), QStringLiteral("IMGWITHALTTAG")},
+        {QStringLiteral("FIMAGELINKSWITHOUTALTTAG"), QStringLiteral("IMGWITHOUTALTTAG")},
+        {QStringLiteral("FIMAGELINKSWITHTOSHORTALTTAG"), QStringLiteral("IMGWITHTOSHORTALTTAG")},
+        {QStringLiteral("FIMAGELINKSWITHTOLONGALTTAG"), QStringLiteral("IMGWITHTOLONGALTTAG")},
+        {QStringLiteral("FIMAGELINKSWITHTITLETAG"), QStringLiteral("IMGWITHTITLETAG")},
+        {QStringLiteral("FIMAGELINKSWITHOUTTITLETAG"), QStringLiteral("IMGWITHOUTTITLETAG")},
+        {QStringLiteral("FIMAGELINKSWITHTOSHORTTITLETAG"), QStringLiteral("IMGWITHTOSHORTTITLETAG")},
+        {QStringLiteral("FIMAGELINKSWITHTOLONGTITLETAG"), QStringLiteral("IMGWITHTOLONGTITLETAG")},
+    };
+    return map;
+}
+
+QString statisticsColumn(const char *field)
+{
+    const QString name = QString::fromLatin1(field);
+    return renamedColumns().value(name, name.mid(1));
+}
+
+void post(const TDomainCrawler &c, int msg)
+{
+    if (c.FFormHandle)
+        PostMessage(c.FFormHandle, msg, 0, 0);
+}
+
+// Every non-empty value of one column into a list.
+void readList(db::Connection &con, const QString &sql, TSortedStringList &list)
+{
+    db::Transaction tx(con, readTransaction());
+    db::Query q(con, sql);
+    q.execute(tx);
+    while (q.next()) {
+        const QString v = q.getString(0);
+        if (!v.isEmpty())
+            list.Add(v);
+    }
+}
+
+// The one trigger the result schema has, as the engine keeps its source.
+bool isOwnTrigger(const QString &name, const QString &relation, QString source)
+{
+    source = source.simplified();
+    return name.trimmed().compare(QLatin1String("TRIGID"), Qt::CaseInsensitive) == 0 &&
+           relation.trimmed().compare(QLatin1String("URLTABLE"), Qt::CaseInsensitive) == 0 &&
+           source.compare(QLatin1String("AS BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(genID, 1); END"),
+                          Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename)
+{
+    TStoredCrawlCheckResult out;
+    if (db::isRemoteDatabaseName(DatabaseFilename)) {
+        out.Message = QStringLiteral("Only a local analysis database file can be opened.");
+        return out;
+    }
+    try {
+        db::checkDatabaseFile(DatabaseFilename, readOptions());
+    } catch (const db::DbError &e) {
+        const bool missing = e.message().contains(QLatin1String("does not exist"));
+        out.Result = missing ? TStoredCrawlCheck::CannotOpen : TStoredCrawlCheck::Damaged;
+        out.Message = (missing ? QStringLiteral("The file could not be opened: ")
+                               : QStringLiteral("The file is damaged or is no analysis database: ")) +
+                      e.message();
+        return out;
+    }
+    try {
+        db::Connection con = db::Connection::open(DatabaseFilename, readOptions());
+        {
+            db::Transaction tx(con, readTransaction());
+            db::Query q(con, QStringLiteral("select * from Identifier"));
+            q.execute(tx);
+            if (!q.next() || q.getString(QStringLiteral("APPLICATION")) != QLatin1String("Ovelmark")) {
+                out.Result = TStoredCrawlCheck::NotOurs;
+                out.Message = QStringLiteral("The file is not an analysis database of this program.");
+                return out;
+            }
+        }
+        {
+            db::Transaction tx(con, readTransaction());
+            db::Query q(con, QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_SOURCE "
+                                            "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            q.execute(tx);
+            while (q.next()) {
+                if (!isOwnTrigger(q.getString(0), q.getString(1), q.getString(2))) {
+                    out.Result = TStoredCrawlCheck::ForeignCode;
+                    out.Message = QStringLiteral("The file holds database code (trigger %1) that this program "
+                                                 "never writes; it is not opened.")
+                                      .arg(q.getString(0).trimmed());
+                    return out;
+                }
+            }
+        }
+        out.NotAnalysed = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable WHERE STATUS <> 2"));
+        con.close();
+    } catch (const db::DbError &e) {
+        out.Result = TStoredCrawlCheck::NotOurs;
+        out.Message = QStringLiteral("The file is not an analysis database of this program: ") + e.message();
+        return out;
+    } catch (const std::exception &e) {
+        out.Result = TStoredCrawlCheck::NotOurs;
+        out.Message = QStringLiteral("The file is not an analysis database of this program: ") +
+                      QString::fromUtf8(e.what());
+        return out;
+    }
+    out.Result = TStoredCrawlCheck::Accepted;
+    return out;
+}
+
+void ReloadDatabase(TDomainCrawler &c, const QString &DatabaseFilename)
+{
+    c.FStatus = 1;
+    try {
+        db::Connection con = db::Connection::open(DatabaseFilename, readOptions());
+
+        // 3. the crawl's start address
+        QString startURL;
+        {
+            db::Transaction tx(con, readTransaction());
+            db::Query q(con, QStringLiteral("SELECT DOMAINURL FROM DomainTable"));
+            q.execute(tx);
+            if (q.next())
+                startURL = q.getString(0);
+        }
+        if (startURL.isEmpty())
+            throw std::runtime_error("the file holds no crawl");
+        // 4.
+        c.FResultDataBaseFileName = DatabaseFilename;
+        // 5.
+        const qint32 urls = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable"));
+        const qint32 analysed = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable WHERE STATUS = 2"));
+
+        // 6. the crawl settings (the proxy and the secrets stay as the settings have them)
+        {
+            db::Transaction tx(con, readTransaction());
+            db::Query q(con, QStringLiteral("SELECT * FROM SettingsTable WHERE ANALYSEURL = :URL"));
+            q.setString(QStringLiteral("URL"), startURL);
+            q.execute(tx);
+            if (q.next()) {
+                auto flag = [&](const char *column) { return q.getInt(QString::fromLatin1(column)) > 0; };
+                auto number = [&](const char *column) { return q.getInt(QString::fromLatin1(column)); };
+                c.FAnalyseURL = q.getString(QStringLiteral("ANALYSEURL"));
+                c.FAnalyserMode = TAnalyserMode(number("ANALYSERMODE"));
+                c.FSaveExtImageInfoInDB = flag("EXTIMGINFINDB");
+                c.FSaveExtATagInfoInDB = flag("EXTATAGINFINDB");
+                c.FSaveExtLinkTagInfoInDB = flag("EXTKINKTAGINFINDB");
+                c.FSaveExtMETATagInfoInDB = flag("EXTMETATAGINFINDB");
+                c.FSaveExtHTagInfoInDB = flag("EXTHTAGINFINDB");
+                c.FSaveExtMajorTagsInfoInDB = flag("EXTMAJORTAGINFINDB");
+                c.FStripOffParams = flag("STRIPOFFURLPARAMS");
+                c.FDetectImages = flag("DETECTIMAGESANDFILES");
+                c.FDetectCSSFiles = flag("DETECTIMAGESINFILESCSS");
+                c.FDetectXMLFiles = flag("DETECTIMAGESANDFILESXML");
+                c.FDetectHTags = flag("DETECTH1TOH6TAGS");
+                c.FMaxAnalysisItems = qint64(number("MAXURLSTOANALYSE"));
+                c.FHTMLTagAnalysis = flag("HTMLTAGANALYSIS");
+                c.FCSSTagAnalysis = flag("CSSTAGANALYSIS");
+                c.FMaxHTTPRedirect = number("HTTPCONREDIRECTIONS");
+                c.FMaxRetryCount = number("HTTPCONRETRIES");
+                c.FMaxAuthRetries = number("HTTPCONAUTHENTIFICATIONRETRIES");
+                c.FUserAgent = q.getString(QStringLiteral("USERAGENT"));
+                c.FAnalyseOnlySingleURL = flag("ANALYSESINGLEURL");
+                c.FExtractURLContentForAnalysis = flag("EXTRACTCONTENT");
+                c.FAnalyseExternalURLs = flag("ANALYSEEXTERNALURLS");
+                c.FUseRobotsIncludeList = flag("USEROBOTSINCLUDELIST");
+                c.FUseRobotsExcludeList = flag("USEROBOTSEXCLUDELIST");
+                c.FScreenShotWidth = number("SCREENSHOTWIDTH");
+                c.FScreenShotHeight = number("SCREENSHOTHEIGHT");
+                c.FGeoIpInfoAnalysationDepth = number("GEOIPINFOANALYSISDEPTH");
+                c.FParsedURLHost = url::urlHost(c.FAnalyseURL);
+                const qsizetype sep = c.FAnalyseURL.indexOf(QLatin1String("://"));
+                c.FParsedURLProtocol = sep < 0 ? QString() : c.FAnalyseURL.left(sep);
+            }
+        }
+
+        // 7. MIME types
+        readList(con, QStringLiteral("SELECT MIMETYPE FROM MimeTypeTable"), *c.FMimeTypeList);
+
+        // 8. the counters
+        {
+            db::Transaction tx(con, readTransaction());
+            db::Query q(con, QStringLiteral("SELECT * FROM StatisticsTable WHERE ANALYSEURL = :URL"));
+            q.setString(QStringLiteral("URL"), startURL);
+            q.execute(tx);
+            if (q.next()) {
+                c.FAnalyseURL = q.getString(QStringLiteral("ANALYSEURL"));
+                c.FStartTime = q.getDateTime(QStringLiteral("ANALYSISDATE"));
+                c.FProgressData.FAdded = q.getInt(QStringLiteral("ADDEDCOUNT"));
+                c.FProgressData.FAnalysed = q.getInt(QStringLiteral("ANALYSEDCOUNT"));
+                c.FProgressData.FProcessed = q.getInt(QStringLiteral("PROCESSEDCOUNT"));
+                c.FNeededSeconds = q.getInt64(QStringLiteral("NEEDEDSECONDS"));
+                TGlobalAnalysisCounters values;
+                for (const auto &f : TGlobalAnalysisCounters::Fields()) {
+                    const QString column = statisticsColumn(f.name);
+                    switch (f.type) {
+                    case TGlobalAnalysisCounters::FieldType::Int64:
+                        values.*(f.i64) = q.getInt64(column);
+                        break;
+                    case TGlobalAnalysisCounters::FieldType::Double:
+                        values.*(f.dbl) = q.getDouble(column);
+                        break;
+                    case TGlobalAnalysisCounters::FieldType::Int32:
+                        values.*(f.i32) = q.getInt(column);
+                        break;
+                    }
+                }
+                c.FGlobalAnalysisData.Assign(values);
+            }
+        }
+
+        // 9. the robots lists
+        readList(con, QStringLiteral("SELECT PREPAREDINCLUDELISTITEM FROM RobotsIncludeListTable"),
+                 *c.FRobotsIncludeList);
+        readList(con, QStringLiteral("SELECT PREPAREDEXCLUDELISTITEM FROM RobotsExcludeListTable"),
+                 *c.FRobotsExcludeList);
+        readList(con, QStringLiteral("SELECT INCLUDEDURL FROM RobotsIncludedUrlsTable"), *c.RobotsIncludeURLList);
+        readList(con, QStringLiteral("SELECT EXCLUDEDURL FROM RobotsExcludedUrlsTable"), *c.RobotsExcludeURLList);
+
+        // 10.
+        c.FProgressData.FAdded = urls;
+        c.FProgressData.FAnalysed = analysed;
+        c.FNotAnalysedItemsInDB = qint64(urls) - analysed;
+        con.close();
+    } catch (const std::exception &) {
+        c.FStatus = 0;
+        post(c, WM_DATABASENOTLOADED);
+        return;
+    }
+    c.FStatus = 0;
+    post(c, WM_DATABASELOADED);
+}
+
+} // namespace ovl
