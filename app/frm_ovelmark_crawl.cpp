@@ -252,12 +252,16 @@ void TfrmOvelmark::acStopProcessingExecute()
 
 void TfrmOvelmark::acCloseDBExecute()
 {
-    // HOOK(views): the close command of a stored crawl (dashboard, views and data
-    // module emptied). What the crawl controller and this window keep is cleared here.
+    // The views and the data module let go of the crawl (HOOK(dashboard): emptied too);
+    // what the crawl controller and this window keep is cleared here.
     if (!DomainCrawler)
         return;
-    DomainCrawler->FResultDataBaseFileName.clear();
     tbpAnalyserPager->setCurrentWidget(pWelcome);
+    closeResultDatabase();
+    for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
+        grid->clearGrid();
+    CurrentAnalysisView = -1;
+    DomainCrawler->FResultDataBaseFileName.clear();
     UpdateButtons();
 }
 

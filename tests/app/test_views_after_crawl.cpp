@@ -2,6 +2,7 @@
 // the crawl's end shows the dashboard, and a click on a tree node shows its grid.
 #include "app_fixture.h"
 
+#include "analysis/analysis_data_module.h"
 #include "analysis/analysis_view_ids.h"
 #include "crawler/domain_crawler.h"
 #include "settings/secret_store.h"
@@ -144,6 +145,12 @@ TEST_F(ViewsAfterCrawl, CrawlEndShowsTheDashboardAndANodeClickShowsItsRows)
     EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), int(analysed));
     EXPECT_NE(w.lblAnalysisViewTitle->text(), germanTitle);
     EXPECT_TRUE(w.lblAnalysisViewTitle->text().endsWith(count));
+
+    // Closing the crawl lets go of its rows and its database.
+    w.acCloseDBExecute();
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pWelcome);
+    EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), 0);
+    EXPECT_FALSE(AnalysisDataModule->ResultDBConnection.isOpen());
 }
 
 TEST_F(ViewsAfterCrawl, NoViewIsOpenedWithoutACrawl)
