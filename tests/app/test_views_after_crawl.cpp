@@ -47,9 +47,14 @@ protected:
         const QByteArray page = "<html><head><title>%1</title></head><body>"
                                 "<a href=\"/a.html\">A</a> <a href=\"/b.html\">B</a> <a href=\"/gone.html\">gone</a>"
                                 "</body></html>";
+        auto html = [](const QByteArray &body, int status = 200) {
+            ScriptedResponse r = ScriptedResponse::text(body, status);
+            r.contentType = "text/html; charset=UTF-8";
+            return r;
+        };
         for (const char *path : {"/", "/a.html", "/b.html"})
-            site.route(path, ScriptedResponse::text(QByteArray(page).replace("%1", path)));
-        site.route("/gone.html", ScriptedResponse::text("<html>gone</html>", 404));
+            site.route(path, html(QByteArray(page).replace("%1", path)));
+        site.route("/gone.html", html("<html>gone</html>", 404));
 
         MainWindowOptions o;
         o.dialogs = dialogs;
@@ -107,17 +112,14 @@ TEST_F(ViewsAfterCrawl, CrawlEndShowsTheDashboardAndANodeClickShowsItsRows)
     EXPECT_EQ(w.CurrentAnalysisView, avURLList);
     ASSERT_TRUE(w.AV2DBGrid->isVisible());
     const ResultGridModel *m = w.AV2DBGrid->model();
-    // One row per URL the crawl analysed, the start page among them.
-    const qint64 analysed = DomainCrawler->FProgressData.FAnalysed.load();
-    ASSERT_GE(analysed, 1);
-    ASSERT_EQ(m->rowCount(), int(analysed));
+    // One row per crawled URL, the missing page included.
+    ASSERT_EQ(m->rowCount(), 4);
     QStringList urls;
     for (int r = 0; r < m->rowCount(); ++r)
         urls << m->rawText(r, 0);
-    EXPECT_TRUE(urls.contains(site.url("/")));
-    for (const QString &u : urls)
-        EXPECT_TRUE(u.startsWith(site.origin())) << u.toStdString();
-    const QString count = QStringLiteral(" [%1]").arg(analysed);
+    urls.sort();
+    EXPECT_EQ(urls, QStringList({site.url("/"), site.url("/a.html"), site.url("/b.html"), site.url("/gone.html")}));
+    const QString count = QStringLiteral(" [4]");
     EXPECT_TRUE(w.lblAnalysisViewTitle->text().endsWith(count)) << w.lblAnalysisViewTitle->text().toStdString();
 
     // Rows but none selected: the URL commands wait; selecting a row enables them.
@@ -142,7 +144,7 @@ TEST_F(ViewsAfterCrawl, CrawlEndShowsTheDashboardAndANodeClickShowsItsRows)
     const QString germanTitle = w.lblAnalysisViewTitle->text();
     w.SetLanguage(lIdEnglish);
     EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView2);
-    EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), int(analysed));
+    EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), 4);
     EXPECT_NE(w.lblAnalysisViewTitle->text(), germanTitle);
     EXPECT_TRUE(w.lblAnalysisViewTitle->text().endsWith(count));
 
