@@ -13,6 +13,9 @@
 #include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
 #include "texts/texts.h"
+#include "views/result_grid.h"
+#include "views/analysis_tree.h"
+#include "views/view_dispatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,58 +46,6 @@ TfrmAnalysisProgress *AnalysisProgressForm = nullptr;
 
 namespace {
 
-// The analysis tree as the catalogue fills it; each node owns its view object.
-class AnalysisTreeAdapter : public AnalysisTreeBuilder
-{
-public:
-    explicit AnalysisTreeAdapter(QTreeWidget *tree) : m_tree(tree) {}
-
-    void clearTree() override
-    {
-        m_tree->clear();
-        m_nodes.clear();
-        m_objects.clear();
-    }
-
-    void addNode(int parentId, const QString &titleTextId, const QString &englishTitle,
-                 std::unique_ptr<TAnalysisDataObject> data) override
-    {
-        QTreeWidgetItem *parent = m_nodes.value(parentId, nullptr);
-        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
-        const QString caption = textByName(titleTextId);
-        item->setText(0, caption.isEmpty() ? englishTitle : caption);
-        item->setData(0, Qt::UserRole, data ? data->ID : -1);
-        if (data) {
-            m_nodes.insert(data->ID, item);
-            m_objects.push_back(std::move(data));
-        }
-    }
-
-    void finishTree() override
-    {
-        m_tree->expandToDepth(0);
-        if (m_tree->topLevelItemCount() > 0)
-            m_tree->setCurrentItem(m_tree->topLevelItem(0));
-    }
-
-private:
-    static QString textByName(const QString &name)
-    {
-        static const QHash<QString, int> byName = [] {
-            QHash<QString, int> h;
-            for (int i = 0; i < kTextIdCount; ++i)
-                h.insert(QString::fromLatin1(texts::idName(TextId(i))), i);
-            return h;
-        }();
-        const auto it = byName.constFind(name);
-        return it == byName.constEnd() ? QString() : texts::text(TextId(it.value()));
-    }
-
-    QTreeWidget *m_tree;
-    QHash<int, QTreeWidgetItem *> m_nodes;
-    std::vector<std::unique_ptr<TAnalysisDataObject>> m_objects;
-};
-
 QWidget *namedPage(QStackedWidget *pager, const char *name)
 {
     auto *w = new QWidget;
@@ -102,19 +53,6 @@ QWidget *namedPage(QStackedWidget *pager, const char *name)
     pager->addWidget(w);
     return w;
 }
-
-QTableWidget *emptyGrid(QWidget *page, const char *name)
-{
-    auto *layout = new QVBoxLayout(page);
-    auto *grid = new QTableWidget(page);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(grid);
-    return grid;
-}
-
-std::unique_ptr<AnalysisTreeAdapter> g_treeAdapter;
 
 } // namespace
 
@@ -193,11 +131,8 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
     // 17-19.
     ProgressGrid->setColumnWidth(0, 75);
     ProgressGrid->setColumnWidth(2, 150);
-    for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid}) {
-        grid->clear();
-        grid->setRowCount(0);
-        grid->setColumnCount(0);
-    }
+    for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
+        grid->clearGrid();
 }
 
 TfrmOvelmark::~TfrmOvelmark()
@@ -222,7 +157,9 @@ void TfrmOvelmark::freeSingletons(bool save)
         AnalysisObject->SaveAnalysisSettings();
     delete AnalysisObject;
     AnalysisObject = nullptr;
-    g_treeAdapter.reset();
+    // The views read neither the data module nor the crawl controller after this.
+    Views->setSources(nullptr, nullptr);
+    Views->tvAnalysis->clearTree();
     // The data module closes its queries and connections as it goes.
     TAnalysisDataModule *dataModule = AnalysisDataModule;
     AnalysisDataModule = nullptr;
@@ -278,9 +215,9 @@ void TfrmOvelmark::loadAnalysisTree()
         }
         return t;
     };
-    if (!g_treeAdapter)
-        g_treeAdapter = std::make_unique<AnalysisTreeAdapter>(tvAnalysis);
-    AnalysisObject->LoadAnalysisFunctions(g_treeAdapter.get());
+    Views->setSources(AnalysisDataModule, DomainCrawler);
+    Views->LoadTree(*AnalysisObject);
+    Views->UpdateStatusColours();
 }
 
 void TfrmOvelmark::createWorkArea()
@@ -303,40 +240,7 @@ void TfrmOvelmark::createWorkArea()
         l->addWidget(logo);
     }
     pWebSiteStructure = namedPage(tbpAnalyserPager, "pWebSiteStructure");
-    {
-        auto *l = new QHBoxLayout(pWebSiteStructure);
-        auto *split = new QSplitter(pWebSiteStructure);
-        tvAnalysis = new QTreeWidget(split);
-        tvAnalysis->setObjectName(QStringLiteral("tvAnalysis"));
-        tvAnalysis->setHeaderHidden(true);
-        auto *right = new QWidget(split);
-        auto *rl = new QVBoxLayout(right);
-        lblAnalysisViewTitle = new QLabel(right);
-        lblAnalysisViewTitle->setObjectName(QStringLiteral("lblAnalysisViewTitle"));
-        lblAnalysisViewDescription = new QLabel(right);
-        lblAnalysisViewDescription->setObjectName(QStringLiteral("lblAnalysisViewDescription"));
-        AnalysisPager = new QStackedWidget(right);
-        AnalysisPager->setObjectName(QStringLiteral("AnalysisPager"));
-        rl->addWidget(lblAnalysisViewTitle);
-        rl->addWidget(lblAnalysisViewDescription);
-        rl->addWidget(AnalysisPager, 1);
-        split->addWidget(tvAnalysis);
-        split->addWidget(right);
-        split->setStretchFactor(1, 3);
-        l->addWidget(split);
-    }
-    pSitemaps = namedPage(AnalysisPager, "pSitemaps");
-    pAnalysisView1 = namedPage(AnalysisPager, "pAnalysisView1");
-    pDashboard = namedPage(AnalysisPager, "pDashboard");
-    pAnalysisView2 = namedPage(AnalysisPager, "pAnalysisView2");
-    pToDoList = namedPage(AnalysisPager, "pToDoList");
-    pAnalysisView3 = namedPage(AnalysisPager, "pAnalysisView3");
-    pGEOIpView = namedPage(AnalysisPager, "pGEOIpView");
-    pServerInfoView = namedPage(AnalysisPager, "pServerInfoView");
-    pReportView = namedPage(AnalysisPager, "pReportView");
-    pIconFile = namedPage(AnalysisPager, "pIconFile");
-    AV1DBGrid = emptyGrid(pAnalysisView1, "AV1DBGrid");
-    AV2DBGrid = emptyGrid(pAnalysisView2, "AV2DBGrid");
+    createAnalysisViewArea();
 
     pDetailsView = namedPage(tbpAnalyserPager, "pDetailsView");
     {
@@ -359,8 +263,6 @@ void TfrmOvelmark::createWorkArea()
 
     connect(tbpAnalyserPager, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
     connect(AnalysisPager, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
-    for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid})
-        connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
 }
 
 void TfrmOvelmark::createProgressPage()

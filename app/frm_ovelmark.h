@@ -25,6 +25,7 @@ class QTableWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace ovl {
@@ -35,6 +36,8 @@ class NotificationChannels;
 class SecretStore;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
+class TResultGrid;
+class ViewDispatcher;
 
 // The crawl controller of the program (created first by the main window, freed last).
 extern TDomainCrawler *DomainCrawler;
@@ -117,8 +120,6 @@ public:
         // Rebuilds the page on screen after a language switch (dashboard, to-do
         // list, the open view, the view report).
         std::function<void()> RebuildOpenView;
-        // Empties both result grids completely (cells, headers, bound columns).
-        std::function<void()> ClearResultGrids;
     } viewHooks;
 
     // --- crawl messages ---------------------------------------------------------------
@@ -172,7 +173,18 @@ public:
     QWidget *pSitemaps = nullptr, *pAnalysisView1 = nullptr, *pDashboard = nullptr, *pAnalysisView2 = nullptr,
             *pToDoList = nullptr, *pAnalysisView3 = nullptr, *pGEOIpView = nullptr, *pServerInfoView = nullptr,
             *pReportView = nullptr, *pIconFile = nullptr;
-    QTableWidget *AV1DBGrid = nullptr, *AV2DBGrid = nullptr;
+    TResultGrid *AV1DBGrid = nullptr, *AV2DBGrid = nullptr;
+    // The analysis tree and the view area (frm_ovelmark_views.cpp); the tree, the two
+    // labels and the grids above are its widgets.
+    ViewDispatcher *Views = nullptr;
+    // Opens the view of a node; resets to the window's CurrentAnalysisView first, so
+    // that a caller that set it to -1 gets the view built again.
+    void tvAnalysisNodeClick(QTreeWidgetItem *node);
+    bool ShowSelectedAnalysisView(int ViewID);
+    // Captions the tree in the current language (and the open view's labels).
+    void UpdateAnalysisTreeView();
+    // A crawl ended or a stored crawl was loaded: node colours, captions, the open view.
+    void AnalysisDataChanged();
     QStackedWidget *DetailsPager = nullptr;
     QWidget *pURLReportView = nullptr;
 
@@ -200,6 +212,7 @@ private:
     void createRibbon();
     void createWorkArea();
     void createProgressPage();
+    void createAnalysisViewArea();
     QToolBar *ribbonPage(QWidget *page, const QString &title);
     QToolButton *toolButton(QToolBar *bar, const QString &actionName, const QString &buttonName = {},
                             QMenu *dropDown = nullptr);
@@ -223,7 +236,7 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
-    void emptyResultGrids(bool completely);
+    void emptyResultGrids();
 
     MainWindowOptions m_options;
     QHash<QString, QAction *> m_actions;

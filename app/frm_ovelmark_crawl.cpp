@@ -13,6 +13,8 @@
 #include "settings/gui/global_routines_gui.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
+#include "views/result_grid.h"
+#include "views/view_dispatcher.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -166,11 +168,8 @@ void TfrmOvelmark::beginCrawl(const QString &address)
 
     // 10: what the views show of a stored crawl.
     closeResultDatabase();
-    for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid}) {
-        grid->clear();
-        grid->setRowCount(0);
-        grid->setColumnCount(0);
-    }
+    for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
+        grid->clearGrid();
 
     // 11-13.
     setButtonShown(btnStart, false);
@@ -398,9 +397,10 @@ void TfrmOvelmark::AnalysisStopMessageReceiver(const WindowMessageEvent &)
     if (DomainCrawler && !DomainCrawler->FResultDataBaseFileName.isEmpty() && tvAnalysis->topLevelItemCount() > 0) {
         QTreeWidgetItem *dashboard = tvAnalysis->topLevelItem(0);
         tvAnalysis->setCurrentItem(dashboard);
-        // HOOK(views): tvAnalysisNodeClick builds the dashboard; until the view
-        // dispatcher exists its page is shown empty.
-        AnalysisPager->setCurrentWidget(pDashboard);
+        // The new crawl's data: node colours, then the dashboard built afresh.
+        Views->UpdateNodeColours();
+        CurrentAnalysisView = -1;
+        tvAnalysisNodeClick(dashboard);
         tvAnalysis->scrollToItem(dashboard);
     }
     // 10-11.
@@ -410,7 +410,7 @@ void TfrmOvelmark::AnalysisStopMessageReceiver(const WindowMessageEvent &)
     engine().SendEMailNotification(*DomainCrawler);
     letMessagesRun();
     UpdateButtons();
-    // HOOK(views): UpdateAnalysisTreeView.
+    UpdateAnalysisTreeView();
     letMessagesRun();
     // 12-13.
     notifyCrawlEnd();

@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "app/frm_ovelmark.h"
+#include "views/view_dispatcher.h"
 #include "app/output_folders.h"
 #include "crawler/domain_crawler.h"
 #include "settings/global_routines.h"
@@ -212,24 +213,7 @@ void TfrmOvelmark::OpenMakerLink(const QString &actionName)
 
 QString TfrmOvelmark::SelectedRowURL() const
 {
-    QTableWidget *grid = nullptr;
-    if (AnalysisPager->currentIndex() == 1)
-        grid = AV1DBGrid;
-    else if (AnalysisPager->currentIndex() == 3)
-        grid = AV2DBGrid;
-    if (!grid || grid->currentRow() < 0)
-        return {};
-    for (int col = 0; col < grid->columnCount(); ++col) {
-        const QTableWidgetItem *h = grid->horizontalHeaderItem(col);
-        if (!h)
-            continue;
-        const QString field = h->data(Qt::UserRole).toString();
-        if ((field.isEmpty() ? h->text() : field).compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0) {
-            const QTableWidgetItem *cell = grid->item(grid->currentRow(), col);
-            return cell ? cell->text().trimmed() : QString();
-        }
-    }
-    return {};
+    return Views ? Views->SelectedRowValue(QStringLiteral("URL")).trimmed() : QString();
 }
 
 void TfrmOvelmark::acOpenInDefaultBrowserExecute()

@@ -4,6 +4,7 @@
 #include "texts/texts.h"
 
 #include "app/frm_ovelmark.h"
+#include "views/result_grid.h"
 #include "crawler/domain_crawler.h"
 
 #include <QGroupBox>
@@ -117,7 +118,7 @@ void TfrmOvelmark::applyLanguageBindings(TLanguageID LanguageID)
         QStringList words;
         for (const char *w : LanguageID == lIdGerman ? kFilterWordsGerman : kFilterWordsEnglish)
             words << QString::fromUtf8(w);
-        for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid})
+        for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
             grid->setProperty("filterWords", words);
     }
 

@@ -6,6 +6,7 @@
 #include "app/crawl_engine.h"
 #include "app/dialogs.h"
 #include "app/frm_ovelmark.h"
+#include "views/result_grid.h"
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/reanalyse.h"
@@ -81,21 +82,11 @@ void TfrmOvelmark::connectStoredCrawlCommands()
             [this] { acReanalyseDummyExecute(); });
 }
 
-void TfrmOvelmark::emptyResultGrids(bool completely)
+void TfrmOvelmark::emptyResultGrids()
 {
-    if (completely && viewHooks.ClearResultGrids) {
-        viewHooks.ClearResultGrids();
-        return;
-    }
-    for (QTableWidget *grid : {AV1DBGrid, AV2DBGrid}) {
-        if (completely) {
-            grid->clear();
-            grid->setColumnCount(0);
-        } else {
-            grid->clearContents();
-        }
-        grid->setRowCount(0);
-    }
+    // Cells, headers and bound columns: the next view lays its grid out afresh.
+    for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
+        grid->clearGrid();
 }
 
 void TfrmOvelmark::acLoadAnalyseDBExecute()
@@ -136,7 +127,7 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
     ApplicationSettings->FAppMode = amReloading;
     CurrentAnalysisView = -1;
     closeResultDatabase();
-    emptyResultGrids(true);
+    emptyResultGrids();
     tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
     setButtonShown(btnStart, false);
     setButtonShown(btnStop, false);
@@ -264,7 +255,8 @@ void TfrmOvelmark::acCloseDBExecute()
     tbpAnalyserPager->setCurrentWidget(pWelcome);
     tbpMainPager->setCurrentWidget(pStart);
     closeResultDatabase();
-    emptyResultGrids(false);
+    emptyResultGrids();
+    CurrentAnalysisView = -1;
     if (DomainCrawler)
         DomainCrawler->Reset(true);
     UpdateButtons();
@@ -296,7 +288,7 @@ void TfrmOvelmark::acReanalyseDummyExecute()
     // 6-8.
     ApplicationSettings->FAppMode = amAnalysing;
     closeResultDatabase();
-    emptyResultGrids(false);
+    emptyResultGrids();
     DomainCrawler->FFormHandle = handle();
     ReanalysisProgressWindow progress(this);
     engine().ReanalyseFailedURLs(*DomainCrawler, &progress);

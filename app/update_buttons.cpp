@@ -3,6 +3,7 @@
 #include "app/frm_ovelmark.h"
 
 #include "crawler/domain_crawler.h"
+#include "views/result_grid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,11 +55,11 @@ const StateRow kStateTable[] = {
 // is left as it is there, as on every state without a value.
 const int kStopShown[kStateCount] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
 
-WorkState gridState(const QTableWidget *grid)
+WorkState gridState(const TResultGrid *grid)
 {
-    if (grid->rowCount() < 1)
+    if (grid->visibleRowCount() < 1)
         return Ge;
-    const QItemSelectionModel *sel = grid->selectionModel();
+    const QItemSelectionModel *sel = grid->table()->selectionModel();
     return sel && sel->hasSelection() ? Gs : Gn;
 }
 

@@ -178,6 +178,15 @@ QWidget *ViewDispatcher::createViewArea(QWidget *parent)
     return split;
 }
 
+void ViewDispatcher::setSources(TAnalysisDataModule *module, TDomainCrawler *crawler)
+{
+    m_module = module;
+    m_crawler = crawler;
+    CurrentAnalysisView = -1;
+    AV1DBGrid->clearGrid();
+    AV2DBGrid->clearGrid();
+}
+
 void ViewDispatcher::setActivePage(int layout)
 {
     if (SetActivePage)
@@ -272,7 +281,7 @@ void ViewDispatcher::clearViewArea()
 
 void ViewDispatcher::tvAnalysisNodeClick(QTreeWidgetItem *node)
 {
-    if (AnalysisInProgress || (m_crawler && m_crawler->FStatus.load() != 0))
+    if (AnalysisInProgress || !m_module || (m_crawler && m_crawler->FStatus.load() != 0))
         return;
     TAnalysisDataObject *view = node ? tvAnalysis->dataObject(node) : nullptr;
     if (!view) {
@@ -375,6 +384,8 @@ void ViewDispatcher::gridProcedure(TAnalysisDataObject &view, TResultGrid *grid,
 
 int ViewDispatcher::BeginAnaysis()
 {
+    if (!m_module)
+        return -1;
     if (!m_cursorOverridden) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursorOverridden = true;

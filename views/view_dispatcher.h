@@ -118,6 +118,10 @@ public:
     // The grid of the open view (nullptr when it shows none).
     TResultGrid *currentGrid() const;
 
+    // The data module and crawl controller the views read; a window that creates the
+    // dispatcher before them hands them over here (nullptr: views stay closed).
+    void setSources(TAnalysisDataModule *module, TDomainCrawler *crawler);
+
     TAnalysisDataModule *dataModule() const { return m_module; }
     TDomainCrawler *crawler() const { return m_crawler; }
 

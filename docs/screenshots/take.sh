@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots: starts the program under a virtual X server with a
 # fresh home, types the address of a small site served on 127.0.0.1 into the address
-# box, presses Enter, and captures the screen during the crawl and after it.
+# box, presses Enter, and captures the screen during the crawl and after it; then
+# clicks three nodes of the analysis tree and captures each view: the URL list (a
+# grid), the HTTP status summary (a chart above its grid) and the 500-599 status
+# list (an empty view). The node positions are those of the tree as the window
+# lays it out on a 1600x1000 screen.
 # Usage: docs/screenshots/take.sh [build dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +31,11 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   import -window root -crop 1280x800+0+0 +repage "$3/crawl-progress.png"
   sleep 40
   import -window root -crop 1280x800+0+0 +repage "$3/crawl-finished.png"
+  out=$3
+  shot() { python3 "$out/xtype.py" click "$1" "$2"; sleep 4; import -window root -crop 1280x800+0+0 +repage "$out/$3"; }
+  shot 60 134 views-grid.png
+  shot 80 148 views-chart.png
+  shot 110 218 views-empty.png
   kill $app
 ' _ "$work" "$build" "$here" "$port"
-echo "written: $here/crawl-progress.png $here/crawl-finished.png"
+echo "written: $here/crawl-progress.png $here/crawl-finished.png $here/views-{grid,chart,empty}.png"

@@ -132,4 +132,16 @@ QString WindowFixture::configFile() const
     return home.documents() + QStringLiteral("/Tenvoric/Ovelmark/config.adf");
 }
 
+GridRows::GridRows(TResultGrid *grid, const QString &sql, std::vector<GridColumn> columns)
+    : connection(database.connect()), query(connection)
+{
+    model.setQuery(&query);
+    query.SQL = sql;
+    query.Open();
+    grid->showView(&model, std::move(columns), 0, -1, false);
+    grid->show(); // the dispatcher hides a grid its view does not use
+    QTableView *table = grid->table();
+    table->setCurrentIndex(table->model()->index(0, 1));
+}
+
 } // namespace ovl::test

@@ -8,7 +8,11 @@
 #include "app/dialogs.h"
 #include "app/frm_ovelmark.h"
 #include "app/notify_user.h"
+#include "analysis/result_query.h"
+#include "analysis/result_set_model.h"
+#include "support/temp_database.h"
 #include "support/temp_home.h"
+#include "views/result_grid.h"
 
 #include <QStringList>
 
@@ -135,6 +139,18 @@ struct WindowFixture
     bool online = true;
     QStringList splashLines;
     std::unique_ptr<TfrmOvelmark> window;
+};
+
+// Rows of a statement shown in a result grid, with the first row's second column
+// current, as a user's click leaves it; lives as long as the grid shows them.
+struct GridRows
+{
+    GridRows(TResultGrid *grid, const QString &sql, std::vector<GridColumn> columns);
+
+    TempDatabase database;
+    db::Connection connection;
+    TResultQuery query;
+    ResultSetModel model;
 };
 
 } // namespace ovl::test

@@ -118,7 +118,7 @@ TEST(LanguageSwitch, CaptionsOfEveryKindFollowTheLanguageBackAndForth)
             }
         }
         // Filter words: nine each, in the language; the zoom selection survives.
-        for (QTableWidget *grid : {w.AV1DBGrid, w.AV2DBGrid}) {
+        for (TResultGrid *grid : {w.AV1DBGrid, w.AV2DBGrid}) {
             const QStringList words = grid->property("filterWords").toStringList();
             ASSERT_EQ(words.size(), 9);
             EXPECT_EQ(words[0], lang == lIdGerman ? QStringLiteral("Beginnt mit") : QStringLiteral("Starts with"));

@@ -142,14 +142,10 @@ TEST(OutputFolders, OnlyWebAddressesOfTheSelectedRowGoToTheBrowsers)
 {
     WindowFixture f;
     InstalledBrowsers = {{"Alpha", "alpha --new-window"}, {"Beta", "/usr/bin/beta"}};
-    QTableWidget *grid = f.window->AV2DBGrid;
-    grid->setColumnCount(2);
-    grid->setHorizontalHeaderItem(0, new QTableWidgetItem("ID"));
-    grid->setHorizontalHeaderItem(1, new QTableWidgetItem("URL"));
-    grid->setRowCount(1);
-    grid->setItem(0, 0, new QTableWidgetItem("1"));
-    grid->setItem(0, 1, new QTableWidgetItem("https://www.example.com/a?b=1;touch%20x&c=$(id)"));
-    grid->setCurrentCell(0, 1);
+    GridRows rows(f.window->AV2DBGrid,
+                  QStringLiteral("SELECT 1 AS ID, CAST('https://www.example.com/a?b=1;touch%20x&c=$(id)' AS VARCHAR(200)) "
+                                 "AS URL FROM RDB$DATABASE"),
+                  {{QStringLiteral("txtID"), QStringLiteral("ID")}, {QStringLiteral("txtURL"), QStringLiteral("URL")}});
 
     // No selected row off the grid pages: nothing opens.
     f.window->AnalysisPager->setCurrentIndex(2);
@@ -173,7 +169,11 @@ TEST(OutputFolders, OnlyWebAddressesOfTheSelectedRowGoToTheBrowsers)
     EXPECT_EQ(f.opened.size(), 1);
 
     for (const char *bad : {"file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://example.com/", ""}) {
-        grid->item(0, 1)->setText(QString::fromLatin1(bad));
+        GridRows badRow(f.window->AV2DBGrid,
+                        QStringLiteral("SELECT 1 AS ID, CAST('%1' AS VARCHAR(200)) AS URL FROM RDB$DATABASE")
+                            .arg(QString::fromLatin1(bad)),
+                        {{QStringLiteral("txtID"), QStringLiteral("ID")}, {QStringLiteral("txtURL"), QStringLiteral("URL")}});
+        ASSERT_EQ(f.window->SelectedRowURL(), QString::fromLatin1(bad).trimmed());
         f.window->acOpenInAllBrowsersExecute();
         f.window->acOpenInDefaultBrowserExecute();
         f.window->OpenInBrowserMenuItemClick(&item);

@@ -170,14 +170,14 @@ TEST_F(StoredCrawlFixture, ClosingReturnsToTheWelcomePageWithEmptyGrids)
 {
     const QString file = makeStoredCrawl(dir, Start, 3, 3);
     open(file);
-    f.window->AV2DBGrid->setRowCount(2);
-    f.window->AV2DBGrid->setColumnCount(1);
-    f.window->AV2DBGrid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+    GridRows rows(f.window->AV2DBGrid, QStringLiteral("SELECT 'x' AS URL FROM RDB$DATABASE"),
+                  {{QStringLiteral("txtURL"), QStringLiteral("URL")}});
+    ASSERT_EQ(f.window->AV2DBGrid->visibleRowCount(), 1);
     f.window->tbpMainPager->setCurrentWidget(f.window->pAnalysis);
     f.window->action(QStringLiteral("acCloseDB"))->trigger();
     EXPECT_TRUE(DomainCrawler->FResultDataBaseFileName.isEmpty());
     EXPECT_EQ(f.window->tbpAnalyserPager->currentWidget(), f.window->pWelcome);
     EXPECT_EQ(f.window->tbpMainPager->currentWidget(), f.window->pStart);
-    EXPECT_EQ(f.window->AV2DBGrid->rowCount(), 0);
+    EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 0);
     EXPECT_FALSE(f.window->action(QStringLiteral("acCloseDB"))->isEnabled());
 }

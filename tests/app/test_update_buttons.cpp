@@ -1,11 +1,16 @@
 // UpdateButtons, state by state.
 #include "app_fixture.h"
 
+#include "analysis/analysis_data_module.h"
+#include "analysis/analysis_view_ids.h"
 #include "crawler/domain_crawler.h"
+#include "tests/analysis/result_fixture.h"
+#include "views/result_grid.h"
 
 #include <QAction>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -54,18 +59,44 @@ const std::vector<Row> &table()
     return rows;
 }
 
-void fillGrid(QTableWidget *grid, int rows, bool select)
+// Three crawled URLs in a real result database, for the grids to show.
+struct GridRows
 {
-    grid->clearSelection();
-    grid->setColumnCount(2);
-    grid->setRowCount(rows);
-    for (int r = 0; r < rows; ++r)
-        grid->setItem(r, 0, new QTableWidgetItem(QStringLiteral("row %1").arg(r)));
+    QTemporaryDir dir;
+    TAnalysisDataModule module;
+    GridRows()
+    {
+        const QString file = dir.filePath(QStringLiteral("grid.db"));
+        fixture::createResultDatabase(file);
+        fixture::Writer w(file);
+        for (int r = 0; r < 3; ++r)
+            w.insertUrl({{QStringLiteral("ID"), r + 1},
+                         {QStringLiteral("URL"), QStringLiteral("http://site.test/%1").arg(r)},
+                         {QStringLiteral("STATUS"), 2}});
+        w.commit();
+        module.PrepareDBConnections(file);
+    }
+};
+
+void fillGrid(TResultGrid *grid, int rows, bool select)
+{
+    static GridRows *data = new GridRows; // lives to the end of the test program
+    TAnalysisDataModule &m = data->module;
+    grid->table()->clearSelection();
+    m.ResultDBQuery.Close();
+    grid->showView(&m.ResultDBQueryDataSource, {GridColumn{QStringLiteral("txtURL_2"), QStringLiteral("URL")}},
+                   avURLList, -1, false);
+    if (rows > 0) {
+        m.ResultDBQuery.SQL = QStringLiteral("SELECT FIRST %1 ID,URL FROM URLTABLE ORDER BY ID;").arg(rows);
+        m.ResultDBQuery.Open();
+        if (m.ResultDBQueryDataSource.rowCount() == 0 && m.ResultDBQueryDataSource.canFetchMore())
+            m.ResultDBQueryDataSource.fetchMore();
+    }
     if (select && rows > 0)
-        grid->selectRow(0);
+        grid->table()->selectRow(0);
 }
 
-void enterState(TfrmOvelmark &w, State s, QTableWidget *grid)
+void enterState(TfrmOvelmark &w, State s, TResultGrid *grid)
 {
     switch (s) {
     case W: w.tbpAnalyserPager->setCurrentWidget(w.pWelcome); break;
@@ -111,7 +142,7 @@ TEST(AppUpdateButtons, EveryStateSetsTheTable)
     for (bool online : {true, false}) {
         f.online = online;
         for (int s = W; s <= RP; ++s) {
-            for (QTableWidget *grid : {w.AV1DBGrid, w.AV2DBGrid}) {
+            for (TResultGrid *grid : {w.AV1DBGrid, w.AV2DBGrid}) {
                 // Start from the opposite of the expected value, so each command must be set.
                 for (const Row &row : table())
                     for (const QString &name : row.commands)
@@ -130,7 +161,7 @@ TEST(AppUpdateButtons, StopButtonCloseAndReanalysisRules)
 {
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
-    QTableWidget *grid = w.AV1DBGrid;
+    TResultGrid *grid = w.AV1DBGrid;
 
     enterState(w, C, grid);
     EXPECT_TRUE(w.isButtonShown(w.btnStop));
@@ -201,11 +232,11 @@ TEST(AppUpdateButtons, GridSelectionDrivesTheURLCommands)
     enterState(w, Gn, w.AV2DBGrid);
     EXPECT_FALSE(w.action(QStringLiteral("acShowLinkItemData"))->isEnabled());
     // Selecting a row updates the commands by itself (the grid's selection signal).
-    w.AV2DBGrid->selectRow(1);
+    w.AV2DBGrid->table()->selectRow(1);
     EXPECT_TRUE(w.action(QStringLiteral("acShowLinkItemData"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acGenerateURLReport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acPingURLSelectedServers"))->isEnabled());
-    w.AV2DBGrid->clearSelection();
+    w.AV2DBGrid->table()->clearSelection();
     EXPECT_FALSE(w.action(QStringLiteral("acShowLinkItemData"))->isEnabled());
     EXPECT_FALSE(w.action(QStringLiteral("acGenerateURLReport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acExportTableDummy"))->isEnabled());

@@ -1,0 +1,166 @@
+// The analysis views in the main window after a real crawl of a site on 127.0.0.1:
+// the crawl's end shows the dashboard, and a click on a tree node shows its grid.
+#include "app_fixture.h"
+
+#include "analysis/analysis_data_module.h"
+#include "analysis/analysis_view_ids.h"
+#include "crawler/domain_crawler.h"
+#include "settings/secret_store.h"
+#include "support/loopback_server.h"
+#include "views/analysis_tree.h"
+#include "views/result_grid.h"
+#include "views/view_dispatcher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+// A click of the left mouse button on a node, as the tree sees it.
+void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    tree->scrollToItem(node);
+    const QPoint at = tree->visualItemRect(node).center();
+    QWidget *vp = tree->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
+}
+
+class ViewsAfterCrawl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray page = "<html><head><title>%1</title></head><body>"
+                                "<a href=\"/a.html\">A</a> <a href=\"/b.html\">B</a> <a href=\"/gone.html\">gone</a>"
+                                "</body></html>";
+        auto html = [](const QByteArray &body, int status = 200) {
+            ScriptedResponse r = ScriptedResponse::text(body, status);
+            r.contentType = "text/html; charset=UTF-8";
+            return r;
+        };
+        for (const char *path : {"/", "/a.html", "/b.html"})
+            site.route(path, html(QByteArray(page).replace("%1", path)));
+        site.route("/gone.html", html("<html>gone</html>", 404));
+
+        MainWindowOptions o;
+        o.dialogs = dialogs;
+        o.secrets = std::make_shared<MemorySecretStore>();
+        o.isOnline = [] { return true; };
+        o.screenSize = QSize(1250, 1000);
+        window = std::make_unique<TfrmOvelmark>(o);
+        window->LoadStoredState();
+        ApplicationSettings->FNumberOfThreads = 2;
+        window->show();
+    }
+
+    // Starts a crawl of the site and lets it run to its end (the dashboard shown).
+    bool crawlSite()
+    {
+        TfrmOvelmark &w = *window;
+        w.cbURL->setEditText(site.url(QStringLiteral("/")));
+        w.acGetSiteStructureExecute();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (DomainCrawler->FStatus.load() == 0 && w.tbpAnalyserPager->currentWidget() == w.pWebSiteStructure)
+                return true;
+        }
+        return false;
+    }
+
+    TempHome home;
+    LoopbackServer site;
+    std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    std::unique_ptr<TfrmOvelmark> window;
+};
+
+} // namespace
+
+TEST_F(ViewsAfterCrawl, CrawlEndShowsTheDashboardAndANodeClickShowsItsRows)
+{
+    TfrmOvelmark &w = *window;
+    ASSERT_TRUE(crawlSite());
+    EXPECT_TRUE(dialogs->messages.filter(QStringLiteral("PrepareDBConnection")).isEmpty()) << dialogs->messages.join('\n').toStdString();
+    ASSERT_FALSE(DomainCrawler->FResultDataBaseFileName.isEmpty());
+
+    // The end of the crawl opened the dashboard's node and page.
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pDashboard);
+    EXPECT_EQ(w.tvAnalysis->currentItem(), w.tvAnalysis->topLevelItem(0));
+    EXPECT_EQ(w.CurrentAnalysisView, avDashboard);
+
+    // A click on the URL list shows its grid with one row per crawled URL.
+    QTreeWidgetItem *list = w.Views->tvAnalysis->findNode(avURLList);
+    ASSERT_NE(list, nullptr);
+    clickNode(w.tvAnalysis, list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView2);
+    EXPECT_EQ(w.CurrentAnalysisView, avURLList);
+    ASSERT_TRUE(w.AV2DBGrid->isVisible());
+    const ResultGridModel *m = w.AV2DBGrid->model();
+    // One row per crawled URL, the missing page included.
+    ASSERT_EQ(m->rowCount(), 4);
+    QStringList urls;
+    for (int r = 0; r < m->rowCount(); ++r)
+        urls << m->rawText(r, 0);
+    urls.sort();
+    EXPECT_EQ(urls, QStringList({site.url("/"), site.url("/a.html"), site.url("/b.html"), site.url("/gone.html")}));
+    const QString count = QStringLiteral(" [4]");
+    EXPECT_TRUE(w.lblAnalysisViewTitle->text().endsWith(count)) << w.lblAnalysisViewTitle->text().toStdString();
+
+    // Rows but none selected: the URL commands wait; selecting a row enables them.
+    EXPECT_FALSE(w.action(QStringLiteral("acGenerateURLReport"))->isEnabled());
+    QTableView *table = w.AV2DBGrid->table();
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, cell.center(), table->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &e);
+    }
+    EXPECT_TRUE(w.action(QStringLiteral("acShowLinkItemData"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("acGenerateURLReport"))->isEnabled());
+
+    // The dashboard command goes back to the dashboard's node.
+    w.action(QStringLiteral("acSwitchToDashboard"))->trigger();
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pDashboard);
+    EXPECT_EQ(w.tvAnalysis->currentItem(), w.tvAnalysis->topLevelItem(0));
+
+    // The language switch re-captions the tree and builds the open view again.
+    clickNode(w.tvAnalysis, list);
+    const QString germanTitle = w.lblAnalysisViewTitle->text();
+    w.SetLanguage(lIdEnglish);
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView2);
+    EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), 4);
+    EXPECT_NE(w.lblAnalysisViewTitle->text(), germanTitle);
+    EXPECT_TRUE(w.lblAnalysisViewTitle->text().endsWith(count));
+
+    // Closing the crawl lets go of its rows and its database.
+    w.acCloseDBExecute();
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pWelcome);
+    EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), 0);
+    EXPECT_FALSE(AnalysisDataModule->ResultDBConnection.isOpen());
+}
+
+TEST_F(ViewsAfterCrawl, NoViewIsOpenedWithoutACrawl)
+{
+    // Before any crawl a click on a node reaches no database and changes nothing.
+    TfrmOvelmark &w = *window;
+    w.tbpAnalyserPager->setCurrentWidget(w.pWebSiteStructure);
+    w.SetLanguage(lIdEnglish);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), 0);
+}
