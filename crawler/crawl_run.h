@@ -58,4 +58,9 @@ private:
 // "scheme://host" with the host's first "www." removed, and with "www." put back.
 void MakeURLNames(const QString &rootURL, QString &urlName, QString &wwwURLName);
 
+// What a crawl's threads read, copied from the controller (and, for the page limits it
+// has no fields for, from the settings object) when the crawl or re-analysis starts,
+// so that the settings dialog cannot change it under a running thread.
+TCrawlRunSettings CrawlRunSettingsFor(const TDomainCrawler &crawler);
+
 } // namespace ovl

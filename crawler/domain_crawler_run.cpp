@@ -8,6 +8,7 @@
 #include "crawler/url_rows.h"
 #include "crawler/url_worker.h"
 #include "settings/app_settings.h"
+#include "settings/global_routines.h"
 #include "platform/db/database.h"
 #include "platform/http/http_client.h"
 
@@ -20,18 +21,6 @@
 namespace ovl {
 
 namespace {
-
-// Lets window messages run for ms milliseconds.
-void WaitWithMessages(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (t.elapsed() < ms)
-            QThread::msleep(1);
-    } while (t.elapsed() < ms);
-}
 
 void post(const TDomainCrawler &c, int msg, LPARAM lParam = 0)
 {
@@ -66,7 +55,31 @@ TCrawlRunSettings pageSettings(const TDomainCrawler &c)
     return s;
 }
 
-TCrawlRunSettings runSettings(const TDomainCrawler &c)
+
+// The robots.txt patterns of the site, when nothing has prepared them yet.
+void prepareRobotsPatterns(TDomainCrawler &c, const TCrawlRunSettings &s)
+{
+    if (c.FRobotsExcludeList->Count() > 0 || c.FRobotsIncludeList->Count() > 0)
+        return;
+    if (!(c.FUseRobotsExcludeList || c.FUseRobotsIncludeList))
+        return;
+    http::HttpClient client;
+    client.setUserAgent(s.UserAgent);
+    client.setConnectTimeoutMs(s.ConnectionTimeOut);
+    client.setReadTimeoutMs(s.ReadTimeOut);
+    client.setMaxBodySize(4 * MaxRobotsTxtChars);
+    if (!s.CaFile.isEmpty())
+        client.setCaFile(s.CaFile);
+    const http::Response r = client.get(RobotsTxtURL(c.FAnalyseURL));
+    if (!r.ok() || r.status != 200)
+        return;
+    for (const TRobotsEntry &e : ReadRobotsTxt(QString::fromUtf8(r.body), c.FAnalyseURL))
+        (e.Allow ? c.FRobotsIncludeList : c.FRobotsExcludeList)->Add(e.Pattern);
+}
+
+} // namespace
+
+TCrawlRunSettings CrawlRunSettingsFor(const TDomainCrawler &c)
 {
     TCrawlRunSettings s = pageSettings(c);
     s.UserAgent = c.FUserAgent;
@@ -107,29 +120,6 @@ TCrawlRunSettings runSettings(const TDomainCrawler &c)
     return s;
 }
 
-// The robots.txt patterns of the site, when nothing has prepared them yet.
-void prepareRobotsPatterns(TDomainCrawler &c, const TCrawlRunSettings &s)
-{
-    if (c.FRobotsExcludeList->Count() > 0 || c.FRobotsIncludeList->Count() > 0)
-        return;
-    if (!(c.FUseRobotsExcludeList || c.FUseRobotsIncludeList))
-        return;
-    http::HttpClient client;
-    client.setUserAgent(s.UserAgent);
-    client.setConnectTimeoutMs(s.ConnectionTimeOut);
-    client.setReadTimeoutMs(s.ReadTimeOut);
-    client.setMaxBodySize(4 * MaxRobotsTxtChars);
-    if (!s.CaFile.isEmpty())
-        client.setCaFile(s.CaFile);
-    const http::Response r = client.get(RobotsTxtURL(c.FAnalyseURL));
-    if (!r.ok() || r.status != 200)
-        return;
-    for (const TRobotsEntry &e : ReadRobotsTxt(QString::fromUtf8(r.body), c.FAnalyseURL))
-        (e.Allow ? c.FRobotsIncludeList : c.FRobotsExcludeList)->Add(e.Pattern);
-}
-
-} // namespace
-
 void TDomainCrawler::Start()
 {
     FInit = true;
@@ -167,7 +157,7 @@ void TDomainCrawler::Start()
     }
 
     // Everything the threads read is copied here, before any of them starts.
-    TCrawlRunSettings settings = runSettings(*this);
+    TCrawlRunSettings settings = CrawlRunSettingsFor(*this);
     prepareRobotsPatterns(*this, settings);
     auto run = std::make_shared<TCrawlRun>(*this, std::move(settings));
     run->DatabaseKeeper = keeper;

@@ -45,47 +45,6 @@ qint32 singleCount(db::Connection &con, const QString &sql)
     return qint32(q.getInt64(0));
 }
 
-// The run settings of the controller, as the crawl start takes them.
-TCrawlRunSettings runSettings(const TDomainCrawler &c)
-{
-    TCrawlRunSettings s = c.FPageSettings;
-    s.UserAgent = c.FUserAgent;
-    s.ReadTimeOut = c.FReadTimeOut;
-    s.ConnectionTimeOut = c.FConnectionTimeOut;
-    s.MaxHTTPRedirect = c.FMaxHTTPRedirect;
-    s.MaxRetryCount = c.FMaxRetryCount;
-    s.MaxSleepTime = c.FMaxSleepTime;
-    s.SleepTimeIncrementor = c.FSleepTimeIncrementor;
-    s.CreationDelay = c.FCreationDelay;
-    s.UseProxyServer = c.FUseProxyServer;
-    s.ProxyServer = c.FProxyServer;
-    s.ProxyUsername = c.FProxyUsername;
-    s.ProxyPassword = c.FProxyPassword;
-    s.ProxyServerPort = c.FProxyServerPort;
-    s.AnalyseOnlySingleURL = c.FAnalyseOnlySingleURL;
-    s.MaxAnalysisItems = c.FMaxAnalysisItems;
-    s.MaxURLLevel = c.FMaxURLLevel;
-    s.StripOffParams = c.FStripOffParams;
-    s.DetectXMLFiles = c.FDetectXMLFiles;
-    s.HTMLTagAnalysis = c.FHTMLTagAnalysis;
-    s.CSSTagAnalysis = c.FCSSTagAnalysis;
-    s.UseRobotsExcludeList = c.FUseRobotsExcludeList;
-    s.UseRobotsIncludeList = c.FUseRobotsIncludeList;
-    s.OvelmarkMode = c.FAnalyserMode == amOvelmark;
-    s.SaveExtImageInfoInDB = c.FSaveExtImageInfoInDB;
-    s.SaveExtATagInfoInDB = c.FSaveExtATagInfoInDB;
-    s.SaveExtLinkTagInfoInDB = c.FSaveExtLinkTagInfoInDB;
-    s.SaveExtMETATagInfoInDB = c.FSaveExtMETATagInfoInDB;
-    s.SaveExtHTagInfoInDB = c.FSaveExtHTagInfoInDB;
-    s.SocialMediaAnalysis = c.FSocialMediaAnalysis;
-    s.TitleTagMinLength = c.FMinTitleLength;
-    s.TitleTagMaxLength = c.FMaxTitleLength;
-    s.DescriptionTagMinLength = c.FMinDescriptionLength;
-    s.DescriptionTagMaxLength = c.FMaxDescriptionLength;
-    s.KeywordTagMinLength = c.FMinKeywordsLength;
-    s.KeywordTagMaxLength = c.FMaxKeywordsLength;
-    return s;
-}
 
 enum class Rebuild { Done, Cancelled, Failed };
 
@@ -280,7 +239,7 @@ void ReanalyseFailedURLs(TDomainCrawler &c, IReanalysisProgress *progress)
 
     // 15. - 17. the threads, as a crawl start makes them
     post(c, WM_ANALYSISSTART);
-    TCrawlRunSettings settings = runSettings(c);
+    TCrawlRunSettings settings = CrawlRunSettingsFor(c);
     auto run = std::make_shared<TCrawlRun>(c, std::move(settings));
     run->DatabaseKeeper = keeper;
     run->RobotsExcludePatterns = c.FRobotsExcludeList->Items();
