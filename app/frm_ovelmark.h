@@ -237,6 +237,8 @@ private:
     void connectStoredCrawlCommands();
     void connectFolderCommands();
     void emptyResultGrids();
+    // Closes a stored crawl whose load failed or was cancelled and tells the user.
+    void closeStoredCrawlAfterFailure(const QString &message, bool showViewArea);
 
     MainWindowOptions m_options;
     QHash<QString, QAction *> m_actions;

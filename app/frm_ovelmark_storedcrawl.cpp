@@ -206,37 +206,28 @@ void TfrmOvelmark::DataBaseLoadedMessageReceiver(const WindowMessageEvent &)
 
 void TfrmOvelmark::DataBaseNotLoadedMessageReceiver(const WindowMessageEvent &)
 {
-    acCloseDBExecute();
-    setButtonShown(btnStart, true);
-    setButtonShown(btnReanalyse, false);
-    setButtonShown(btnStop, false);
-    letMessagesRun();
-    NotifyUser(uiText(TextId::txtAnalyseProgress), uiText(TextId::txtTheAnalysesDatabaseCouldNotBeLoaded));
-    DisplayProgress();
-    if (ApplicationSettings)
-        ApplicationSettings->FAppMode = amIdle;
-    if (DomainCrawler)
-        DomainCrawler->FAnalyserMode = amOvelmark;
-    if (viewHooks.UpdateAnalysisTreeView)
-        viewHooks.UpdateAnalysisTreeView();
-    UpdateButtons();
-    action(QStringLiteral("acLoadAnalyseDB"))->setEnabled(true);
-    CurrentDOmain.clear();
-    letMessagesRun();
+    closeStoredCrawlAfterFailure(uiText(TextId::txtTheAnalysesDatabaseCouldNotBeLoaded), false);
 }
 
 void TfrmOvelmark::DataBaseLoadingCancelledMessageReceiver(const WindowMessageEvent &)
 {
     // The re-analysis' rebuild was cancelled: the stored crawl is closed as after a
-    // failed load, with its own words.
+    // failed load, with its own words, and the work area stays on the views.
+    closeStoredCrawlAfterFailure(uiText(TextId::txtTheReloadingOfTheAnalysisDatabseHaseBeen), true);
+}
+
+void TfrmOvelmark::closeStoredCrawlAfterFailure(const QString &message, bool showViewArea)
+{
     acCloseDBExecute();
     setButtonShown(btnStart, true);
     setButtonShown(btnReanalyse, false);
     setButtonShown(btnStop, false);
     letMessagesRun();
-    NotifyUser(uiText(TextId::txtAnalyseProgress), uiText(TextId::txtTheReloadingOfTheAnalysisDatabseHaseBeen));
-    tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
-    AnalysisPager->setCurrentIndex(0);
+    NotifyUser(uiText(TextId::txtAnalyseProgress), message);
+    if (showViewArea) {
+        tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
+        AnalysisPager->setCurrentIndex(0);
+    }
     DisplayProgress();
     if (ApplicationSettings)
         ApplicationSettings->FAppMode = amIdle;
