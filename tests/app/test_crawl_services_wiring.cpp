@@ -8,6 +8,7 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/service_settings.h"
 #include "settings/secret_store.h"
+#include "support/loopback_server.h"
 #include "../crawler/smtp_standin.h"
 
 #include <QCoreApplication>
@@ -226,6 +227,35 @@ TEST(AppCrawlServices, RealNoticeRefusedByTheServerShowsTheFailure)
     EXPECT_EQ(f.dialogs->tasks[0].instruction, uiText(TextId::txtTheNotificationEmalCouldNotBeSent));
     for (const auto &c : smtp.commands())
         EXPECT_FALSE(c.line.contains("s3cret"));
+}
+
+TEST(AppCrawlServices, RealUploadRefusedByTheServiceShowsTheStatusLineWhenItCompletes)
+{
+    LoopbackServer service(LoopbackServer::Scheme::Https);
+    service.route("/de/adddbresult", ScriptedResponse::text("no", 500));
+    const QString origin = service.origin();
+    const QString ca = service.caFile();
+    RealEngineWindow f([&](TServiceSettings &s) {
+        s.StatisticsServiceURL = origin + QLatin1Char('/');
+        s.CaFile = ca;
+    });
+    ApplicationSettings->FSendStatisticData = true;
+    ApplicationSettings->FSendAnalysedItems = true;
+    DomainCrawler->FProgressData.FAnalysed = 7;
+    f.window->SendStatisticsAfterCrawl();
+    ASSERT_TRUE(waitFor([&] { return f.window->PendingStatisticsUploads() == 0; }, 20000));
+    const auto requests = service.requestsFor("/de/adddbresult");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].query.startsWith("url=http%3A%2F%2F127.0.0.1%3A1%2F&ai=7&")) << requests[0].query.constData();
+    ASSERT_EQ(f.dialogs->messages.size(), 1);
+    EXPECT_TRUE(f.dialogs->messages[0].endsWith(QStringLiteral("\n\r\n\rHTTP/1.1 500 Internal Server Error")))
+        << f.dialogs->messages[0].toStdString();
+
+    // Switched off: nothing reaches the service.
+    ApplicationSettings->FSendStatisticData = false;
+    f.window->SendStatisticsAfterCrawl();
+    EXPECT_EQ(f.window->PendingStatisticsUploads(), 0);
+    EXPECT_EQ(service.requestsFor("/de/adddbresult").size(), 1u);
 }
 
 TEST(AppCrawlServices, GeoIpReplyFromAWorkerThreadIsShownOnTheWindowsThread)
