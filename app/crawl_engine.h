@@ -3,6 +3,7 @@
 // fields: the calls that run, stop and report a crawl. Kept behind one interface so
 // that every call into the engine is in one place and a test can stand in for it.
 #include "crawler/crawl_reload.h"
+#include "crawler/stats_upload.h"
 
 #include <QString>
 
@@ -37,9 +38,13 @@ public:
     // The domain worker's progress in percent; false when no domain worker exists.
     virtual bool DomainWorkerProgress(const TDomainCrawler &crawler, int &progress) const = 0;
 
-    // End-of-crawl services; each does nothing unless the settings switch it on.
-    virtual void SendAnalysisDataToTenvoric(TDomainCrawler &crawler) = 0;
-    virtual void SendEMailNotification(TDomainCrawler &crawler) = 0;
+    // End-of-crawl services with the settings of ApplicationSettings; each does
+    // nothing unless the settings switch it on.
+    // The upload: its figures are taken at the call, the request runs on a thread of
+    // its own; the outcome's message (if any) is for the user.
+    virtual std::future<TUploadOutcome> SendAnalysisDataToTenvoric(TDomainCrawler &crawler) = 0;
+    // The e-mail notice: false, with the reason in *error, when it could not be sent.
+    virtual bool SendEMailNotification(TDomainCrawler &crawler, QString *error) = 0;
 
     // Stored crawls; by default the crawler library's own routines.
     // The read-only check of a picked file (this program's result database?).

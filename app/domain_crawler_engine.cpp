@@ -1,9 +1,16 @@
 #include "app/crawl_engine.h"
 
+#include "app/crawl_services.h"
+#include "crawler/domain_worker.h"
+#include "settings/app_settings.h"
+#include "settings/global_routines.h"
+
 #include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/reanalyse.h"
 #include "crawler/url_worker.h"
+
+#include <QLocale>
 
 namespace ovl {
 namespace {
@@ -28,14 +35,34 @@ public:
         return out;
     }
 
-    // HOOK(crawler): the domain worker (robots.txt, DNS, WHOIS, geo-IP, icons) and
-    // its FProgress; until it exists there is nothing to show in row 0.
-    bool DomainWorkerProgress(const TDomainCrawler &, int &) const override { return false; }
+    // The domain worker runs inside Start, which lets window messages run while it
+    // waits; FDomainWorkerThread is set and cleared there, on this thread.
+    bool DomainWorkerProgress(const TDomainCrawler &crawler, int &progress) const override
+    {
+        if (!crawler.FDomainWorkerThread)
+            return false;
+        progress = crawler.FDomainWorkerThread->FProgress.load();
+        return true;
+    }
 
-    // HOOK(crawler): the statistics upload and the e-mail notice of the crawl engine
-    // (both do nothing unless the settings switch them on).
-    void SendAnalysisDataToTenvoric(TDomainCrawler &) override {}
-    void SendEMailNotification(TDomainCrawler &) override {}
+    std::future<TUploadOutcome> SendAnalysisDataToTenvoric(TDomainCrawler &crawler) override
+    {
+        TStatisticsSwitches switches;
+        if (ApplicationSettings)
+            switches = StatisticsSwitchesFrom(*ApplicationSettings);
+        return ovl::SendAnalysisDataToTenvoric(crawler, switches, crawler.FServiceSettings);
+    }
+
+    bool SendEMailNotification(TDomainCrawler &crawler, QString *error) override
+    {
+        if (!ApplicationSettings)
+            return true;
+        const QString sep = QLocale().groupSeparator();
+        const TEMailNoticeFigures figures = NoticeFigures(crawler, SecondsToDurationText(crawler.FNeededSeconds),
+                                                          sep.isEmpty() ? QChar(',') : sep.at(0));
+        return ovl::SendEMailNotification(EMailSettingsFrom(*ApplicationSettings), figures, crawler.FServiceSettings,
+                                          error);
+    }
 };
 
 } // namespace

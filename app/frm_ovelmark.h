@@ -38,6 +38,7 @@ class TDomainCrawler;
 class TfrmAnalysisProgress;
 class TResultGrid;
 class ViewDispatcher;
+struct TServiceSettings;
 
 // The crawl controller of the program (created first by the main window, freed last).
 extern TDomainCrawler *DomainCrawler;
@@ -58,6 +59,9 @@ struct MainWindowOptions
     std::function<bool(const QString &)> openWithDesktop; // default: QDesktopServices
     // Starts a browser's command with one more argument, without a shell.
     std::function<void(const QString &, const QString &)> runBrowser; // default: OpenURLWithParams
+    // Changes where the crawl engine's outside services are reached (tests point them
+    // at loopback); default: the addresses of the settings.
+    std::function<void(TServiceSettings &)> adjustServices;
 };
 
 class TfrmOvelmark : public QMainWindow
@@ -121,6 +125,20 @@ public:
         // list, the open view, the view report).
         std::function<void()> RebuildOpenView;
     } viewHooks;
+
+    // --- outside services of a crawl (frm_ovelmark_services.cpp) -----------------------
+    // The end-of-crawl upload (when the settings allow it): runs off this thread; its
+    // message, if any, is shown when it completes.
+    void SendStatisticsAfterCrawl();
+    // The end-of-crawl e-mail notice (when switched on); a failure is shown.
+    void SendEMailNoticeAfterCrawl();
+    // Uploads not yet completed.
+    int PendingStatisticsUploads() const;
+    // Shows a geo-IP reply in a message box on this window's thread; callable from
+    // the domain worker's thread, returns when the box is closed.
+    std::function<void(const QString &)> GeoIpReplyCallback();
+    // The controller's service addresses and time-outs from the settings.
+    void TakeServiceSettings();
 
     // --- crawl messages ---------------------------------------------------------------
     void AddItemMessageReceiver(const WindowMessageEvent &msg);
@@ -249,6 +267,7 @@ private:
     bool m_singletonsFreed = false;
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
+    std::shared_ptr<struct PendingUploads> m_uploads;
     WindowHandle m_handle{this};
 };
 

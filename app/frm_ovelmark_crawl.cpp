@@ -196,6 +196,7 @@ void TfrmOvelmark::beginCrawl(const QString &address)
     DomainCrawler->FAnalyseURL = address;
     DomainCrawler->FAnalyserMode = amOvelmark;
     DomainCrawler->TakeStartSettings();
+    TakeServiceSettings();
 
     // 22-23.
     prepareProgressGrid();
@@ -378,7 +379,7 @@ void TfrmOvelmark::AnalysisStopMessageReceiver(const WindowMessageEvent &)
     if (!DomainCrawler || !ApplicationSettings)
         return;
     // 3-5.
-    engine().SendAnalysisDataToTenvoric(*DomainCrawler);
+    SendStatisticsAfterCrawl();
     letMessagesRun();
     if (!DomainCrawler || !ApplicationSettings)
         return;
@@ -407,7 +408,7 @@ void TfrmOvelmark::AnalysisStopMessageReceiver(const WindowMessageEvent &)
     letMessagesRun();
     if (!DomainCrawler)
         return;
-    engine().SendEMailNotification(*DomainCrawler);
+    SendEMailNoticeAfterCrawl();
     letMessagesRun();
     UpdateButtons();
     UpdateAnalysisTreeView();

@@ -63,6 +63,26 @@ QString FakeDialogs::openFileName(QWidget *, const QString &filter, const QStrin
     return f;
 }
 
+std::future<TUploadOutcome> FakeEngine::SendAnalysisDataToTenvoric(TDomainCrawler &)
+{
+    record("SendStatistics");
+    auto promise = std::make_shared<std::promise<TUploadOutcome>>();
+    std::future<TUploadOutcome> result = promise->get_future();
+    if (holdUpload)
+        heldUpload = promise;
+    else
+        promise->set_value(uploadOutcome);
+    return result;
+}
+
+bool FakeEngine::SendEMailNotification(TDomainCrawler &, QString *error)
+{
+    record("SendEMail");
+    if (!emailSent && error)
+        *error = emailError;
+    return emailSent;
+}
+
 void FakeEngine::record(const std::string &what)
 {
     calls.push_back(what);

@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -101,8 +102,10 @@ public:
         progress = domainProgress;
         return hasDomainWorker;
     }
-    void SendAnalysisDataToTenvoric(TDomainCrawler &) override { record("SendStatistics"); }
-    void SendEMailNotification(TDomainCrawler &) override { record("SendEMail"); }
+    // The upload's outcome is ready at once unless the test keeps uploadReply unset
+    // (then it is ready when the test sets it).
+    std::future<TUploadOutcome> SendAnalysisDataToTenvoric(TDomainCrawler &) override;
+    bool SendEMailNotification(TDomainCrawler &, QString *error) override;
     // The check and the reload are the library's own, on real files; the re-analysis
     // would crawl the stored addresses, so it is only recorded.
     void ReanalyseFailedURLs(TDomainCrawler &, IReanalysisProgress *) override { record("Reanalyse"); }
@@ -118,6 +121,11 @@ public:
     std::vector<WorkerProgressCopy> workers;
     bool hasDomainWorker = false;
     int domainProgress = 0;
+    TUploadOutcome uploadOutcome;                  // what an upload completes with
+    bool holdUpload = false;                       // keep the upload pending
+    std::shared_ptr<std::promise<TUploadOutcome>> heldUpload; // complete it with set_value
+    bool emailSent = true;
+    QString emailError;
 };
 
 struct WindowFixture

@@ -224,6 +224,8 @@ TEST(AppEndOfCrawl, StepsAfterTheStop)
     ApplicationSettings->FUseNotifications = true;
     ApplicationSettings->FntOnAnalysisFinished = true; // any switch announces both outcomes
     ApplicationSettings->FnmMessageDialog = true;
+    ApplicationSettings->FSendStatisticData = true;
+    ApplicationSettings->FSendEMailNotification = true;
     f.setCounts(120, 80, 0);
     w.tbpAnalyserPager->setCurrentWidget(w.pAnalysisProgress);
     w.acStopProcessingExecute();

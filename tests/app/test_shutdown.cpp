@@ -59,6 +59,8 @@ TEST(AppShutdown, ClosingDuringACrawlAsksStopsAndSavesInOrder)
     // settings saved and the singletons freed.
     std::vector<bool> savedAtCall;
     f.engine->onCall = [&](const std::string &) { savedAtCall.push_back(configHolds(f, url)); };
+    ApplicationSettings->FSendStatisticData = true;
+    ApplicationSettings->FSendEMailNotification = true;
     f.dialogs->confirmAnswers = {Dialogs::Answer::Yes};
     EXPECT_TRUE(f.window->close());
     EXPECT_EQ(f.engine->calls, (std::vector<std::string>{"Stop", "SendStatistics", "SendEMail"}));

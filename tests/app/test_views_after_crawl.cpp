@@ -5,6 +5,7 @@
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_view_ids.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/service_settings.h"
 #include "settings/secret_store.h"
 #include "support/loopback_server.h"
 #include "views/analysis_tree.h"
@@ -61,6 +62,15 @@ protected:
         o.secrets = std::make_shared<MemorySecretStore>();
         o.isOnline = [] { return true; };
         o.screenSize = QSize(1250, 1000);
+        // The domain worker's outside services: a closed loopback port each.
+        o.adjustServices = [](TServiceSettings &svc) {
+            svc.DnsServers = QStringLiteral("127.0.0.1:9");
+            svc.DenicWhoisServer = svc.InternicWhoisServer = QStringLiteral("127.0.0.1");
+            svc.WhoisPort = 9;
+            svc.GeoIpServiceURL = svc.PinterestCountURL = svc.LinkedInCountURL = svc.GooglePlusCountURL =
+                QStringLiteral("http://127.0.0.1:9");
+            svc.DnsTimeOut = svc.WhoisTimeOut = svc.GeoIpTimeOut = svc.ShareCountTimeOut = 300;
+        };
         window = std::make_unique<TfrmOvelmark>(o);
         window->LoadStoredState();
         ApplicationSettings->FNumberOfThreads = 2;
