@@ -21,6 +21,18 @@ namespace ovl {
 
 namespace {
 
+// A site on this machine has no public DNS, WHOIS or location records, and asking the
+// outside services about it would only hand them a local address.
+bool isLoopbackHost(QString host)
+{
+    host = host.remove(QLatin1Char('[')).remove(QLatin1Char(']')).toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")) ||
+        host == QLatin1String("::1") || host == QLatin1String("0:0:0:0:0:0:0:1"))
+        return true;
+    static const QRegularExpression v4(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    return v4.match(host).hasMatch();
+}
+
 // A failed step: its message is what the log line carries.
 struct StepFailure : std::runtime_error
 {
@@ -346,8 +358,10 @@ void TDomainWorker::Execute()
     }
     step(60);
 
+    const bool onThisMachine = isLoopbackHost(url::urlHost(FCurrentURL));
+
     // 7. DNS
-    if (!terminated()) {
+    if (!terminated() && !onThisMachine) {
         try {
             const TDnsRecords d = LookupDnsRecords(url::urlHost(FCurrentURL).remove(QLatin1Char('[')).remove(QLatin1Char(']')),
                                                    m_services.DnsServers, m_services.DnsTimeOut);
@@ -380,7 +394,7 @@ void TDomainWorker::Execute()
     step(70);
 
     // 9. WHOIS and the creation date
-    if (!terminated()) {
+    if (!terminated() && !onThisMachine) {
         try {
             const TWhoisTarget target = ChooseWhoisTarget(FAnalyseURL, FParsedURLHost, m_services);
             row.REVERSEDNSLOOKUP = WhoisQuery(target.Server, m_services.WhoisPort, target.Query, m_services.WhoisTimeOut);

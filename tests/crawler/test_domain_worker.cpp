@@ -308,3 +308,20 @@ TEST(DomainWorker, AMissingDatabaseEndsTheRunAndTheCrawlGoesOn)
     EXPECT_EQ(site.proxy.requestCount(), 0);
     EXPECT_EQ(c.FProgressData.FActiveThreads.load(), 0);
 }
+
+TEST(DomainWorker, ASiteOnThisMachineIsNotLookedUpOutside)
+{
+    for (const char *start : {"http://127.0.0.1/", "http://localhost/", "http://[::1]/"}) {
+        QTemporaryDir dir;
+        const QString db = test::makeResultDatabase(dir);
+        Site site;
+        site.page(start, ScriptedResponse::text(Page));
+        Services services;
+        TDomainCrawler c;
+        prepare(c, db, QString::fromLatin1(start), site.proxy);
+        RunDomainWorker(c, services.settings());
+        EXPECT_TRUE(services.dns.queries().empty()) << start;
+        EXPECT_TRUE(services.whois.queries().empty()) << start;
+        EXPECT_EQ(domainRow(db).count(QStringLiteral("DOMAINIPV4")), 1u) << "the row is still written";
+    }
+}
