@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <vector>
 
 namespace ovl {
@@ -35,6 +36,12 @@ public:
     TMessageThrottle AddItemMessages;  // WM_ADDITEM
 
     std::vector<std::unique_ptr<TURLWorker>> Workers;
+    // Workers writing detail rows at the same time: the engine serialises inserts into
+    // one table on its page latches, and eight threads contending for them run slower
+    // than two taking turns. Detail tables have no keys, so a writer never waits here
+    // on another worker's transaction.
+    std::counting_semaphore<64> DetailWriters{2};
+
     // A connection held open for the whole crawl (see Start).
     std::shared_ptr<void> DatabaseKeeper;
 

@@ -447,6 +447,12 @@ void TURLWorker::Impl::classifyWithoutRequest()
 void TURLWorker::Impl::writeDetailRows()
 {
     const QVariant id = job.ID;
+    run.DetailWriters.acquire();
+    struct Release
+    {
+        std::counting_semaphore<64> &s;
+        ~Release() { s.release(); }
+    } release{run.DetailWriters};
     auto guarded = [this](int code, const char *table, auto &&fn) {
         try {
             fn();
