@@ -74,4 +74,15 @@ void MakeURLNames(const QString &rootURL, QString &urlName, QString &wwwURLName)
     wwwURLName = protocol + QStringLiteral("://www.") + host;
 }
 
+TCrawlRun::TDatabaseTurn::TDatabaseTurn(TCrawlRun &run)
+    : m_run(run), m_held(run.m_databaseTurns.try_acquire_for(std::chrono::milliseconds(100)))
+{
+}
+
+TCrawlRun::TDatabaseTurn::~TDatabaseTurn()
+{
+    if (m_held)
+        m_run.m_databaseTurns.release();
+}
+
 } // namespace ovl

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <vector>
 
 namespace ovl {
@@ -35,6 +36,23 @@ public:
     TMessageThrottle AddItemMessages;  // WM_ADDITEM
 
     std::vector<std::unique_ptr<TURLWorker>> Workers;
+    // Turns for the workers' database calls. The engine serialises writes on its own
+    // latches, and eight threads contending for them run far slower than two taking
+    // turns. A turn is waited for only a while: a worker whose call should ever wait on
+    // another worker's transaction cannot hold the others up for good.
+    class TDatabaseTurn
+    {
+    public:
+        explicit TDatabaseTurn(TCrawlRun &run);
+        ~TDatabaseTurn();
+        TDatabaseTurn(const TDatabaseTurn &) = delete;
+        TDatabaseTurn &operator=(const TDatabaseTurn &) = delete;
+
+    private:
+        TCrawlRun &m_run;
+        bool m_held;
+    };
+
     // A connection held open for the whole crawl (see Start).
     std::shared_ptr<void> DatabaseKeeper;
 
@@ -49,6 +67,7 @@ public:
     void FlushMessages();
 
 private:
+    std::counting_semaphore<64> m_databaseTurns{2};
     std::mutex m_idleLock;
     std::condition_variable m_idleCv;
     std::uint64_t m_idleGeneration = 0;

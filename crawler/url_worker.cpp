@@ -133,6 +133,7 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
         tx = nullptr;
         if (openTx) {
             try {
+                TCrawlRun::TDatabaseTurn turn(run);
                 openTx->commit();
             } catch (const std::exception &e) {
                 log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Commit) - [") +
@@ -178,12 +179,14 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     void InsertPlaceholderRow(int id, const QString &url) override
     {
         BindPlaceholderRow(*qPlaceholder, id, url);
+        TCrawlRun::TDatabaseTurn turn(run);
         qPlaceholder->execute(*tx);
     }
     void InsertParentRow(int pid, int urlid) override
     {
         qParent->setInt64(QStringLiteral("PID"), pid);
         qParent->setInt(QStringLiteral("URLID"), urlid);
+        TCrawlRun::TDatabaseTurn turn(run);
         qParent->execute(*tx);
     }
 
@@ -267,6 +270,7 @@ void TURLWorker::Impl::startUp()
             qFaulty->setString(QStringLiteral("PARENTURL"), parent);
             qFaulty->setString(QStringLiteral("EXTRACTEDURL"), extracted);
             qFaulty->setString(QStringLiteral("EXTRACTEDURLSOURCE"), linkSource);
+            TCrawlRun::TDatabaseTurn turn(run);
             qFaulty->execute(*tx);
         } catch (const std::exception &e) {
             log(TLogKind::DatabaseInsert, QStringLiteral("CoreEngine Error 100060 - [") + threadId() +
@@ -485,6 +489,7 @@ void TURLWorker::Impl::writeDetailRows()
 
 void TURLWorker::Impl::writeRows(bool analysed)
 {
+    TCrawlRun::TDatabaseTurn turn(run);
     if (analysed)
         writeDetailRows();
     const TPageMeasures &m = measures;

@@ -98,6 +98,20 @@ QTime decodeTime(ISC_TIME value)
     return QTime(int(h), int(m), int(s), int(frac / 10));
 }
 
+// A short value for a BLOB parameter goes in as a VARCHAR that the engine turns into
+// the BLOB itself: this saves creating, filling and closing a BLOB object per value,
+// which dominates the cost of writing rows with several short text columns. Text goes
+// only into text BLOBs and bytes only into binary ones, so that no conversion between
+// character sets and raw bytes is asked of the engine; long values keep the segmented
+// path.
+bool shortIntoBlob(const Binding &b, const ParamType &desc)
+{
+    if (unsigned(b.bytes.size()) > kMaxVarying)
+        return false;
+    const bool textBlob = desc.subType == 1;
+    return b.kind == Binding::Text ? textBlob : !textBlob;
+}
+
 } // namespace
 
 struct Query::Impl
@@ -324,7 +338,7 @@ void Query::Impl::buildInput(Firebird::ITransaction *transaction)
             break;
         case Binding::Text:
         case Binding::Bytes:
-            if (desc.type == SQL_BLOB) {
+            if (desc.type == SQL_BLOB && !shortIntoBlob(b, desc)) {
                 w = desc;
                 w.length = sizeof(ISC_QUAD);
             } else {

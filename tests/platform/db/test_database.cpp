@@ -273,6 +273,75 @@ TEST(DbTypes, EveryResultColumnTypeRoundTrips)
     EXPECT_FALSE(q.next());
 }
 
+// Short values reach BLOB columns as VARCHARs the engine converts, long ones as BLOBs
+// written in segments; one prepared statement switches between the two as the values
+// change, and every value comes back as it went in.
+TEST(DbTypes, ShortAndLongValuesIntoBlobColumnsRoundTrip)
+{
+    TempDatabase db;
+    Connection c = db.connect();
+    c.executeDdl(QStringLiteral("CREATE TABLE BL (ID INTEGER, TB BLOB SUB_TYPE TEXT, BB BLOB)"));
+
+    const QString unicode = QString::fromUtf8("Grüße – 日本語 😀 ");
+    auto repeated = [](const QString &piece, qsizetype bytes) {
+        QString s;
+        while (s.toUtf8().size() < bytes)
+            s += piece;
+        return s;
+    };
+    auto bytesOf = [](qsizetype n) {
+        QByteArray b;
+        for (qsizetype i = 0; i < n; ++i)
+            b.append(char(i * 7 % 256));
+        return b;
+    };
+    struct Case { QString text; QByteArray bytes; };
+    const std::vector<Case> cases = {
+        {QStringLiteral("short"), bytesOf(10)},
+        {repeated(unicode, 200 * 1024), bytesOf(100 * 1024)},   // long: segmented
+        {unicode, QByteArray("\0\x01\xff", 3)},                     // short again after long
+        {repeated(unicode, 32000), bytesOf(32765)},                 // just under the limit
+        {repeated(QStringLiteral("x"), 32766), bytesOf(32766)},     // just over it
+        {QString(), QByteArray()},                                   // empty, not NULL
+        {repeated(unicode, 5000), bytesOf(70000)},                  // short text, long bytes
+    };
+    Query ins(c, QStringLiteral("INSERT INTO BL (ID, TB, BB) VALUES (:ID, :TB, :BB)"));
+    {
+        Transaction t(c);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            ins.setInt(QStringLiteral("ID"), int(i));
+            ins.setString(QStringLiteral("TB"), cases[i].text);
+            ins.setBytes(QStringLiteral("BB"), cases[i].bytes);
+            ins.execute(t);
+        }
+        // Text given as bytes and bytes given as text still reach the columns.
+        ins.setInt(QStringLiteral("ID"), 100);
+        ins.setBytes(QStringLiteral("TB"), QByteArray("raw text"));
+        ins.setString(QStringLiteral("BB"), QStringLiteral("abc"));
+        ins.execute(t);
+        t.commit();
+    }
+
+    Transaction t(c, {Isolation::ReadCommitted, true, -1});
+    Query sel(c, QStringLiteral("SELECT ID, TB, BB FROM BL ORDER BY ID"));
+    sel.execute(t);
+    size_t seen = 0;
+    while (sel.next()) {
+        const int id = sel.getInt(QStringLiteral("ID"));
+        if (id == 100) {
+            EXPECT_EQ(sel.getString(QStringLiteral("TB")), QStringLiteral("raw text"));
+            EXPECT_EQ(sel.getBytes(QStringLiteral("BB")), QByteArray("abc"));
+            continue;
+        }
+        ASSERT_LT(size_t(id), cases.size());
+        EXPECT_FALSE(sel.isNull(QStringLiteral("TB"))) << id;
+        EXPECT_EQ(sel.getString(QStringLiteral("TB")), cases[size_t(id)].text) << id;
+        EXPECT_EQ(sel.getBytes(QStringLiteral("BB")), cases[size_t(id)].bytes) << id;
+        ++seen;
+    }
+    EXPECT_EQ(seen, cases.size());
+}
+
 TEST(DbTypes, ValuesThatDoNotFitAreErrors)
 {
     TempDatabase db;
