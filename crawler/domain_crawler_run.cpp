@@ -262,4 +262,68 @@ void TDomainCrawler::Stop()
         FLOGFile.Close();
 }
 
+void TDomainCrawler::StartDomainAnalysis()
+{
+    FOnlyDomainAnalysis = true;
+    FInDomainAnalysis = true;
+    FStatus = 1;
+    FStartTime = QDateTime::currentDateTime();
+    try {
+        MakeResultFileNames();
+        if (FLOGMode == 1) {
+            QDir().mkpath(QFileInfo(FLogFileName).absolutePath());
+            OpenLog(true);
+        }
+        PrepareFirebirdEmbeddedDB();
+    } catch (...) {
+        // Nothing was analysed: the controller is idle again and the caller learns why.
+        FInDomainAnalysis = false;
+        FStatus = 0;
+        CloseLog();
+        throw;
+    }
+    post(*this, WM_DOMAINANALYSISSTART);
+    AddRootURLItem();
+    UpdateSettings();
+    // A stop that came during the steps above (window messages ran) skips the worker.
+    if (FStatus == 1) {
+        RunDomainWorker(*this, FServiceSettings);
+        PostProgress();
+        WaitWithMessages(100);
+    }
+    // Whether or not a stop came during the wait, the end results are written once, here.
+    FInDomainAnalysis = false;
+    FStatus = 1;
+    StopDomainAnalysis();
+    WaitWithMessages(100);
+    post(*this, WM_DOMAINANALYSISSTOP);
+}
+
+void TDomainCrawler::StopDomainAnalysis()
+{
+    if (FStatus == 2)
+        return;
+    FStatus = 2;
+    if (FInDomainAnalysis) {
+        // StartDomainAnalysis is waiting for the domain worker further down the stack:
+        // end the worker's work there; the end results are written when it returns.
+        if (FDomainWorkerThread)
+            FDomainWorkerThread->Terminate();
+        return;
+    }
+    {
+        std::lock_guard guard(FProgressData.Lock);
+        FProgressData.FActiveThreads = 0;
+    }
+    FStopTime = QDateTime::currentDateTime();
+    UpdateStatistics();
+    WriteRobotsListsToDB();
+    WriteMimeTypeListsToDB();
+    FStatus = 0;
+    PostProgress();
+    WaitWithMessages(20);
+    if (FLOGMode == 1 && FLOGFile.IsOpen())
+        FLOGFile.Close();
+}
+
 } // namespace ovl
