@@ -86,6 +86,9 @@ void TfrmOvelmark::createAnalysisViewArea()
     pIconFile = pages[9];
     Views->attachPage(1, pAnalysisView1);
     Views->attachPage(3, pAnalysisView2);
+    // The sitemaps, text, GEO IP, domain and icon pages.
+    for (int layout : {0, 5, 6, 7, 9})
+        Views->attachPage(layout, pages[layout]);
     Views->SetActivePage = [this](int layout) {
         if (layout >= 0 && layout < AnalysisPager->count())
             AnalysisPager->setCurrentIndex(layout);
@@ -96,8 +99,7 @@ void TfrmOvelmark::createAnalysisViewArea()
         CurrentAnalysisView = Views->CurrentAnalysisView;
         UpdateButtons();
     };
-    // The domain, server and site-file pages are filled by later work; their page is
-    // shown empty meanwhile.
+    // The dashboard and the to-do list, filled from the open crawl's figures.
     createDashboardPages();
     Views->ShowSpecialView = [this](int id, int) {
         if (id == avDashboard)
