@@ -85,6 +85,9 @@ void TfrmOvelmark::createAnalysisViewArea()
     pIconFile = pages[9];
     Views->attachPage(1, pAnalysisView1);
     Views->attachPage(3, pAnalysisView2);
+    // The sitemaps, text, GEO IP, domain and icon pages.
+    for (int layout : {0, 5, 6, 7, 9})
+        Views->attachPage(layout, pages[layout]);
     Views->SetActivePage = [this](int layout) {
         if (layout >= 0 && layout < AnalysisPager->count())
             AnalysisPager->setCurrentIndex(layout);
@@ -95,8 +98,8 @@ void TfrmOvelmark::createAnalysisViewArea()
         CurrentAnalysisView = Views->CurrentAnalysisView;
         UpdateButtons();
     };
-    // The dashboard, the to-do list and the domain, server and site-file pages are
-    // filled by later work; their page is shown empty meanwhile.
+    // The dashboard and the to-do list are filled by later work; their page is shown
+    // empty meanwhile.
     Views->ShowSpecialView = [](int, int) {};
     Views->ShowInformation = [this](const QString &text) { dialogs().information(this, text); };
     Views->ShowError = [this](const QString &text) { dialogs().information(this, text); };

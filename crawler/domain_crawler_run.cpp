@@ -4,6 +4,7 @@
 #include "crawler/domain_worker.h"
 #include "crawler/result_schema.h"
 #include "crawler/robots.h"
+#include "crawler/url_normalise.h"
 #include "crawler/url_distributor.h"
 #include "crawler/url_rows.h"
 #include "crawler/url_worker.h"
@@ -67,13 +68,16 @@ void prepareRobotsPatterns(TDomainCrawler &c, const TCrawlRunSettings &s)
     client.setUserAgent(s.UserAgent);
     client.setConnectTimeoutMs(s.ConnectionTimeOut);
     client.setReadTimeoutMs(s.ReadTimeOut);
-    client.setMaxBodySize(4 * MaxRobotsTxtChars);
+    // A larger file is read up to the cap and what was read is obeyed.
+    client.setMaxBodySize(MaxRobotsTxtBytes);
+    client.setKeepBodyPrefix(true);
     if (!s.CaFile.isEmpty())
         client.setCaFile(s.CaFile);
     const http::Response r = client.get(RobotsTxtURL(c.FAnalyseURL));
-    if (!r.ok() || r.status != 200)
+    const bool cut = r.error == http::ErrorKind::TooLarge;
+    if (!(r.ok() || cut) || r.status != 200)
         return;
-    for (const TRobotsEntry &e : ReadRobotsTxt(QString::fromUtf8(r.body), c.FAnalyseURL))
+    for (const TRobotsEntry &e : ReadRobotsTxt(RobotsTxtText(r.body, cut), c.FAnalyseURL, s.UserAgent))
         (e.Allow ? c.FRobotsIncludeList : c.FRobotsExcludeList)->Add(e.Pattern);
 }
 
@@ -126,6 +130,9 @@ void TDomainCrawler::Start()
     FStatus = 1;
     AnalysisTime.Start();
     FStartTime = QDateTime::currentDateTime();
+    // The start address in the form links to it are keyed in, so that the home page
+    // has one row however the address was typed ("HTTP://Host" is "http://host/").
+    FAnalyseURL = url::canonicalAuthority(FAnalyseURL);
     MakeResultFileNames();
     if (FLOGMode == 1 && FLogSwitches.Any()) {
         FLOGFile.Configure(FLOGMode, FLogSwitches);
@@ -161,8 +168,7 @@ void TDomainCrawler::Start()
     prepareRobotsPatterns(*this, settings);
     auto run = std::make_shared<TCrawlRun>(*this, std::move(settings));
     run->DatabaseKeeper = keeper;
-    run->RobotsExcludePatterns = FRobotsExcludeList->Items();
-    run->RobotsIncludePatterns = FRobotsIncludeList->Items();
+    run->Robots = TRobotsRules(FRobotsExcludeList->Items(), FRobotsIncludeList->Items());
     MakeURLNames(FAnalyseURL, run->URLName, run->WWWURLName);
     FRun = run;
 

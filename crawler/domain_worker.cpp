@@ -299,7 +299,7 @@ void TDomainWorker::Execute()
         try {
             const http::Response r = get(RobotsTxtURL(FCurrentURL));
             row.ROBOTSTXT = bodyText(r);
-            for (const TRobotsEntry &e : ReadRobotsTxt(row.ROBOTSTXT, FAnalyseURL)) {
+            for (const TRobotsEntry &e : ReadRobotsTxt(row.ROBOTSTXT, FAnalyseURL, FUserAgent)) {
                 const bool allow = e.Allow;
                 (allow ? c.FRobotsIncludeList : c.FRobotsExcludeList)->Add(e.Pattern);
                 const QString table = allow ? QStringLiteral("RobotsIncludeListTable")

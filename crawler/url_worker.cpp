@@ -319,8 +319,7 @@ void TURLWorker::Impl::startUp()
     TLinkDiscoveryShared shared;
     shared.Dictionary = &crawler.ResultURLDictionary;
     shared.Progress = &crawler.FProgressData;
-    shared.RobotsExcludePatterns = &run.RobotsExcludePatterns;
-    shared.RobotsIncludePatterns = &run.RobotsIncludePatterns;
+    shared.Robots = &run.Robots;
     shared.UseRobotsExcludeList = s.UseRobotsExcludeList;
     shared.UseRobotsIncludeList = s.UseRobotsIncludeList;
     shared.RecordExcludedURL = [this](const QString &u) { crawler.RobotsExcludeURLList->Add(u); };
