@@ -34,10 +34,13 @@ class CrawlEngine;
 class Dialogs;
 class NotificationChannels;
 class SecretStore;
+class TDashboardPage;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
+class TToDoListPage;
 class TResultGrid;
 class ViewDispatcher;
+struct CrawlFigures;
 struct TServiceSettings;
 
 // The crawl controller of the program (created first by the main window, freed last).
@@ -209,6 +212,14 @@ public:
     void CreateAnalysisViewHTMLListsForOnlineHelp();
     // How long it lets the window redraw after each language switch, in milliseconds.
     quint32 HelpListLanguageWait = 2500;
+    // The dashboard and the to-do list (frm_ovelmark_dashboard.cpp): filled from the
+    // open crawl's figures when their node is opened.
+    TDashboardPage *Dashboard = nullptr;
+    TToDoListPage *ToDoList = nullptr;
+    void CreateDashBoard();
+    void CreateToDoList();
+    // The crawl controller's counters and the open crawl's domain row.
+    CrawlFigures FiguresOfOpenCrawl();
     QStackedWidget *DetailsPager = nullptr;
     QWidget *pURLReportView = nullptr;
 
@@ -237,6 +248,7 @@ private:
     void createWorkArea();
     void createProgressPage();
     void createAnalysisViewArea();
+    void createDashboardPages();
     QToolBar *ribbonPage(QWidget *page, const QString &title);
     QToolButton *toolButton(QToolBar *bar, const QString &actionName, const QString &buttonName = {},
                             QMenu *dropDown = nullptr);
