@@ -39,6 +39,8 @@ class TDomainCrawler;
 class TfrmAnalysisProgress;
 class TToDoListPage;
 class TResultGrid;
+class TURLDetailView;
+class TfrmLoadDetailDataProgress;
 class ViewDispatcher;
 struct CrawlFigures;
 struct TServiceSettings;
@@ -223,6 +225,17 @@ public:
     QStackedWidget *DetailsPager = nullptr;
     QWidget *pURLReportView = nullptr;
 
+    // --- the URL detail view (frm_ovelmark_details.cpp) --------------------------------
+    TURLDetailView *DetailView = nullptr;
+    // Loads one URL's details off this thread and shows the detail view when they are
+    // read. ID -1 finds the row by URL.
+    void ShowLinkDetails(qint64 ID, const QString &URL, const QString &MIMETYPE);
+    void acShowLinkItemDataExecute();
+    void acBackToMainViewExecute();
+    void acSaveImageAsDetailViewExecute();
+    // The progress window while a URL's details load (null otherwise).
+    TfrmLoadDetailDataProgress *detailProgress() const { return m_detailProgress; }
+
     // Progress page.
     QLabel *lvlProgressDomainURL = nullptr;
     QProgressBar *pbProgress = nullptr;
@@ -273,6 +286,11 @@ private:
     void connectStoredCrawlCommands();
     void connectFolderCommands();
     void emptyResultGrids();
+    void createDetailView();
+    void attachGridContextMenus();
+    // The save-picture button of the detail view's ribbon page, shown for pictures only.
+    void showImageDetailsButton(bool shown);
+    void detailLoadFinished(int outcome, const QString &error);
     // Closes a stored crawl whose load failed or was cancelled and tells the user.
     void closeStoredCrawlAfterFailure(const QString &message, bool showViewArea);
 
@@ -287,6 +305,8 @@ private:
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;
     WindowHandle m_handle{this};
+    TfrmLoadDetailDataProgress *m_detailProgress = nullptr;
+    QString m_detailURL;
 };
 
 // The text of id in the interface language; where the table has no text in that
