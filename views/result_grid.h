@@ -41,6 +41,9 @@ public:
     // chosen language's separators, dates in its short date-time form.
     QString localText(int row, int column) const;
     ResultSetModel *source() const { return m_source; }
+    // The text of any field of the statement in a row, shown or not (empty when the
+    // statement has no such field).
+    QString fieldText(int row, const QString &fieldName) const;
     // Re-reads the header captions (language switch).
     void refreshHeaders();
 
@@ -95,7 +98,8 @@ public:
     void applyFilters();
     // Visible (filtered) row count.
     int visibleRowCount() const;
-    // The raw text of a visible row's field by name, as the URL commands read it.
+    // The raw text of a visible row's field by name, as the URL commands read it; a
+    // field of the statement that no column shows counts too.
     QString selectedValue(const QString &fieldName) const;
 
 signals:
