@@ -254,6 +254,9 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    // The update check command (frm_ovelmark_update.cpp).
+    void connectUpdateCommands();
+    void acCheckForUpdatesExecute();
     void emptyResultGrids();
     // Closes a stored crawl whose load failed or was cancelled and tells the user.
     void closeStoredCrawlAfterFailure(const QString &message, bool showViewArea);

@@ -1,4 +1,5 @@
 #include "settings/global_routines.h"
+#include "texts/texts.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -152,6 +153,8 @@ TEST(GlobalRoutines, FindKeywordsInText)
 
 TEST(GlobalRoutines, DurationsInBothLanguages)
 {
+    ApplyGermanTexts(); // the unit words come from the one text table from its first load on
+
     struct Case { int d, h, m, s; const char *en, *de; };
     const Case parts[] = {
         {1, 0, 5, 1, "1 day 5 minutes 1 second", "1 Tag 5 Minuten 1 Sekunde"},
