@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "app/progress_windows.h"
+#include "analysis/analysis_view_ids.h"
 #include "crawler/domain_crawler.h"
 #include "views/analysis_tree.h"
 #include "views/result_grid.h"
@@ -98,9 +99,14 @@ void TfrmOvelmark::createAnalysisViewArea()
         CurrentAnalysisView = Views->CurrentAnalysisView;
         UpdateButtons();
     };
-    // The dashboard and the to-do list are filled by later work; their page is shown
-    // empty meanwhile.
-    Views->ShowSpecialView = [](int, int) {};
+    // The dashboard and the to-do list, filled from the open crawl's figures.
+    createDashboardPages();
+    Views->ShowSpecialView = [this](int id, int) {
+        if (id == avDashboard)
+            CreateDashBoard();
+        else if (id == avToDoList)
+            CreateToDoList();
+    };
     Views->ShowInformation = [this](const QString &text) { dialogs().information(this, text); };
     Views->ShowError = [this](const QString &text) { dialogs().information(this, text); };
     Views->ShowProgress = [this](const QString &text) {

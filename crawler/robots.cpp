@@ -248,13 +248,52 @@ std::u16string matchForm(QStringView s)
     return out;
 }
 
-std::uint64_t charMask(std::u16string_view s)
+// Which ASCII characters a text holds; the match form holds no others.
+struct CharSet
 {
-    std::uint64_t m = 0;
-    for (char16_t c : s)
-        m |= std::uint64_t(1) << (c & 63);
-    return m;
-}
+    std::uint64_t bits[2] = {0, 0};
+
+    void add(std::u16string_view s)
+    {
+        for (char16_t c : s)
+            bits[(c >> 6) & 1] |= std::uint64_t(1) << (c & 63);
+    }
+    bool within(const CharSet &other) const
+    {
+        return (bits[0] & ~other.bits[0]) == 0 && (bits[1] & ~other.bits[1]) == 0;
+    }
+};
+
+// A URL in match form with, for each character, where it occurs: a run of one
+// character is then found by a binary search instead of a scan.
+struct Subject
+{
+    std::u16string_view text;
+    CharSet chars;
+    std::vector<std::uint32_t> positions; // grouped by character, ascending within each
+    std::uint32_t start[129] = {};
+
+    explicit Subject(std::u16string_view u) : text(u)
+    {
+        chars.add(u);
+        for (char16_t c : u)
+            ++start[(c & 127) + 1];
+        for (int c = 0; c < 128; ++c)
+            start[c + 1] += start[c];
+        positions.resize(u.size());
+        std::uint32_t next[128];
+        std::copy(start, start + 128, next);
+        for (size_t i = 0; i < u.size(); ++i)
+            positions[next[u[i] & 127]++] = std::uint32_t(i);
+    }
+
+    size_t findChar(char16_t c, size_t from) const
+    {
+        const auto first = positions.begin() + start[c & 127], last = positions.begin() + start[(c & 127) + 1];
+        const auto it = std::lower_bound(first, last, std::uint32_t(from));
+        return it == last ? std::u16string_view::npos : size_t(*it);
+    }
+};
 
 // A literal run of a pattern with its failure table, so that finding it in a URL
 // takes time linear in both.
@@ -275,8 +314,11 @@ struct Piece
     }
 
     // First position at or after from where the piece starts, or npos.
-    size_t findIn(std::u16string_view s, size_t from) const
+    size_t findIn(const Subject &subject, size_t from) const
     {
+        if (text.size() == 1)
+            return subject.findChar(text[0], from);
+        const std::u16string_view s = subject.text;
         const size_t m = text.size();
         for (size_t i = from, k = 0; i < s.size(); ++i) {
             while (k > 0 && s[i] != text[k])
@@ -299,7 +341,7 @@ struct Rule
     std::u16string prefix;     // up to the first "*", anchored at the start
     std::vector<Piece> middle; // the runs between stars, each after the previous
     std::unique_ptr<Piece> last; // the run after the last star when "$" anchors it
-    std::uint64_t mask = 0;    // characters the runs after the prefix need
+    CharSet chars;             // characters the runs after the prefix need
 
     explicit Rule(const QString &pattern, bool isAllow) : allow(isAllow)
     {
@@ -314,7 +356,7 @@ struct Rule
         for (qsizetype i = 1; i < parts.size(); ++i) {
             std::u16string run = matchForm(parts[i]);
             length += int(run.size());
-            mask |= charMask(run);
+            chars.add(run);
             if (run.empty())
                 continue;
             if (anchoredEnd && i == parts.size() - 1)
@@ -324,15 +366,16 @@ struct Rule
         }
     }
 
-    bool matches(std::u16string_view u) const
+    bool matches(const Subject &subject) const
     {
+        const std::u16string_view u = subject.text;
         if (u.substr(0, prefix.size()) != prefix)
             return false;
         if (!wildcard)
             return !anchoredEnd || u.size() == prefix.size();
         size_t pos = prefix.size();
         for (const Piece &piece : middle) {
-            const size_t at = piece.findIn(u, pos);
+            const size_t at = piece.findIn(subject, pos);
             if (at == std::u16string_view::npos)
                 return false;
             pos = at + piece.text.size();
@@ -355,9 +398,17 @@ struct Rule
     }
 };
 
+// What the filter reads of every candidate before it looks at the rule itself.
+struct Brief
+{
+    int length;
+    bool allow;
+    CharSet chars;
+};
+
 constexpr size_t kKeyLength = 3;
 
-using Bucket = std::vector<int>;
+using Bucket = std::vector<int>; // rule numbers, longest rule first
 using Index = std::unordered_map<std::u16string_view, Bucket>;
 
 } // namespace
@@ -370,6 +421,8 @@ using Index = std::unordered_map<std::u16string_view, Bucket>;
 struct TRobotsRules::Impl
 {
     std::vector<Rule> rules;
+    std::vector<Brief> briefs;
+    bool anyAllow = false;
     std::vector<std::u16string> keys; // storage for the views of byRun
     Index byPrefix;
     std::vector<size_t> prefixLengths;
@@ -394,8 +447,11 @@ TRobotsRules::TRobotsRules(const QStringList &disallowPatterns, const QStringLis
             d->rules.emplace_back(p, true);
 
     d->keys.reserve(d->rules.size());
+    d->briefs.reserve(d->rules.size());
     for (size_t i = 0; i < d->rules.size(); ++i) {
         const Rule &r = d->rules[i];
+        d->briefs.push_back({r.length, r.allow, r.chars});
+        d->anyAllow = d->anyAllow || r.allow;
         if (const std::u16string *run = r.keyRun()) {
             d->keys.push_back(run->substr(0, kKeyLength));
             d->byRun[d->keys.back()].push_back(int(i));
@@ -403,6 +459,11 @@ TRobotsRules::TRobotsRules(const QStringList &disallowPatterns, const QStringLis
             d->byPrefix[r.prefix].push_back(int(i));
         }
     }
+    const std::vector<Brief> &briefs = d->briefs;
+    for (Index *index : {&d->byPrefix, &d->byRun})
+        for (auto &[key, bucket] : *index)
+            std::stable_sort(bucket.begin(), bucket.end(),
+                             [&briefs](int a, int b) { return briefs[size_t(a)].length > briefs[size_t(b)].length; });
     for (const auto &[key, bucket] : d->byPrefix)
         d->prefixLengths.push_back(key.size());
     for (const auto &[key, bucket] : d->byRun)
@@ -424,19 +485,22 @@ TRobotsDecision TRobotsRules::Decide(const QString &url, bool useExclude, bool u
     if (d->rules.empty() || !(useExclude || useInclude))
         return result;
     const std::u16string form = matchForm(url);
+    const Subject subject(form);
     const std::u16string_view u(form);
-    const std::uint64_t mask = charMask(u);
 
     int bestDisallow = -1, bestAllow = -1;
+    const bool allowsCount = useInclude && d->anyAllow;
     auto consider = [&](const Bucket &bucket) {
         for (int i : bucket) {
-            const Rule &r = d->rules[size_t(i)];
-            if (!(r.allow ? useInclude : useExclude))
+            const Brief &b = d->briefs[size_t(i)];
+            // Longest first: a shorter rule can no longer change the outcome, and one of
+            // the same length as the best DISALLOW only as an ALLOW (which wins a tie).
+            if (b.length <= bestAllow || b.length < bestDisallow || (b.length == bestDisallow && !allowsCount))
+                break;
+            if (!(b.allow ? useInclude : useExclude) || (b.length == bestDisallow && !b.allow)
+                || !b.chars.within(subject.chars) || !d->rules[size_t(i)].matches(subject))
                 continue;
-            int &best = r.allow ? bestAllow : bestDisallow;
-            if (r.length <= best || (r.mask & ~mask) != 0 || !r.matches(u))
-                continue;
-            best = r.length;
+            (b.allow ? bestAllow : bestDisallow) = b.length;
         }
     };
     for (size_t len : d->prefixLengths) {
@@ -475,7 +539,8 @@ bool RobotsPatternMatches(const QString &pattern, const QString &url)
 {
     if (pattern.isEmpty())
         return false;
-    return Rule(pattern, false).matches(matchForm(url));
+    const std::u16string form = matchForm(url);
+    return Rule(pattern, false).matches(Subject(form));
 }
 
 } // namespace ovl
