@@ -1,4 +1,3 @@
-#include "texts/texts.h"
 #include "settings/app_settings.h"
 #include "settings/global_routines.h"
 #include "settings/secret_store.h"
@@ -158,7 +157,6 @@ TEST(SystemRoutines, InstalledProductsAndColumnCaptions)
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");
 
-    ApplyGermanTexts(); // the captions come from the text table
     s.FCurrentLanguageID = lIdEnglish;
     EXPECT_EQ(s.GetResStringFromTableRow("sColumnURLDataSize"), "Data size");
     EXPECT_EQ(s.GetResStringFromTableRow("sColumnNope"), "");

@@ -6,6 +6,16 @@
 
 using namespace ovl;
 
+namespace {
+// The unit words, version and caption texts of these routines come from the one
+// text table, which installs its look-up when a language is first loaded.
+class TextTable : public ::testing::Environment
+{
+    void SetUp() override { ApplyGermanTexts(); }
+};
+const auto *const kTextTable = ::testing::AddGlobalTestEnvironment(new TextTable);
+} // namespace
+
 TEST(GlobalRoutines, PathsAndUrlJoining)
 {
     struct Case { const char *a, *b, *expected; };
@@ -153,8 +163,6 @@ TEST(GlobalRoutines, FindKeywordsInText)
 
 TEST(GlobalRoutines, DurationsInBothLanguages)
 {
-    ApplyGermanTexts(); // the unit words come from the one text table from its first load on
-
     struct Case { int d, h, m, s; const char *en, *de; };
     const Case parts[] = {
         {1, 0, 5, 1, "1 day 5 minutes 1 second", "1 Tag 5 Minuten 1 Sekunde"},
