@@ -285,6 +285,9 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    // The update check command (frm_ovelmark_update.cpp).
+    void connectUpdateCommands();
+    void acCheckForUpdatesExecute();
     void emptyResultGrids();
     void createDetailView();
     void attachGridContextMenus();
