@@ -373,11 +373,15 @@ void TfrmOvelmark::createRibbon()
     cornerLayout->addWidget(btnEnglish);
     tbpMainPager->setCornerWidget(corner, Qt::TopRightCorner);
     connect(btnGerman, &QToolButton::clicked, this, [this] {
+        if (viewBusy())
+            return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdGerman;
         SetLanguage(lIdGerman);
     });
     connect(btnEnglish, &QToolButton::clicked, this, [this] {
+        if (viewBusy())
+            return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdEnglish;
         SetLanguage(lIdEnglish);
@@ -391,6 +395,9 @@ void TfrmOvelmark::createRibbon()
 
 void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
 {
+    // The switch rebuilds the view on screen: never inside a view being built.
+    if (viewBusy())
+        return;
     if (ApplicationSettings)
         ApplicationSettings->FCurrentLanguageID = LanguageID;
     if (LanguageID == lIdGerman) {
