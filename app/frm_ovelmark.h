@@ -208,6 +208,12 @@ public:
     void UpdateAnalysisTreeView();
     // A crawl ended or a stored crawl was loaded: node colours, captions, the open view.
     void AnalysisDataChanged();
+    // Writes "analysis-view-list-de.html" and "analysis-view-list-en.html" to the
+    // desktop after switching to each language (frm_ovelmark_helplists.cpp); leaves the
+    // window in English and ends with the message "DONE". No command runs it.
+    void CreateAnalysisViewHTMLListsForOnlineHelp();
+    // How long it lets the window redraw after each language switch, in milliseconds.
+    quint32 HelpListLanguageWait = 2500;
     // The dashboard and the to-do list (frm_ovelmark_dashboard.cpp): filled from the
     // open crawl's figures when their node is opened.
     TDashboardPage *Dashboard = nullptr;
@@ -279,6 +285,9 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    // The update check command (frm_ovelmark_update.cpp).
+    void connectUpdateCommands();
+    void acCheckForUpdatesExecute();
     void emptyResultGrids();
     void createDetailView();
     void attachGridContextMenus();

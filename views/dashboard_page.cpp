@@ -312,6 +312,8 @@ void TDashboardPage::resizeEvent(QResizeEvent *e)
 void TDashboardPage::showEvent(QShowEvent *e)
 {
     QScrollArea::showEvent(e);
+    // The page may have been made before the texts were loaded.
+    setCaptions();
     PlaceDashboardPanels();
 }
 

@@ -2,6 +2,7 @@
 
 #include "reports/engine/data_source.h"
 
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace ovl::report {
@@ -100,6 +101,12 @@ void Report::clear()
     m_counters.clear();
     valueCallback = {};
     options = {};
+    m_temp.reset();
+}
+
+QString Report::tempFolder() const
+{
+    return m_temp && m_temp->isValid() ? m_temp->path() : QString();
 }
 
 } // namespace ovl::report

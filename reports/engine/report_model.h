@@ -33,6 +33,8 @@
 #include <optional>
 #include <vector>
 
+class QTemporaryDir;
+
 namespace ovl::report {
 
 class DataSource;
@@ -336,13 +338,19 @@ public:
     // "Memo1", "Memo2", ...: names unique in the report, as objects get them.
     QString uniqueName(const QString &prefix);
 
-    // Empties the report: pages, sources, callback and name counters.
+    // Empties the report: pages, sources, callback, name counters and its temporary
+    // folder (removed with its contents: the folder is the report's own).
     void clear();
+
+    // A private folder for files of this build (pictures, caches), or empty.
+    void setTempFolder(std::shared_ptr<QTemporaryDir> folder) { m_temp = std::move(folder); }
+    QString tempFolder() const;
 
 private:
     std::vector<std::unique_ptr<ReportPage>> m_pages;
     std::vector<std::unique_ptr<DataSource>> m_sources;
     std::vector<std::pair<QString, int>> m_counters;
+    std::shared_ptr<QTemporaryDir> m_temp;
 };
 
 } // namespace ovl::report
