@@ -114,9 +114,26 @@ public:
             return {};
         return dlg.selectedFiles().constFirst();
     }
+    QString saveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &defaultSuffix,
+                         const QString &initialFolder) override
+    {
+        QFileDialog dlg(parent, title, initialFolder, filter);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(defaultSuffix);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().constFirst();
+    }
 };
 
 } // namespace
+
+// A dialogs object without a save dialog of its own saves nothing.
+QString Dialogs::saveFileName(QWidget *, const QString &, const QString &, const QString &, const QString &)
+{
+    return {};
+}
 
 std::unique_ptr<Dialogs> makeWidgetDialogs()
 {

@@ -37,6 +37,9 @@ public:
     // The open-file dialog: the chosen existing file, or empty when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix,
                                  const QString &initialFolder) = 0;
+    // The save-file dialog: the chosen file name, or empty when cancelled.
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &filter,
+                                 const QString &defaultSuffix, const QString &initialFolder);
 };
 
 // The dialogs on screen (message boxes and a small radio-button dialog).

@@ -20,7 +20,13 @@ class DomainCrawlerEngine : public CrawlEngine
 {
 public:
     void Start(TDomainCrawler &crawler) override { crawler.Start(); }
-    void Stop(TDomainCrawler &crawler) override { crawler.Stop(); }
+    void Stop(TDomainCrawler &crawler) override
+    {
+        if (crawler.FOnlyDomainAnalysis)
+            crawler.StopDomainAnalysis();
+        else
+            crawler.Stop();
+    }
 
     std::vector<WorkerProgressCopy> WorkerProgress(const TDomainCrawler &crawler) const override
     {

@@ -255,12 +255,14 @@ void TfrmOvelmark::createWorkArea()
             DetailsPager->addWidget(w);
         }
         pURLReportView = namedPage(DetailsPager, "pURLReportView");
+        createDetailView();
     }
     pAnalysisProgress = namedPage(tbpAnalyserPager, "pAnalysisProgress");
     createProgressPage();
     pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");
     pReportProgress = namedPage(tbpAnalyserPager, "pReportProgress");
 
+    attachGridContextMenus();
     connect(tbpAnalyserPager, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
     connect(AnalysisPager, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });
 }

@@ -34,10 +34,15 @@ class CrawlEngine;
 class Dialogs;
 class NotificationChannels;
 class SecretStore;
+class TDashboardPage;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
+class TToDoListPage;
 class TResultGrid;
+class TURLDetailView;
+class TfrmLoadDetailDataProgress;
 class ViewDispatcher;
+struct CrawlFigures;
 struct TServiceSettings;
 
 // The crawl controller of the program (created first by the main window, freed last).
@@ -203,8 +208,33 @@ public:
     void UpdateAnalysisTreeView();
     // A crawl ended or a stored crawl was loaded: node colours, captions, the open view.
     void AnalysisDataChanged();
+    // Writes "analysis-view-list-de.html" and "analysis-view-list-en.html" to the
+    // desktop after switching to each language (frm_ovelmark_helplists.cpp); leaves the
+    // window in English and ends with the message "DONE". No command runs it.
+    void CreateAnalysisViewHTMLListsForOnlineHelp();
+    // How long it lets the window redraw after each language switch, in milliseconds.
+    quint32 HelpListLanguageWait = 2500;
+    // The dashboard and the to-do list (frm_ovelmark_dashboard.cpp): filled from the
+    // open crawl's figures when their node is opened.
+    TDashboardPage *Dashboard = nullptr;
+    TToDoListPage *ToDoList = nullptr;
+    void CreateDashBoard();
+    void CreateToDoList();
+    // The crawl controller's counters and the open crawl's domain row.
+    CrawlFigures FiguresOfOpenCrawl();
     QStackedWidget *DetailsPager = nullptr;
     QWidget *pURLReportView = nullptr;
+
+    // --- the URL detail view (frm_ovelmark_details.cpp) --------------------------------
+    TURLDetailView *DetailView = nullptr;
+    // Loads one URL's details off this thread and shows the detail view when they are
+    // read. ID -1 finds the row by URL.
+    void ShowLinkDetails(qint64 ID, const QString &URL, const QString &MIMETYPE);
+    void acShowLinkItemDataExecute();
+    void acBackToMainViewExecute();
+    void acSaveImageAsDetailViewExecute();
+    // The progress window while a URL's details load (null otherwise).
+    TfrmLoadDetailDataProgress *detailProgress() const { return m_detailProgress; }
 
     // Progress page.
     QLabel *lvlProgressDomainURL = nullptr;
@@ -231,6 +261,7 @@ private:
     void createWorkArea();
     void createProgressPage();
     void createAnalysisViewArea();
+    void createDashboardPages();
     QToolBar *ribbonPage(QWidget *page, const QString &title);
     QToolButton *toolButton(QToolBar *bar, const QString &actionName, const QString &buttonName = {},
                             QMenu *dropDown = nullptr);
@@ -254,7 +285,15 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    // The update check command (frm_ovelmark_update.cpp).
+    void connectUpdateCommands();
+    void acCheckForUpdatesExecute();
     void emptyResultGrids();
+    void createDetailView();
+    void attachGridContextMenus();
+    // The save-picture button of the detail view's ribbon page, shown for pictures only.
+    void showImageDetailsButton(bool shown);
+    void detailLoadFinished(int outcome, const QString &error);
     // Closes a stored crawl whose load failed or was cancelled and tells the user.
     void closeStoredCrawlAfterFailure(const QString &message, bool showViewArea);
 
@@ -269,6 +308,8 @@ private:
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;
     WindowHandle m_handle{this};
+    TfrmLoadDetailDataProgress *m_detailProgress = nullptr;
+    QString m_detailURL;
 };
 
 // The text of id in the interface language; where the table has no text in that

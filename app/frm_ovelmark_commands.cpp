@@ -195,6 +195,7 @@ void TfrmOvelmark::createActions()
     connect(action(QStringLiteral("acCloseApp")), &QAction::triggered, this, [this] { acCloseAppExecute(); });
     connectStoredCrawlCommands();
     connectFolderCommands();
+    connectUpdateCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)

@@ -5,6 +5,7 @@
 
 #include "app/frm_ovelmark.h"
 #include "views/result_grid.h"
+#include "views/url_detail_view.h"
 #include "crawler/domain_crawler.h"
 
 #include <QGroupBox>
@@ -90,25 +91,25 @@ void TfrmOvelmark::applyLanguageBindings(TLanguageID LanguageID)
 {
     // Labels and group boxes; a control not built yet is skipped.
     for (const LabelBinding &b : kLabelBindings) {
-        QWidget *control = findChild<QWidget *>(QString::fromLatin1(b.name));
-        if (!control)
+        // Every control of the name: a page may hold its own copy of a caption.
+        const QList<QWidget *> controls = findChildren<QWidget *>(QString::fromLatin1(b.name));
+        if (controls.isEmpty())
             continue;
         QString text = uiText(b.text);
         if (text.isEmpty())
             continue; // no wording in either language: keep the caption it has
         if (b.colon)
             text += QLatin1Char(':');
-        setControlText(control, text);
+        for (QWidget *control : controls)
+            setControlText(control, text);
     }
     // Column headers of the detail lists.
     for (const ColumnBinding &b : kColumnBindings) {
-        QWidget *list = findChild<QWidget *>(QString::fromLatin1(b.name));
-        if (!list)
-            continue;
         QStringList headers;
         for (TextId id : b.columns)
             headers << uiText(id);
-        setHeaders(list, headers);
+        for (QWidget *list : findChildren<QWidget *>(QString::fromLatin1(b.name)))
+            setHeaders(list, headers);
     }
     // The ribbon's tab groups, by index.
     tbpMainPager->setProperty("tabGroups", QStringList{uiText(TextId::txtReports), uiText(TextId::txtExtras),
@@ -122,6 +123,9 @@ void TfrmOvelmark::applyLanguageBindings(TLanguageID LanguageID)
             grid->setProperty("filterWords", words);
     }
 
+    // The detail view's tree, lines, tabs and charts.
+    if (DetailView)
+        DetailView->Retranslate();
     // The analysis tree's captions and the title of the open view, then the page on
     // screen in the new language: only once started, with a crawl open and the work
     // area showing.

@@ -31,32 +31,41 @@ void letMessagesRun()
     QCoreApplication::processEvents();
 }
 
-// The rebuild's progress in the window with a bar, a label and Cancel.
+// The rebuild's progress in its window: the current table's bar and row text, the
+// bar of all tables, the table's name and Cancel.
 class ReanalysisProgressWindow : public IReanalysisProgress
 {
 public:
     explicit ReanalysisProgressWindow(QWidget *parent) : m_parent(parent) {}
 
-    void Show(int overallMaximum, int) override
+    void Show(int overallMaximum, int processMaximum) override
     {
-        m_form = std::make_unique<TfrmLoadDetailDataProgress>(m_parent);
-        if (ApplicationSettings)
-            m_form->SetLanguage(ApplicationSettings->FCurrentLanguageID);
-        m_form->pbProgress->setRange(0, std::max(1, overallMaximum));
-        m_form->pbProgress->setValue(0);
+        m_form = std::make_unique<TfrmLoadDatabaseProgress>();
+        m_form->pbOverallProgress->setRange(0, std::max(1, overallMaximum));
+        m_form->pbOverallProgress->setValue(0);
+        m_form->pbProcess->setRange(0, std::max(1, processMaximum));
+        m_form->pbProcess->setValue(0);
+        m_form->lblStep->setText(QStringLiteral("..."));
         m_form->lblProgress->setText(QStringLiteral("..."));
+        m_form->SetLanguage(ApplicationSettings ? ApplicationSettings->FCurrentLanguageID : lIdGerman);
+        m_form->CentreOver(m_parent);
         m_form->show();
+        letMessagesRun();
     }
-    void SetStep(const QString &stepText, int) override
+    void SetStep(const QString &stepText, int processMaximum) override
     {
-        if (m_form)
-            m_form->lblProgress->setText(stepText);
+        if (!m_form)
+            return;
+        m_form->lblStep->setText(stepText);
+        m_form->pbProcess->setRange(0, std::max(1, processMaximum));
+        m_form->pbProcess->setValue(0);
     }
     void Advance(const QString &progressText) override
     {
         if (!m_form)
             return;
-        m_form->pbProgress->setValue(std::min(m_form->pbProgress->value() + 1, m_form->pbProgress->maximum()));
+        for (QProgressBar *bar : {m_form->pbProcess, m_form->pbOverallProgress})
+            bar->setValue(std::min(bar->value() + 1, bar->maximum()));
         m_form->lblProgress->setText(progressText);
     }
     void ProcessMessages() override { letMessagesRun(); }
@@ -70,7 +79,7 @@ public:
 
 private:
     QWidget *m_parent;
-    std::unique_ptr<TfrmLoadDetailDataProgress> m_form;
+    std::unique_ptr<TfrmLoadDatabaseProgress> m_form;
 };
 
 } // namespace

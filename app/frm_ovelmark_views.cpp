@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "app/progress_windows.h"
+#include "analysis/analysis_view_ids.h"
 #include "crawler/domain_crawler.h"
 #include "views/analysis_tree.h"
 #include "views/result_grid.h"
@@ -85,6 +86,9 @@ void TfrmOvelmark::createAnalysisViewArea()
     pIconFile = pages[9];
     Views->attachPage(1, pAnalysisView1);
     Views->attachPage(3, pAnalysisView2);
+    // The sitemaps, text, GEO IP, domain and icon pages.
+    for (int layout : {0, 5, 6, 7, 9})
+        Views->attachPage(layout, pages[layout]);
     Views->SetActivePage = [this](int layout) {
         if (layout >= 0 && layout < AnalysisPager->count())
             AnalysisPager->setCurrentIndex(layout);
@@ -95,9 +99,14 @@ void TfrmOvelmark::createAnalysisViewArea()
         CurrentAnalysisView = Views->CurrentAnalysisView;
         UpdateButtons();
     };
-    // The dashboard, the to-do list and the domain, server and site-file pages are
-    // filled by later work; their page is shown empty meanwhile.
-    Views->ShowSpecialView = [](int, int) {};
+    // The dashboard and the to-do list, filled from the open crawl's figures.
+    createDashboardPages();
+    Views->ShowSpecialView = [this](int id, int) {
+        if (id == avDashboard)
+            CreateDashBoard();
+        else if (id == avToDoList)
+            CreateToDoList();
+    };
     Views->ShowInformation = [this](const QString &text) { dialogs().information(this, text); };
     Views->ShowError = [this](const QString &text) { dialogs().information(this, text); };
     Views->ShowProgress = [this](const QString &text) {

@@ -3,6 +3,9 @@
 #include "texts/texts.h"
 
 #include <QCoreApplication>
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -74,6 +77,122 @@ void TfrmLoadDetailDataProgress::SetLanguage(TLanguageID LanguageID)
     else if (LanguageID == lIdEnglish)
         ApplyEnglishTexts();
     btnCancel->setText(txtCancel());
+}
+
+namespace {
+
+// The picture of a language button: a small flag.
+QIcon flagIcon(TLanguageID language)
+{
+    QPixmap pm(24, 16);
+    QPainter p(&pm);
+    if (language == lIdGerman) {
+        p.fillRect(0, 0, 24, 6, Qt::black);
+        p.fillRect(0, 5, 24, 6, QColor(0xDD, 0x00, 0x00));
+        p.fillRect(0, 10, 24, 6, QColor(0xFF, 0xCE, 0x00));
+    } else {
+        p.fillRect(pm.rect(), QColor(0x01, 0x21, 0x69));
+        p.setPen(QPen(Qt::white, 4));
+        p.drawLine(0, 8, 24, 8);
+        p.drawLine(12, 0, 12, 16);
+        p.setPen(QPen(QColor(0xC8, 0x10, 0x2E), 2));
+        p.drawLine(0, 8, 24, 8);
+        p.drawLine(12, 0, 12, 16);
+    }
+    return QIcon(pm);
+}
+
+} // namespace
+
+TfrmLoadDatabaseProgress::TfrmLoadDatabaseProgress(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmLoadDatabaseProgress"));
+    auto *outer = new QVBoxLayout(this);
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("pnlProgress"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(panel);
+    lblRenealysePreparationProgress = new QLabel(panel);
+    lblRenealysePreparationProgress->setObjectName(QStringLiteral("lblRenealysePreparationProgress"));
+    lblRenealysePreparationProgress->setWordWrap(true);
+    QFont headline = lblRenealysePreparationProgress->font();
+    headline.setPointSizeF(headline.pointSizeF() * 1.6);
+    lblRenealysePreparationProgress->setFont(headline);
+    lblRenealysePreparationProgress->setStyleSheet(QStringLiteral("color: #FF7200;"));
+    pbProcess = new QProgressBar(panel);
+    pbProcess->setObjectName(QStringLiteral("pbProcess"));
+    lblProgress = new QLabel(panel);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    pbOverallProgress = new QProgressBar(panel);
+    pbOverallProgress->setObjectName(QStringLiteral("pbOverallProgress"));
+    lblStep = new QLabel(panel);
+    lblStep->setObjectName(QStringLiteral("lblStep"));
+    for (QWidget *w : std::initializer_list<QWidget *>{lblRenealysePreparationProgress, pbProcess, lblProgress,
+                                                        pbOverallProgress, lblStep})
+        layout->addWidget(w);
+    outer->addWidget(panel);
+
+    auto *buttons = new QHBoxLayout;
+    btnGerman = new QPushButton(this);
+    btnEnglish = new QPushButton(this);
+    btnGerman->setObjectName(QStringLiteral("btnGerman"));
+    btnEnglish->setObjectName(QStringLiteral("btnEnglish"));
+    btnGerman->setIcon(flagIcon(lIdGerman));
+    btnEnglish->setIcon(flagIcon(lIdEnglish));
+    for (QPushButton *b : {btnGerman, btnEnglish}) {
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+    }
+    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setAutoDefault(false);
+    btnHelp->hide();
+    btnCancel = new QPushButton(this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setDefault(true);
+    buttons->addWidget(btnGerman);
+    buttons->addWidget(btnEnglish);
+    buttons->addWidget(btnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(btnCancel);
+    outer->addLayout(buttons);
+    setMinimumWidth(480);
+
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnGerman, &QPushButton::clicked, this, [this] { SetLanguage(lIdGerman); });
+    connect(btnEnglish, &QPushButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
+    // FormCreate
+    lblProgress->clear();
+    FCancelReloading = false;
+}
+
+void TfrmLoadDatabaseProgress::CentreOver(const QWidget *other)
+{
+    adjustSize();
+    if (other)
+        move(other->frameGeometry().center() - rect().center());
+}
+
+void TfrmLoadDatabaseProgress::btnCancelClick()
+{
+    FCancelReloading = true;
+    btnCancel->setEnabled(false);
+    QCoreApplication::processEvents();
+}
+
+void TfrmLoadDatabaseProgress::SetLanguage(TLanguageID LanguageID)
+{
+    if (ApplicationSettings)
+        ApplicationSettings->FCurrentLanguageID = LanguageID;
+    btnGerman->setChecked(LanguageID == lIdGerman);
+    btnEnglish->setChecked(LanguageID == lIdEnglish);
+    if (LanguageID == lIdGerman)
+        ApplyGermanTexts();
+    else if (LanguageID == lIdEnglish)
+        ApplyEnglishTexts();
+    btnCancel->setText(txtCancel());
+    lblRenealysePreparationProgress->setText(texts::text(TextId::txtPreparingForReanalysis));
 }
 
 double ProgressCellDelegate::fraction(const QString &cellText)

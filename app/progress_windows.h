@@ -37,6 +37,29 @@ private:
     void btnCancelClick();
 };
 
+// The window of the re-analysis' rebuild: a headline, the current table's bar and
+// row text, the bar of all tables and the table's name; Cancel and the language
+// buttons below. No border or caption bar, on top of the other windows.
+class TfrmLoadDatabaseProgress : public QDialog
+{
+public:
+    explicit TfrmLoadDatabaseProgress(QWidget *parent = nullptr);
+    void SetLanguage(TLanguageID LanguageID);
+    // Puts the window over the centre of another (the main window).
+    void CentreOver(const QWidget *other);
+
+    QLabel *lblRenealysePreparationProgress = nullptr;
+    QProgressBar *pbProcess = nullptr;
+    QLabel *lblProgress = nullptr;
+    QProgressBar *pbOverallProgress = nullptr;
+    QLabel *lblStep = nullptr;
+    QPushButton *btnCancel = nullptr, *btnGerman = nullptr, *btnEnglish = nullptr, *btnHelp = nullptr;
+    bool FCancelReloading = false;
+
+private:
+    void btnCancelClick();
+};
+
 // Column 2 of the progress grid: the cell's percent as an orange bar with the
 // percent centred on it.
 class ProgressCellDelegate : public QStyledItemDelegate

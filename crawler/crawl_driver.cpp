@@ -44,6 +44,8 @@ bool TCrawlDriver::event(QEvent *e)
     if (e->type() != WindowMessageEvent::eventType())
         return QObject::event(e);
     const auto *m = static_cast<WindowMessageEvent *>(e);
+    if (OnMessage)
+        OnMessage(m->message);
     switch (m->message) {
     case WM_ADDITEM:
         ++m_addItems;

@@ -34,6 +34,8 @@ public:
 
     // Called on every pass message before the end rule (tests stop a crawl midway).
     std::function<void()> OnPass;
+    // Called with every window message before it is handled.
+    std::function<void(int message)> OnMessage;
 
 protected:
     bool event(QEvent *e) override;

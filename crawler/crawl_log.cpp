@@ -1,5 +1,6 @@
 #include "crawler/crawl_log.h"
 
+#include "platform/db/database.h"
 #include "platform/http/http_client.h"
 
 #include <QFile>
@@ -111,8 +112,14 @@ void TCrawlLog::WriteToLOGFile(const QString &LOGText)
 {
     if (!m_open)
         return;
+    // An entry is one line: line breaks inside a message (the database engine's
+    // messages have several lines) become blanks.
+    QString text = LOGText;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
     // The stamp is taken before the lock; the entry is written as one piece under it.
-    const QByteArray entry = (LogStamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + LOGText
+    const QByteArray entry = (LogStamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + text
                               + u'\r').toUtf8();
     std::lock_guard guard(m_lock);
     if (m_file)
@@ -130,18 +137,41 @@ void TConnectionTrace::Clear()
     m_connection.clear();
     m_redirect.clear();
     m_lastRedirect.clear();
-    m_redirects = 0;
     m_inHeader = false;
+    m_reading = m_writing = false;
+    m_expected = 0;
+}
+
+void TConnectionTrace::EndOfRequest()
+{
+    if (m_writing)
+        WorkEndHandler(false);
+    if (m_reading)
+        WorkEndHandler(true);
+    m_reading = m_writing = false;
+    m_inHeader = false;
+    m_expected = 0;
 }
 
 void TConnectionTrace::OnHttpTrace(const http::TraceEvent &event, const QString &method)
 {
     const QString text = QString::fromUtf8(event.text).trimmed();
-    const bool header = event.kind == http::TraceKind::HeaderIn;
-    if (!header)
+    if (event.kind != http::TraceKind::HeaderIn)
         m_inHeader = false;
     switch (event.kind) {
     case http::TraceKind::Info:
+        if (text.isEmpty())
+            break;
+        // The library's own lines stand for the socket events of the connection.
+        if (text.startsWith(QLatin1String("Trying ")))
+            SocketAllocatedHandler();
+        StatusHandler(text);
+        if (text.startsWith(QLatin1String("Connected to ")))
+            ConnectedHandler();
+        else if (text.startsWith(QLatin1String("Closing connection"))
+                 || (text.startsWith(QLatin1String("Connection #")) && text.endsWith(QLatin1String("closed"))))
+            DisconnectedHandler();
+        break;
     case http::TraceKind::Tls:
         if (!text.isEmpty())
             StatusHandler(text);
@@ -155,15 +185,43 @@ void TConnectionTrace::OnHttpTrace(const http::TraceEvent &event, const QString 
             m_inHeader = false;
             break;
         }
+        if (text.startsWith(QLatin1String("HTTP/"))) {
+            // A new response: what was read of an earlier one is complete.
+            if (m_reading)
+                WorkEndHandler(true);
+            m_reading = false;
+            m_expected = 0;
+            m_inHeader = false;
+        }
         if (!m_inHeader) {
             AddLine(QStringLiteral("Header available"), true);
             m_inHeader = true;
         }
+        if (text.startsWith(QLatin1String("Content-Length:"), Qt::CaseInsensitive))
+            m_expected = text.mid(15).trimmed().toLongLong();
         AddLine(text, true);
         break;
-    case http::TraceKind::DataIn: WorkHandler(true, event.bytes); break;
-    case http::TraceKind::DataOut: WorkHandler(false, event.bytes); break;
-    case http::TraceKind::Redirect: RedirectHandler(text, method, ++m_redirects); break;
+    case http::TraceKind::DataIn:
+        if (!m_reading) {
+            WorkBeginHandler(true, m_expected);
+            m_reading = true;
+        }
+        WorkHandler(true, event.bytes);
+        break;
+    case http::TraceKind::DataOut:
+        if (!m_writing) {
+            WorkBeginHandler(false, event.bytes);
+            m_writing = true;
+        }
+        WorkHandler(false, event.bytes);
+        break;
+    case http::TraceKind::Redirect:
+        if (m_reading)
+            WorkEndHandler(true);
+        m_reading = false;
+        // The client numbers the hops of each request from 1.
+        RedirectHandler(text, method, int(event.bytes));
+        break;
     }
 }
 
@@ -235,6 +293,44 @@ QString TConnectionTrace::RedirectText() const { return joinLines(m_redirect); }
 void LogAuthorizationEvent(TCrawlLog &log, const QString &which, const QString &url)
 {
     log.Write(TLogKind::Mode, QStringLiteral("CoreEngine Error - ") + which + QStringLiteral(" - ") + url);
+}
+
+void LogAuthorizationChallenges(TCrawlLog &log, const http::Response &response, const QString &url)
+{
+    if (!response.ok())
+        return;
+    if (response.status == 401 && response.headers.contains("WWW-Authenticate")) {
+        LogAuthorizationEvent(log, QStringLiteral("SelectAuthorizationHandler"), url);
+        LogAuthorizationEvent(log, QStringLiteral("AuthorizationHandler"), url);
+    } else if (response.status == 407 && response.headers.contains("Proxy-Authenticate")) {
+        LogAuthorizationEvent(log, QStringLiteral("SelectProxyAuthorizationHandler"), url);
+        LogAuthorizationEvent(log, QStringLiteral("ProxyAuthorizationHandler"), url);
+    }
+}
+
+void AttachDataAccessErrorHandlers(db::Connection &con, TCrawlLog &log, TErrorWriter writer, const QString &threadId)
+{
+    con.setErrorHook([&log, writer, threadId](const db::DbError &e, db::ErrorOrigin origin) {
+        const int code = origin == db::ErrorOrigin::Connection ? 100100 : 100120;
+        const QString initiator = origin == db::ErrorOrigin::Connection    ? QStringLiteral("Connection")
+                                  : origin == db::ErrorOrigin::Transaction ? QStringLiteral("Transaction")
+                                                                           : QStringLiteral("Query");
+        switch (writer) {
+        case TErrorWriter::Controller:
+            log.Write(TLogKind::Connection, logtext::ControllerError(code) + e.message() + QStringLiteral(" | Sender - ")
+                                                + initiator + QStringLiteral(" | Initiator - ") + initiator);
+            break;
+        case TErrorWriter::URLWorker:
+            log.Write(TLogKind::ConnectionWorker, QStringLiteral("CoreEngine Error %1 - [").arg(code) + threadId
+                                                      + QStringLiteral("] - ") + e.message() + QStringLiteral(" | ")
+                                                      + initiator);
+            break;
+        case TErrorWriter::DomainWorker:
+            log.Write(TLogKind::Connection,
+                      QStringLiteral("CoreEngine Error %1 - [DOMAINWORKER] - ").arg(code) + e.message());
+            break;
+        }
+    });
 }
 
 } // namespace ovl

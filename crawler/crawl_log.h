@@ -16,6 +16,10 @@ namespace ovl {
 
 namespace http {
 struct TraceEvent;
+struct Response;
+}
+namespace db {
+class Connection;
 }
 
 // The sixteen log switches, in their declared order.
@@ -71,6 +75,18 @@ inline constexpr const char *DomainWorker = "[DOMAINWORKER]";
 // "CoreEngine Error <code> - [DOMAINCRAWLER] - "
 QString ControllerError(int code);
 } // namespace logtext
+
+class TCrawlLog;
+
+// Who attaches the data-access error handlers: the controller, a URL worker (named
+// by its system thread id) or the domain worker.
+enum class TErrorWriter { Controller, URLWorker, DomainWorker };
+
+// Attaches a writer's data-access error handlers to a connection: every error of
+// the connection (code 100100) or of a statement on it (100120) is written to the
+// log under the writer's switches, then goes on to the step that ran it.
+void AttachDataAccessErrorHandlers(db::Connection &con, TCrawlLog &log, TErrorWriter writer,
+                                   const QString &threadId = QString());
 
 class TCrawlLog
 {
@@ -132,6 +148,9 @@ public:
     // Feeds one event of the HTTP client's trace hook into the lists; method is the
     // request's ("GET" or "HEAD"), recorded with each redirect.
     void OnHttpTrace(const http::TraceEvent &event, const QString &method);
+    // Called when a request of the client has returned: closes a transfer that was
+    // under way with its "completed" line.
+    void EndOfRequest();
 
     const QStringList &ConnectionList() const { return m_connection; }
     const QStringList &RedirectList() const { return m_redirect; }
@@ -144,8 +163,9 @@ private:
     QStringList m_connection;
     QStringList m_redirect;
     QString m_lastRedirect;
-    int m_redirects = 0;
     bool m_inHeader = false;
+    bool m_reading = false, m_writing = false;
+    qint64 m_expected = 0; // Content-Length of the response being read, 0 when unknown
 };
 
 // The four authorization entries ("CoreEngine Error - AuthorizationHandler - " + URL,
@@ -153,5 +173,10 @@ private:
 // "ProxyAuthorizationHandler", "SelectAuthorizationHandler" or
 // "SelectProxyAuthorizationHandler".
 void LogAuthorizationEvent(TCrawlLog &log, const QString &which, const QString &url);
+// The entries for a response that asks for credentials: a 401 with a
+// WWW-Authenticate header (the scheme is chosen, then credentials are asked for),
+// a 407 with a Proxy-Authenticate header (the same for the proxy). No credentials
+// are supplied: the client goes on as it would without them.
+void LogAuthorizationChallenges(TCrawlLog &log, const http::Response &response, const QString &url);
 
 } // namespace ovl

@@ -4,6 +4,7 @@
 #include "crawler/crawl_run_settings.h"
 #include "crawler/host_health.h"
 #include "crawler/message_throttle.h"
+#include "crawler/robots.h"
 #include "crawler/url_distributor.h"
 
 #include <QString>
@@ -28,8 +29,8 @@ public:
 
     TDomainCrawler &Crawler;
     const TCrawlRunSettings Settings;
-    // Copies of the robots patterns, read by every worker without a lock.
-    QStringList RobotsExcludePatterns, RobotsIncludePatterns;
+    // The robots patterns, compiled once and read by every worker without a lock.
+    TRobotsRules Robots;
     // Scheme and host of the start URL, without and with "www.".
     QString URLName, WWWURLName;
 

@@ -241,6 +241,16 @@ public:
     // Ends the running crawl and writes its end results. A second call while a stop
     // is under way returns at once.
     void Stop();
+    // A domain-only analysis: the domain worker alone on FAnalyseURL, with its own
+    // result database and (FLOGMode = 1) log; returns when it has ended and posts
+    // WM_DOMAINANALYSISSTART and WM_DOMAINANALYSISSTOP. Sets FOnlyDomainAnalysis, so
+    // that the stop command calls StopDomainAnalysis.
+    void StartDomainAnalysis();
+    // Ends a domain-only analysis: called while StartDomainAnalysis waits for the
+    // domain worker, it stops the worker's request under way and skips its remaining
+    // steps; StartDomainAnalysis then writes the end results. A second call while a
+    // stop is under way returns at once.
+    void StopDomainAnalysis();
     // Limits and reference lists of the page measurement that the controller has no
     // field for; the start command fills them from the settings object.
     TCrawlRunSettings FPageSettings;
@@ -249,6 +259,8 @@ public:
     // Start runs the domain worker (the site as a whole) before the URL workers;
     // tests and benchmarks of the URL crawl alone switch it off.
     bool FDomainAnalysisInCrawl = true;
+    // True while StartDomainAnalysis runs.
+    bool FInDomainAnalysis = false;
     // Where the domain worker's outside services are reached.
     TServiceSettings FServiceSettings;
 };

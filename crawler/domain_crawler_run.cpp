@@ -4,6 +4,7 @@
 #include "crawler/domain_worker.h"
 #include "crawler/result_schema.h"
 #include "crawler/robots.h"
+#include "crawler/url_normalise.h"
 #include "crawler/url_distributor.h"
 #include "crawler/url_rows.h"
 #include "crawler/url_worker.h"
@@ -67,13 +68,16 @@ void prepareRobotsPatterns(TDomainCrawler &c, const TCrawlRunSettings &s)
     client.setUserAgent(s.UserAgent);
     client.setConnectTimeoutMs(s.ConnectionTimeOut);
     client.setReadTimeoutMs(s.ReadTimeOut);
-    client.setMaxBodySize(4 * MaxRobotsTxtChars);
+    // A larger file is read up to the cap and what was read is obeyed.
+    client.setMaxBodySize(MaxRobotsTxtBytes);
+    client.setKeepBodyPrefix(true);
     if (!s.CaFile.isEmpty())
         client.setCaFile(s.CaFile);
     const http::Response r = client.get(RobotsTxtURL(c.FAnalyseURL));
-    if (!r.ok() || r.status != 200)
+    const bool cut = r.error == http::ErrorKind::TooLarge;
+    if (!(r.ok() || cut) || r.status != 200)
         return;
-    for (const TRobotsEntry &e : ReadRobotsTxt(QString::fromUtf8(r.body), c.FAnalyseURL))
+    for (const TRobotsEntry &e : ReadRobotsTxt(RobotsTxtText(r.body, cut), c.FAnalyseURL, s.UserAgent))
         (e.Allow ? c.FRobotsIncludeList : c.FRobotsExcludeList)->Add(e.Pattern);
 }
 
@@ -126,6 +130,9 @@ void TDomainCrawler::Start()
     FStatus = 1;
     AnalysisTime.Start();
     FStartTime = QDateTime::currentDateTime();
+    // The start address in the form links to it are keyed in, so that the home page
+    // has one row however the address was typed ("HTTP://Host" is "http://host/").
+    FAnalyseURL = url::canonicalAuthority(FAnalyseURL);
     MakeResultFileNames();
     if (FLOGMode == 1 && FLogSwitches.Any()) {
         FLOGFile.Configure(FLOGMode, FLogSwitches);
@@ -161,8 +168,7 @@ void TDomainCrawler::Start()
     prepareRobotsPatterns(*this, settings);
     auto run = std::make_shared<TCrawlRun>(*this, std::move(settings));
     run->DatabaseKeeper = keeper;
-    run->RobotsExcludePatterns = FRobotsExcludeList->Items();
-    run->RobotsIncludePatterns = FRobotsIncludeList->Items();
+    run->Robots = TRobotsRules(FRobotsExcludeList->Items(), FRobotsIncludeList->Items());
     MakeURLNames(FAnalyseURL, run->URLName, run->WWWURLName);
     FRun = run;
 
@@ -259,6 +265,70 @@ void TDomainCrawler::Stop()
     post(*this, WM_ANALYSISSTOP);
     WaitWithMessages(20);
     if (FLOGFile.IsOpen())
+        FLOGFile.Close();
+}
+
+void TDomainCrawler::StartDomainAnalysis()
+{
+    FOnlyDomainAnalysis = true;
+    FInDomainAnalysis = true;
+    FStatus = 1;
+    FStartTime = QDateTime::currentDateTime();
+    try {
+        MakeResultFileNames();
+        if (FLOGMode == 1) {
+            QDir().mkpath(QFileInfo(FLogFileName).absolutePath());
+            OpenLog(true);
+        }
+        PrepareFirebirdEmbeddedDB();
+    } catch (...) {
+        // Nothing was analysed: the controller is idle again and the caller learns why.
+        FInDomainAnalysis = false;
+        FStatus = 0;
+        CloseLog();
+        throw;
+    }
+    post(*this, WM_DOMAINANALYSISSTART);
+    AddRootURLItem();
+    UpdateSettings();
+    // A stop that came during the steps above (window messages ran) skips the worker.
+    if (FStatus == 1) {
+        RunDomainWorker(*this, FServiceSettings);
+        PostProgress();
+        WaitWithMessages(100);
+    }
+    // Whether or not a stop came during the wait, the end results are written once, here.
+    FInDomainAnalysis = false;
+    FStatus = 1;
+    StopDomainAnalysis();
+    WaitWithMessages(100);
+    post(*this, WM_DOMAINANALYSISSTOP);
+}
+
+void TDomainCrawler::StopDomainAnalysis()
+{
+    if (FStatus == 2)
+        return;
+    FStatus = 2;
+    if (FInDomainAnalysis) {
+        // StartDomainAnalysis is waiting for the domain worker further down the stack:
+        // end the worker's work there; the end results are written when it returns.
+        if (FDomainWorkerThread)
+            FDomainWorkerThread->Terminate();
+        return;
+    }
+    {
+        std::lock_guard guard(FProgressData.Lock);
+        FProgressData.FActiveThreads = 0;
+    }
+    FStopTime = QDateTime::currentDateTime();
+    UpdateStatistics();
+    WriteRobotsListsToDB();
+    WriteMimeTypeListsToDB();
+    FStatus = 0;
+    PostProgress();
+    WaitWithMessages(20);
+    if (FLOGMode == 1 && FLOGFile.IsOpen())
         FLOGFile.Close();
 }
 

@@ -164,6 +164,7 @@ void TDomainWorker::Execute()
     FThreadStatus = 1;
     FProgress = 0;
     FDoubleCOntent = false;
+    m_trace.Clear();
     m_row = TDomainRow();
     TDomainRow &row = m_row;
     row.DOMAINURL = FAnalyseURL;
@@ -200,12 +201,15 @@ void TDomainWorker::Execute()
             options.password = c.FConnectionDefinition.Password;
         }
         con = db::Connection::open(FResultDataBaseFileName, options);
+        AttachDataAccessErrorHandlers(con, c.FLOGFile, TErrorWriter::DomainWorker);
         {
             std::lock_guard guard(m_clientLock);
             idHTTP = std::make_unique<http::HttpClient>();
             if (m_terminate)
                 idHTTP->abort();
         }
+        // The same trace as a URL worker keeps; nothing stores it.
+        idHTTP->setTraceHook([this](const http::TraceEvent &e) { m_trace.OnHttpTrace(e, QStringLiteral("GET")); });
         idHTTP->setFollowRedirects(true);
         idHTTP->setMaxRedirects(5);
         idHTTP->setReadTimeoutMs(FReadTimeOut);
@@ -236,6 +240,8 @@ void TDomainWorker::Execute()
     auto get = [&](const QString &url) {
         LastRedirectURL = url;
         const http::Response r = idHTTP->get(url);
+        m_trace.EndOfRequest();
+        LogAuthorizationChallenges(c.FLOGFile, r, FAnalyseURL);
         if (!r.redirects.empty())
             LastRedirectURL = r.finalUrl;
         if (!r.ok())
@@ -293,7 +299,7 @@ void TDomainWorker::Execute()
         try {
             const http::Response r = get(RobotsTxtURL(FCurrentURL));
             row.ROBOTSTXT = bodyText(r);
-            for (const TRobotsEntry &e : ReadRobotsTxt(row.ROBOTSTXT, FAnalyseURL)) {
+            for (const TRobotsEntry &e : ReadRobotsTxt(row.ROBOTSTXT, FAnalyseURL, FUserAgent)) {
                 const bool allow = e.Allow;
                 (allow ? c.FRobotsIncludeList : c.FRobotsExcludeList)->Add(e.Pattern);
                 const QString table = allow ? QStringLiteral("RobotsIncludeListTable")

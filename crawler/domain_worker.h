@@ -3,6 +3,7 @@
 // (start page and duplicate content, robots.txt, humans.txt, sitemaps, DNS,
 // geo-IP, WHOIS, icons) and writes the one DomainTable row of the crawl. Each step
 // that fails is logged and skipped; none holds the crawl longer than its time-out.
+#include "crawler/crawl_log.h"
 #include "crawler/ip_geo_info.h"
 #include "crawler/service_settings.h"
 #include "crawler/url_rows.h" // ZeroDateTime
@@ -98,6 +99,7 @@ private:
     QDateTime m_startTime;
 
     TDomainRow m_row;
+    TConnectionTrace m_trace;
     std::unique_ptr<http::HttpClient> idHTTP;
     std::mutex m_clientLock; // guards idHTTP's life against Terminate
     std::atomic<bool> m_terminate{false};

@@ -25,6 +25,24 @@ QString extractBetween(const QString &text, const QString &marker)
     return text.mid(q, end - q);
 }
 
+bool isDataURL(const QString &value)
+{
+    return url::cleanLinkValue(value).startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// Values that are scripts, inline data, mail addresses or template leftovers, not
+// addresses of pages.
+bool notAnAddress(const QString &value)
+{
+    const QString v = url::cleanLinkValue(value).toUpper();
+    static const char *const schemes[] = {"JAVASCRIPT:", "DATA:", "MAILTO:",
+                                          "&#109;&#97;&#105;&#X6C;&#X74;&#111;&#58;"};
+    for (const char *scheme : schemes)
+        if (v.startsWith(QLatin1String(scheme)))
+            return true;
+    return v.contains(QLatin1String("<SCRIPT")) || v.contains(QLatin1String("$(THIS)"));
+}
+
 bool allowedInURL(char16_t c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
@@ -76,17 +94,34 @@ TLinkDiscovery::TLinkDiscovery(const TLinkDiscoveryShared &shared, TURLPreparer 
                                const QString &urlName, const QString &wwwURLName)
     : m_shared(shared),
       m_preparer(preparer),
-      m_store(store),
-      m_urlNameUpper(urlName.toUpper()),
-      m_wwwURLNameUpper(wwwURLName.toUpper())
+      m_store(store)
 {
+    // Scheme and host alone would lose the start address's port: what is internal
+    // is decided from the root URL (BeginPage).
+    Q_UNUSED(urlName);
+    Q_UNUSED(wwwURLName);
+}
+
+// A link is internal when it names the start address's host (with or without
+// "www.") under the same scheme and port: a text prefix would count
+// "http://host.evil.org" as part of "http://host", and ":9999" as the default port.
+bool TLinkDiscovery::isInternal(const QString &url) const
+{
+    const url::TURLParts p = url::splitURL(url);
+    return url::sameOrigin(p, m_root) || url::sameOrigin(p, m_wwwRoot);
 }
 
 void TLinkDiscovery::BeginPage(int currentID, int location, const QString &currentRootURL)
 {
     m_currentID = currentID;
     m_location = location;
-    m_currentRootUpper = currentRootURL.toUpper();
+    const QString root = currentRootURL.isEmpty() ? m_preparer.FRootURL : currentRootURL;
+    m_root = url::splitURL(root);
+    m_wwwRoot = m_root;
+    if (m_root.host.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        m_wwwRoot.host = m_root.host.mid(4);
+    else
+        m_wwwRoot.host = QLatin1String("www.") + m_root.host;
     CurrentInternalLinks = 0;
     CurrentExternalLinks = 0;
     LinkList.clear();
@@ -100,11 +135,6 @@ void TLinkDiscovery::AddURLItem(const QString &rawText, TLinkSource kind)
         return;
     QString text = rawText;
     QString U = text.toUpper();
-    static const char *const dropped[] = {"DATA:", "<SCRIPT", "JAVASCRIPT:", "MAILTO:",
-                                          "&#109;&#97;&#105;&#X6C;&#X74;&#111;&#58;", "$(THIS)"};
-    for (const char *d : dropped)
-        if (U.contains(QLatin1String(d)))
-            return;
     if (U.contains(QLatin1String("HTTP:///")))
         text.replace(QLatin1String("///"), QLatin1String("//"), Qt::CaseInsensitive);
     if (text.toUpper().contains(QLatin1String("HTP:HTTP://")))
@@ -142,8 +172,14 @@ void TLinkDiscovery::AddURLItem(const QString &rawText, TLinkSource kind)
     for (QString &slot : values) {
         if (slot.isEmpty())
             continue;
+        // The address itself decides, not the rest of the tag: a title or visible
+        // text that mentions "mailto:" does not cost the page its link.
+        if (notAnAddress(slot)) {
+            slot.clear();
+            continue;
+        }
         slot = m_preparer.PrepareURL(slot, text);
-        if (!slot.isEmpty() && !slot.toUpper().contains(QLatin1String("DATA:")))
+        if (!slot.isEmpty() && !isDataURL(slot))
             slot = EncodeURL(slot);
     }
     for (const QString &slot : values)
@@ -161,19 +197,14 @@ void TLinkDiscovery::AddItemToDataBase(const QString &currentURL, const QString 
     const QString url = m_preparer.PrepareURLForAnalysis(currentURL);
     if (url.isEmpty())
         return;
-    const QString upper = url.toUpper();
-    if ((!m_currentRootUpper.isEmpty() && upper.startsWith(m_currentRootUpper)) ||
-        upper.startsWith(m_urlNameUpper) || upper.startsWith(m_wwwURLNameUpper))
+    if (isInternal(url))
         ++CurrentInternalLinks;
     else
         ++CurrentExternalLinks;
 
-    if (m_shared.UseRobotsExcludeList || m_shared.UseRobotsIncludeList) {
-        static const QStringList none;
-        const TRobotsDecision d = RobotsFilter(
-            url, m_shared.RobotsExcludePatterns ? *m_shared.RobotsExcludePatterns : none,
-            m_shared.RobotsIncludePatterns ? *m_shared.RobotsIncludePatterns : none,
-            m_shared.UseRobotsExcludeList, m_shared.UseRobotsIncludeList);
+    if ((m_shared.UseRobotsExcludeList || m_shared.UseRobotsIncludeList) && m_shared.Robots) {
+        const TRobotsDecision d =
+            m_shared.Robots->Decide(url, m_shared.UseRobotsExcludeList, m_shared.UseRobotsIncludeList);
         if (d.RecordExcluded && m_shared.RecordExcludedURL)
             m_shared.RecordExcludedURL(url);
         if (d.RecordIncluded && m_shared.RecordIncludedURL)

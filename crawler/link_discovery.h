@@ -9,6 +9,7 @@
 // (ReleaseNewRecords), so no other worker can fetch a URL whose row it cannot see.
 #include "crawler/crawl_types.h"
 #include "crawler/link_source.h"
+#include "crawler/url_normalise.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ namespace ovl {
 class TResultURLDictionary;
 class TMessageThrottle;
 class TURLPreparer;
+class TRobotsRules;
 
 // Where link discovery writes rows: the worker's transaction.
 class ILinkStore
@@ -36,8 +38,7 @@ struct TLinkDiscoveryShared
 {
     TResultURLDictionary *Dictionary = nullptr;
     TProgressData *Progress = nullptr;
-    const QStringList *RobotsExcludePatterns = nullptr;
-    const QStringList *RobotsIncludePatterns = nullptr;
+    const TRobotsRules *Robots = nullptr; // the site's robots.txt rules, prepared once
     bool UseRobotsExcludeList = false;
     bool UseRobotsIncludeList = false;
     // Records a URL that a prefix DISALLOW (ALLOW) pattern matched; each takes its own lock.
@@ -77,10 +78,11 @@ private:
     TLinkDiscoveryShared m_shared;
     TURLPreparer &m_preparer;
     ILinkStore &m_store;
-    QString m_urlNameUpper, m_wwwURLNameUpper;
+    bool isInternal(const QString &url) const;
+
+    url::TURLParts m_root, m_wwwRoot; // the start address, with and without "www."
     int m_currentID = -1;
     int m_location = 0;
-    QString m_currentRootUpper;
     std::vector<TURLNodeTreeData *> m_newRecords;
 };
 

@@ -242,8 +242,7 @@ void ReanalyseFailedURLs(TDomainCrawler &c, IReanalysisProgress *progress)
     TCrawlRunSettings settings = CrawlRunSettingsFor(c);
     auto run = std::make_shared<TCrawlRun>(c, std::move(settings));
     run->DatabaseKeeper = keeper;
-    run->RobotsExcludePatterns = c.FRobotsExcludeList->Items();
-    run->RobotsIncludePatterns = c.FRobotsIncludeList->Items();
+    run->Robots = TRobotsRules(c.FRobotsExcludeList->Items(), c.FRobotsIncludeList->Items());
     MakeURLNames(c.FAnalyseURL, run->URLName, run->WWWURLName);
     c.FRun = run;
     c.URLWorkerThreadPool.clear();

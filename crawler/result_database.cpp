@@ -25,16 +25,6 @@ QDateTime dateOrZero(const QDateTime &t)
     return t.isValid() ? t : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-QString className(db::ErrorOrigin origin)
-{
-    switch (origin) {
-    case db::ErrorOrigin::Connection: return QStringLiteral("Connection");
-    case db::ErrorOrigin::Transaction: return QStringLiteral("Transaction");
-    case db::ErrorOrigin::Query: return QStringLiteral("Query");
-    }
-    return QString();
-}
-
 // A connection on the crawl's definition, with the controller's error handlers.
 db::Connection openCrawlConnection(TDomainCrawler &c)
 {
@@ -44,13 +34,7 @@ db::Connection openCrawlConnection(TDomainCrawler &c)
     options.user = c.FConnectionDefinition.UserName;
     options.password = c.FConnectionDefinition.Password;
     db::Connection con = db::Connection::open(c.FConnectionDefinition.Database, options);
-    con.setErrorHook([&c](const db::DbError &e, db::ErrorOrigin origin) {
-        // FBConOnErrorHandler / FBOnErrorHandler: report, the step handles the error.
-        const int code = origin == db::ErrorOrigin::Connection ? 100100 : 100120;
-        c.Log(TLogKind::Connection, logtext::ControllerError(code) + e.message() + QStringLiteral(" | Sender - ")
-                                        + className(origin) + QStringLiteral(" | Initiator - ")
-                                        + className(origin));
-    });
+    AttachDataAccessErrorHandlers(con, c.FLOGFile, TErrorWriter::Controller);
     return con;
 }
 

@@ -2,6 +2,8 @@
 
 #include "texts/char_classes.h"
 
+#include <QStringList>
+
 namespace ovl {
 
 namespace url {
@@ -117,9 +119,30 @@ bool hasScheme(const QString &text)
     return schemeEnd(text) > 0;
 }
 
+namespace {
+
+// "%2e" is "." to a browser when it makes up a whole segment: "/a/%2E%2e/b" climbs.
+QString decodeDotSegments(const QString &path)
+{
+    if (!path.contains(QStringLiteral("%2"), Qt::CaseInsensitive))
+        return path;
+    QStringList segments = path.split(u'/');
+    for (QString &seg : segments) {
+        if (seg.size() < 3 || seg.size() > 6)
+            continue;
+        QString d = seg;
+        d.replace(QStringLiteral("%2e"), QStringLiteral("."), Qt::CaseInsensitive);
+        if (d == QStringLiteral(".") || d == QStringLiteral(".."))
+            seg = d;
+    }
+    return segments.join(u'/');
+}
+
+} // namespace
+
 QString removeDotSegments(const QString &path)
 {
-    QString in = path;
+    QString in = decodeDotSegments(path);
     QString out;
     while (!in.isEmpty()) {
         if (in.startsWith(QStringLiteral("../"))) {
@@ -202,6 +225,71 @@ QString JoinURLPath(const QString &baseURL, const QString &relativePath)
     return base + (relativePath.startsWith(u'/') ? relativePath.mid(1) : relativePath);
 }
 
+QString effectivePort(const TURLParts &p)
+{
+    // "080" is port 80; an empty port is none. Anything else is kept as written.
+    if (p.port.isEmpty())
+        return QString();
+    bool ok = false;
+    const uint n = p.port.toUInt(&ok, 10);
+    if (!ok || p.port.startsWith(u'+'))
+        return p.port;
+    return QString::number(n);
+}
+
+bool sameOrigin(const TURLParts &a, const TURLParts &b)
+{
+    auto port = [](const TURLParts &p) {
+        const QString port = effectivePort(p);
+        if (!port.isEmpty())
+            return port;
+        const QString scheme = p.scheme.toLower();
+        return scheme == QStringLiteral("https") ? QStringLiteral("443")
+               : scheme == QStringLiteral("http") ? QStringLiteral("80")
+                                                  : QString();
+    };
+    return a.valid && b.valid && a.scheme.compare(b.scheme, Qt::CaseInsensitive) == 0
+           && a.host.compare(b.host, Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+QString cleanLinkValue(const QString &value)
+{
+    // Browsers strip C0 controls and blanks at both ends and drop tabs and line
+    // breaks anywhere: an href with a trailing line feed is the same address.
+    qsizetype b = 0, e = value.size();
+    while (b < e && value.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && value.at(e - 1).unicode() <= 0x20)
+        --e;
+    QString s = value.mid(b, e - b);
+    if (s.contains(u'\t') || s.contains(u'\n') || s.contains(u'\r')) {
+        s.remove(u'\t');
+        s.remove(u'\n');
+        s.remove(u'\r');
+    }
+    // In a web address a backslash is a slash, up to the query.
+    const qsizetype colon = schemeEnd(s);
+    if (colon > 0 && !isSpecialScheme(s.left(colon)))
+        return s;
+    qsizetype end = s.size();
+    for (QChar stop : {QChar(u'?'), QChar(u'#')}) {
+        const qsizetype p = s.indexOf(stop);
+        if (p >= 0 && p < end)
+            end = p;
+    }
+    for (qsizetype i = 0; i < end; ++i)
+        if (s.at(i) == u'\\')
+            s[i] = u'/';
+    return s;
+}
+
+bool isSpecialScheme(const QString &scheme)
+{
+    return scheme.compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0
+           || scheme.compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0
+           || scheme.compare(QStringLiteral("ftp"), Qt::CaseInsensitive) == 0;
+}
+
 QString canonicalAuthority(const QString &url)
 {
     TURLParts p = splitURL(url);
@@ -212,10 +300,13 @@ QString canonicalAuthority(const QString &url)
         return url;
     p.scheme = scheme;
     p.host = p.host.toLower();
-    if (p.port.isEmpty()
-        || (scheme == QStringLiteral("http") && p.port == QStringLiteral("80"))
+    p.port = effectivePort(p);
+    if ((scheme == QStringLiteral("http") && p.port == QStringLiteral("80"))
         || (scheme == QStringLiteral("https") && p.port == QStringLiteral("443")))
         p.port.clear();
+    // The home page has one address: "http://host" is "http://host/".
+    if (p.path.isEmpty())
+        p.path = QStringLiteral("/");
     return p.origin() + p.path + p.query + p.fragment;
 }
 
@@ -307,7 +398,7 @@ QString TURLPreparer::PrepareURL(const QString &origurl, const QString &urlsourc
 {
     if (FCurrentRootURL.isEmpty())
         FCurrentRootURL = FRootURL;
-    QString s = origurl;
+    QString s = url::cleanLinkValue(origurl);
     QString result;
 
     // 1: nothing to resolve.
@@ -348,14 +439,33 @@ QString TURLPreparer::PrepareURL(const QString &origurl, const QString &urlsourc
         s.remove(0, 1);
     // 8: values that are not addresses to resolve.
     {
+        // The scheme of the value decides: "/p?next=mailto:x" is a page like any other.
         const QString u = s.toUpper();
-        if (u.contains(QStringLiteral("MAILTO:")) || u.contains(QStringLiteral("DATA:"))
+        if (u.startsWith(QStringLiteral("MAILTO:")) || u.startsWith(QStringLiteral("DATA:"))
             || u.contains(QStringLiteral("DOCUMENT.REFERRER")) || u.contains(QStringLiteral("<SCRIPT "))
-            || u.contains(QStringLiteral("JAVASCRIPT:")) || s.startsWith(u'+') || s.isEmpty()
+            || u.startsWith(QStringLiteral("JAVASCRIPT:")) || s.startsWith(u'+') || s.isEmpty()
             || s == FCurrentRootURL) {
             trace(label(3), origurl, s);
             return s;
         }
+    }
+    // A web scheme without "//" ("http:x", "https:/x"): a browser reads it relative to
+    // the page when the page has that scheme, else as a host after the scheme.
+    if (const qsizetype colon = url::hasScheme(s) ? s.indexOf(u':') : -1;
+        colon > 0 && url::isSpecialScheme(s.left(colon)) && !s.mid(colon + 1).startsWith(QStringLiteral("//"))) {
+        const QString scheme = s.left(colon);
+        QString rest = s.mid(colon + 1);
+        const url::TURLParts base = url::splitURL(pageBase());
+        if (!(base.valid && base.scheme.compare(scheme, Qt::CaseInsensitive) == 0)) {
+            while (rest.startsWith(u'/'))
+                rest.remove(0, 1);
+            rest = scheme + QStringLiteral("://") + rest;
+        }
+        if (rest.isEmpty()) {
+            trace(label(1), origurl, result);
+            return QString();
+        }
+        s = rest;
     }
     // 9: an absolute address. Only a real "http:", "https:" or "ftp:" scheme counts,
     // so a relative "http-guide.html" is resolved like any other relative path.
@@ -452,7 +562,9 @@ QString TURLPreparer::PrepareURLForAnalysis(const QString &URL) const
 
 bool TURLPreparer::ValidURL(const QString &URL) const
 {
-    const bool hasData = URL.contains(QStringLiteral("DATA:"));
+    // Inline data is no address and not worth a log line; an address that merely
+    // mentions "data:" in its query is judged like any other.
+    const bool hasData = URL.trimmed().startsWith(QStringLiteral("DATA:"));
     bool valid = !URL.startsWith(u'+') && !hasData && URL != QStringLiteral("HTTP://")
                  && URL != QStringLiteral("HTTPS://");
     // Only web addresses with a host are fetched.

@@ -51,9 +51,24 @@ QString resolveReference(const QString &base, const QString &reference);
 // followed by the relative value without one leading "/".
 QString JoinURLPath(const QString &baseURL, const QString &relativePath);
 
-// Lower-cases scheme and host and drops a default port (80 for http, 443 for
-// https) of an absolute http(s) URL; any other text comes back unchanged.
+// Lower-cases scheme and host, writes the port without leading zeros and drops a
+// default one (80 for http, 443 for https), and makes an empty path "/", of an
+// absolute http(s) URL; any other text comes back unchanged.
 QString canonicalAuthority(const QString &url);
+
+// The port as a number without leading zeros; empty when none is written.
+QString effectivePort(const TURLParts &p);
+
+// Same scheme, host (any letter case) and port, a default port counting as written.
+bool sameOrigin(const TURLParts &a, const TURLParts &b);
+
+// http, https and ftp: the schemes in which a backslash is a slash.
+bool isSpecialScheme(const QString &scheme);
+
+// A link value as a browser reads it before resolving it: blanks and control
+// characters at both ends and tabs and line breaks anywhere removed, and, in a web
+// address or a relative one, backslashes before the query read as slashes.
+QString cleanLinkValue(const QString &value);
 
 } // namespace url
 

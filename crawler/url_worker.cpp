@@ -17,6 +17,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace ovl {
 
 namespace {
@@ -46,6 +48,16 @@ QString mimeTypeOfExtension(const QString &url)
         if (ext == QLatin1String(e.ext))
             return QLatin1String(e.mime);
     return QStringLiteral("application/octet-stream");
+}
+
+// The texts that begin the entries of the detail tables; the thread id follows.
+QString text100420(const char *table)
+{
+    return QStringLiteral("CoreEngine Error 100420 (UrlworkerExecute - Insert %1) - [").arg(QLatin1String(table));
+}
+QString text100430(const char *table)
+{
+    return QStringLiteral("CoreEngine Error 100430 - (UrlworkerExecute - Insert %1) [").arg(QLatin1String(table));
 }
 
 QString cutAtSemicolon(const QString &s)
@@ -263,7 +275,27 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     QString hostKey;
 
     void log(TLogKind kind, const QString &text) { crawler.Log(kind, text); }
-    QString threadId() const { return QString::number(w.m_threadCounter + 1); }
+    // The worker's system thread id, so that the entries of the workers can be told apart.
+    QString threadId() const { return QString::number(w.m_systemThreadId.load()); }
+    QString requestMethod; // of the request under way, recorded with its redirects
+    http::Response request(bool head, const QString &url)
+    {
+        requestMethod = head ? QStringLiteral("HEAD") : QStringLiteral("GET");
+        http::Response r = head ? client.head(url) : client.get(url);
+        trace.EndOfRequest();
+        LogAuthorizationChallenges(crawler.FLOGFile, r, job.URL);
+        return r;
+    }
+    // A detail table's statement; a failure is logged and leaves the table out.
+    void prepareDetail(std::optional<TRowStatement> &st, TLogKind kind, const QString &text, const QString &table,
+                       const QStringList &columns)
+    {
+        try {
+            st.emplace(con, table, columns);
+        } catch (const std::exception &e) {
+            log(kind, text + threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+        }
+    }
 
     // IPageAnalysisHost
     void AddURLItem(const QString &text, TLinkSource kind) override { links->AddURLItem(text, kind); }
@@ -291,7 +323,6 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     void fetch();
     void classifyWithoutRequest();
     void applyHeaders(const http::Response &r);
-    bool failedStatus(const http::Response &r) const { return !r.ok() || r.status >= 400; }
     void countFailure(int st);
     void noteAnswer(int st);
     void recordTransferFailure(const http::Response &r, const char *method);
@@ -310,27 +341,30 @@ void TURLWorker::Impl::startUp()
     con = db::Connection::open(crawler.FConnectionDefinition.Registered ? crawler.FConnectionDefinition.Database
                                                                         : crawler.FResultDataBaseFileName,
                                options);
+    AttachDataAccessErrorHandlers(con, crawler.FLOGFile, TErrorWriter::URLWorker, threadId());
     qPlaceholder.emplace(con, PlaceholderInsertSql());
     qParent.emplace(con, QLatin1String(kParentInsertSql));
     rUpdate.emplace(con, QStringLiteral("URLTable"), RowUpdateColumns(), QStringLiteral("ID"));
     qFaulty.emplace(con, QLatin1String(kFaultyInsertSql));
     if (s.OvelmarkMode) {
         if (s.SaveExtATagInfoInDB)
-            rA.emplace(con, QStringLiteral("ATagDetailTable"),
-                       QStringList{"ID", "ASOURCE", "ATITLE", "ALANG", "AHREFLANG", "AREL", "ATARGET", "AHREF",
-                                   "ATYPE", "ACONTENT"});
+            prepareDetail(rA, TLogKind::DatabaseInsert, text100430("ATagDetailTable"), QStringLiteral("ATagDetailTable"),
+                          QStringList{"ID", "ASOURCE", "ATITLE", "ALANG", "AHREFLANG", "AREL", "ATARGET", "AHREF",
+                                      "ATYPE", "ACONTENT"});
         if (s.SaveExtImageInfoInDB)
-            rIMG.emplace(con, QStringLiteral("IMGTagDetailTable"),
-                         QStringList{"ID", "IMGTAGURL", "IMGSOURCE", "IMGALT", "IMGTITLE", "IMGSRC", "IMGWIDTH",
-                                     "IMGHEIGHT", "IMGTITLESIZE", "IMGALTSIZE", "IMGLANG", "HTTPSTATUS", "MIMETYPE"});
+            prepareDetail(rIMG, TLogKind::DatabaseInsert, text100430("IMGTagDetailTable"),
+                          QStringLiteral("IMGTagDetailTable"),
+                          QStringList{"ID", "IMGTAGURL", "IMGSOURCE", "IMGALT", "IMGTITLE", "IMGSRC", "IMGWIDTH",
+                                      "IMGHEIGHT", "IMGTITLESIZE", "IMGALTSIZE", "IMGLANG", "HTTPSTATUS", "MIMETYPE"});
         if (s.SaveExtHTagInfoInDB)
-            rH.emplace(con, QStringLiteral("HTagDetailTable"),
-                       QStringList{"ID", "HTAGURL", "HTYPE", "HCONTENT", "HSIZE", "HSRC", "HTTPSTATUS", "MIMETYPE"});
+            prepareDetail(rH, TLogKind::DatabaseInsert, text100420("HTagDetailTable"), QStringLiteral("HTagDetailTable"),
+                          QStringList{"ID", "HTAGURL", "HTYPE", "HCONTENT", "HSIZE", "HSRC", "HTTPSTATUS", "MIMETYPE"});
         if (s.SaveExtMETATagInfoInDB)
-            rMeta.emplace(con, QStringLiteral("MetaTagDetailTable"),
-                          QStringList{"ID", "METASRC", "METANAME", "METACONTENT"});
+            prepareDetail(rMeta, TLogKind::DatabaseInsert, text100420("MetaTagDetailTable"),
+                          QStringLiteral("MetaTagDetailTable"), QStringList{"ID", "METASRC", "METANAME", "METACONTENT"});
         if (s.SaveExtLinkTagInfoInDB)
-            rLink.emplace(con, QStringLiteral("LinkTagDetailTable"),
+            prepareDetail(rLink, TLogKind::DatabaseInsert, text100420("LinkTagDetailTable"),
+                          QStringLiteral("LinkTagDetailTable"),
                           QStringList{"ID", "LINKSRC", "LINKHREF", "LINKHREFLANG", "LINKREL", "LINKTARGET", "LINKTYPE"});
     }
 
@@ -354,15 +388,16 @@ void TURLWorker::Impl::startUp()
         client.setProxy({s.ProxyServer, s.ProxyServerPort, s.ProxyUsername, s.ProxyPassword});
     else
         client.clearProxy();
-    client.setTraceHook([this](const http::TraceEvent &e) {
-        if (e.kind == http::TraceKind::Info)
-            trace.AddLine(QString::fromUtf8(e.text).trimmed());
-    });
+    client.setTraceHook([this](const http::TraceEvent &e) { trace.OnHttpTrace(e, requestMethod); });
 
     preparer.FRootURL = crawler.FAnalyseURL;
     preparer.FParsedURLProtocol = crawler.FParsedURLProtocol;
     preparer.FStripOffParams = s.StripOffParams;
-    preparer.FThreadID = w.m_threadCounter + 1;
+    preparer.FThreadID = w.m_systemThreadId.load();
+    if (crawler.FLOGFile.Allows(TLogKind::URLPreparation)) {
+        preparer.OnTrace = [this](const QString &line) { log(TLogKind::URLPreparation, line); };
+        preparer.OnValidationFailed = [this](const QString &line) { log(TLogKind::URLPreparation, line); };
+    }
     preparer.OnFaultyURL = [this](const QString &linkSource, const QString &parent, const QString &extracted) {
         ++faultyLinks;
         if (!tx)
@@ -374,16 +409,17 @@ void TURLWorker::Impl::startUp()
             TCrawlRun::TDatabaseTurn turn(run);
             qFaulty->execute(*tx);
         } catch (const std::exception &e) {
-            log(TLogKind::DatabaseInsert, QStringLiteral("CoreEngine Error 100060 - [") + threadId() +
-                                              QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+            log(TLogKind::DatabaseInsert,
+                QStringLiteral("CoreEngine Error 100010 (AddFaultyItemToDataBase - Insert FaultyURLTable) - [") +
+                    threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()) + QStringLiteral(" | ") +
+                    extracted);
         }
     };
 
     TLinkDiscoveryShared shared;
     shared.Dictionary = &crawler.ResultURLDictionary;
     shared.Progress = &crawler.FProgressData;
-    shared.RobotsExcludePatterns = &run.RobotsExcludePatterns;
-    shared.RobotsIncludePatterns = &run.RobotsIncludePatterns;
+    shared.Robots = &run.Robots;
     shared.UseRobotsExcludeList = s.UseRobotsExcludeList;
     shared.UseRobotsIncludeList = s.UseRobotsIncludeList;
     shared.RecordExcludedURL = [this](const QString &u) { crawler.RobotsExcludeURLList->Add(u); };
@@ -455,9 +491,6 @@ void TURLWorker::Impl::applyHeaders(const http::Response &r)
     requestDateTime = date.isValid() ? QLocale::system().toString(date, QLocale::ShortFormat) : QString();
     lastUpdated = dayCount(httpDate(r.headers.value("Last-Modified")));
     mimeType = cutAtSemicolon(mimeType);
-    for (std::size_t i = 0; i < r.redirects.size(); ++i)
-        trace.RedirectHandler(r.redirects[i].target, QLatin1String(http::methodName(r.redirects[i].method)),
-                              int(i + 1));
 }
 
 void TURLWorker::Impl::addMimeType()
@@ -510,7 +543,7 @@ void TURLWorker::Impl::fetch()
     if (w.m_terminated)
         return;
 
-    http::Response head = client.head(requestURL);
+    http::Response head = request(true, requestURL);
     if (head.error == http::ErrorKind::Aborted)
         return;
     bool needGetAnyway = false;
@@ -550,7 +583,7 @@ void TURLWorker::Impl::fetch()
                           mimeType == QLatin1String("application/x-httpd-php") ||
                           lowerMime.contains(QLatin1String("css"));
     if ((pageType || needGetAnyway) && job.Location == 0) {
-        http::Response get = client.get(requestURL);
+        http::Response get = request(false, requestURL);
         if (get.error == http::ErrorKind::Aborted)
             return;
         const bool cut = get.error == http::ErrorKind::TooLarge;
@@ -610,38 +643,38 @@ void TURLWorker::Impl::classifyWithoutRequest()
 void TURLWorker::Impl::writeDetailRows()
 {
     const QVariant id = job.ID;
-    auto guarded = [this](int code, const char *table, auto &&fn) {
+    // A failed row is logged and left out; the rest of the page's rows are written.
+    auto guarded = [this](TLogKind kind, const QString &text, auto &&fn) {
         try {
             fn();
         } catch (const std::exception &e) {
-            log(TLogKind::DatabaseInsert, QStringLiteral("CoreEngine Error %1 - (UrlworkerExecute - Insert %2) [")
-                                              .arg(code).arg(QLatin1String(table)) +
-                                              threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+            log(kind, text + threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
         }
     };
     if (rA)
         for (const TATagRow &r : measures.ARows)
-            guarded(100430, "ATagDetailTable", [&] {
+            guarded(TLogKind::DatabaseInsert, text100430("ATagDetailTable"), [&] {
                 rA->Execute(*tx, {id, r.Source, r.Title, r.Lang, r.HrefLang, r.Rel, r.Target, r.Href, r.Type,
                                   r.Content});
             });
     if (rIMG)
         for (const TIMGTagRow &r : measures.IMGRows)
-            guarded(100430, "IMGTagDetailTable", [&] {
+            guarded(TLogKind::DatabaseInsert, text100430("IMGTagDetailTable"), [&] {
                 rIMG->Execute(*tx, {id, job.URL, r.Source, r.Alt, r.Title, r.Src, r.Width, r.Height, r.TitleSize,
                                     r.AltSize, r.Lang, status, mimeType});
             });
     if (rH) // one failed heading ends the heading rows of the page
-        guarded(100420, "HTagDetailTable", [&] {
+        guarded(TLogKind::DatabaseInsert, text100420("HTagDetailTable"), [&] {
             for (const THTagRow &r : measures.HRows)
                 rH->Execute(*tx, {id, job.URL, r.Type, r.Content, r.Size, r.Source, status, mimeType});
         });
-    if (rMeta)
+    if (rMeta) // a failed META row is logged whatever the database switches
         for (const TMetaTagRow &r : measures.MetaRows)
-            guarded(100420, "MetaTagDetailTable", [&] { rMeta->Execute(*tx, {id, r.Source, r.Name, r.Content}); });
+            guarded(TLogKind::Mode, text100420("MetaTagDetailTable"),
+                    [&] { rMeta->Execute(*tx, {id, r.Source, r.Name, r.Content}); });
     if (rLink)
         for (const TLinkTagRow &r : measures.LinkRows)
-            guarded(100420, "LinkTagDetailTable", [&] {
+            guarded(TLogKind::DatabaseInsert, text100420("LinkTagDetailTable"), [&] {
                 rLink->Execute(*tx, {id, r.Source, r.Href, r.HrefLang, r.Rel, r.Target, r.Type});
             });
 }
@@ -867,6 +900,7 @@ void TURLWorker::Execute()
         std::unique_lock guard(m_jobLock);
         m_jobCv.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_terminated.load(); });
     };
+    m_systemThreadId = qint64(gettid());
     sleepInterruptibly(qint64(m_threadCounter) * 25);
     try {
         auto impl = std::make_unique<Impl>(*this, m_run);
@@ -877,7 +911,7 @@ void TURLWorker::Execute()
             d->client.abort();
     } catch (const std::exception &e) {
         m_usable = false;
-        crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_threadCounter + 1) +
+        crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_systemThreadId.load()) +
                                               QString::fromUtf8(e.what()));
         m_finished = true;
         m_run.NotifyIdle();
@@ -918,7 +952,7 @@ void TURLWorker::Execute()
         } catch (const std::exception &e) {
             // A failure no step caught: the attempt counts as failed, so that the URL
             // is tried again a limited number of times and never stays pending.
-            crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_threadCounter + 1) +
+            crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_systemThreadId.load()) +
                                                   QString::fromUtf8(e.what()) + QStringLiteral(" | ") + d->job.URL);
             d->commitNow();
             ++d->retryCount;

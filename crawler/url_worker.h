@@ -44,6 +44,7 @@ private:
     void Execute();
 
     const int m_threadCounter;
+    std::atomic<qint64> m_systemThreadId{0}; // set when the thread starts
     TCrawlRun &m_run;
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};

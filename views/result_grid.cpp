@@ -144,6 +144,11 @@ QString ResultGridModel::rawText(int row, int column) const
     return cellText(m_source->data(m_source->index(row, m_sourceColumns[size_t(column)])));
 }
 
+QString ResultGridModel::fieldText(int row, const QString &fieldName) const
+{
+    return m_source ? cellText(m_source->value(row, fieldName)) : QString();
+}
+
 int ResultGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_source || m_columns.empty() ? 0 : m_source->rowCount();
@@ -327,7 +332,7 @@ QString TResultGrid::selectedValue(const QString &fieldName) const
     for (int c = 0; c < int(cols.size()); ++c)
         if (cols[size_t(c)].field.compare(fieldName, Qt::CaseInsensitive) == 0)
             return m_model->rawText(row, c);
-    return {};
+    return m_model->fieldText(row, fieldName);
 }
 
 void TResultGrid::rebuildFilterRow()

@@ -33,6 +33,9 @@ public:
     int viewId() const { return m_viewId; }
     // The stored text of a cell (before the display rules).
     QString rawText(int row, int column) const;
+    // The text of any field of the statement in a row, shown or not (empty when the
+    // statement has no such field).
+    QString fieldText(int row, const QString &fieldName) const;
     // Re-reads the header captions (language switch).
     void refreshHeaders();
 
@@ -84,7 +87,8 @@ public:
     QLineEdit *filterEdit(int column) const;
     // Visible (filtered) row count.
     int visibleRowCount() const;
-    // The raw text of a visible row's field by name, as the URL commands read it.
+    // The raw text of a visible row's field by name, as the URL commands read it; a
+    // field of the statement that no column shows counts too.
     QString selectedValue(const QString &fieldName) const;
 
 signals:

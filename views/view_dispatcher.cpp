@@ -5,6 +5,7 @@
 #include "crawler/domain_crawler.h"
 #include "platform/db/database.h"
 #include "settings/app_settings.h"
+#include "texts/texts.h"
 #include "views/analysis_tree.h"
 #include "views/view_definitions.h"
 #include "views/view_texts.h"
@@ -118,6 +119,10 @@ ViewDispatcher::ViewDispatcher(TAnalysisDataModule *module, TDomainCrawler *craw
     l2->addWidget(AV2NoItemsLabel, 1);
     attachPage(vlGrid, page(vlGrid));
 
+    Pages = new SpecialPages(this);
+    for (int layout : {0, 5, 6, 7, 9})
+        attachPage(layout, page(layout));
+
     UpdateStatusColours();
 
     connect(tvAnalysis, &TAnalysisTreeView::nodeActivated, this, [this](QTreeWidgetItem *i) { tvAnalysisNodeClick(i); });
@@ -150,7 +155,9 @@ QWidget *ViewDispatcher::page(int layout) const
 
 void ViewDispatcher::attachPage(int layout, QWidget *windowPage)
 {
-    QWidget *content = layout == vlSummaryChartAndGrid ? m_av1Content : layout == vlGrid ? m_av2Content : nullptr;
+    QWidget *content = layout == vlSummaryChartAndGrid ? m_av1Content
+                       : layout == vlGrid              ? m_av2Content
+                                                       : Pages->content(layout);
     if (!content || !windowPage)
         return;
     auto *lay = qobject_cast<QVBoxLayout *>(windowPage->layout());
@@ -241,6 +248,9 @@ void ViewDispatcher::UpdateAnalysisTreeView()
     }
     for (TResultGrid *g : {AV1DBGrid, AV2DBGrid})
         g->model()->refreshHeaders();
+    TLanguageID language = lIdGerman;
+    if (texts::loadedLanguage(&language))
+        Pages->retranslate(language);
 }
 
 bool ViewDispatcher::ShowSelectedAnalysisView(int ViewID)
@@ -343,6 +353,14 @@ void ViewDispatcher::runCase(TAnalysisDataObject &view)
         }
         // BeginAnaysis has run; the grid part continues without a second one.
         gridProcedure(view, AV1DBGrid, AV1NoItemsLabel, false);
+        return;
+    }
+    if (isSpecialPageView(view.ID)) {
+        // Emptied first: a crawl without a value never shows the previous crawl's.
+        Pages->clearPages();
+        if (BeginAnaysis() == 0)
+            Pages->showView(view.ID, m_module->ResultDBConnection);
+        EndAnalysis();
         return;
     }
     if (ShowSpecialView)

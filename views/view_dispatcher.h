@@ -17,6 +17,7 @@
 //   - the hooks below for what the window owns (buttons, special pages, messages).
 #include "analysis/analysis_object.h"
 #include "views/result_grid.h"
+#include "views/special_pages.h"
 #include "views/summary_chart.h"
 
 #include <QObject>
@@ -54,10 +55,13 @@ public:
     QLabel *AV1NoItemsLabel = nullptr;
     TResultGrid *AV2DBGrid = nullptr;
     QLabel *AV2NoItemsLabel = nullptr;
+    // The sitemaps, domain, GEO IP, text and icon pages (layouts 0, 5, 6, 7, 9).
+    SpecialPages *Pages = nullptr;
 
     // A page of the dispatcher's own pager (0 to 9).
     QWidget *page(int layout) const;
-    // Moves the contents of page layout (1 or 3) into a page widget of the window.
+    // Moves the contents of page layout (0, 1, 3, 5, 6, 7 or 9) into a page widget of
+    // the window.
     void attachPage(int layout, QWidget *windowPage);
     // The tree, the labels and the pager in one widget, for a window without its own.
     QWidget *createViewArea(QWidget *parent = nullptr);
@@ -70,7 +74,7 @@ public:
 
     // --- what the window provides ---
     std::function<void()> UpdateButtons;
-    // Views of the dashboard, the to-do list and the domain, server and site-file pages.
+    // Views whose page the window builds (the dashboard and the to-do list).
     std::function<void(int viewId, int layout)> ShowSpecialView;
     // An information box (the refusal of a view); default a message box.
     std::function<void(const QString &)> ShowInformation;

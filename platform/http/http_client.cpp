@@ -245,6 +245,7 @@ struct HttpClient::Impl
     HttpVersion version = HttpVersion::Http11;
     std::vector<Header> extraHeaders;
     qint64 maxBodySize = 0;
+    bool keepBodyPrefix = false;
     QByteArray caFile;
     QByteArray defaultCaFile;
     TraceHook trace;
@@ -487,7 +488,7 @@ struct HttpClient::Impl
                                                         : long(CURL_HTTP_VERSION_1_1));
         // The size check on Content-Length would refuse a HEAD of a large file.
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         curl_off_t(method == Method::Head ? 0 : maxBodySize));
+                         curl_off_t(method == Method::Head || keepBodyPrefix ? 0 : maxBodySize));
         const QByteArray &bundle = caFile.isEmpty() ? defaultCaFile : caFile;
         curl_easy_setopt(easy, CURLOPT_CAINFO, bundle.isEmpty() ? nullptr : bundle.constData());
 
@@ -663,6 +664,7 @@ void HttpClient::clearProxy()
 void HttpClient::setHttpVersion(HttpVersion version) { d->version = version; }
 void HttpClient::setExtraHeaders(std::vector<Header> headers) { d->extraHeaders = std::move(headers); }
 void HttpClient::setMaxBodySize(qint64 bytes) { d->maxBodySize = std::max<qint64>(bytes, 0); }
+void HttpClient::setKeepBodyPrefix(bool on) { d->keepBodyPrefix = on; }
 void HttpClient::setCaFile(const QString &path) { d->caFile = path.toLocal8Bit(); }
 void HttpClient::setTraceHook(TraceHook hook) { d->trace = std::move(hook); }
 

@@ -193,6 +193,10 @@ public:
     // Largest body kept; a transfer that exceeds it is stopped with TooLarge. 0: no cap.
     // Applies to the decoded body; a HEAD request is never refused for its Content-Length.
     void setMaxBodySize(qint64 bytes);
+    // When on, a body larger than the cap is not refused up front for its
+    // Content-Length: the transfer runs up to the cap, so that the TooLarge response
+    // carries the body's first bytes. Off by default.
+    void setKeepBodyPrefix(bool on);
     // A PEM file of certificate authorities to trust, used in place of the default
     // bundle file (the system's certificate folder stays in use). Empty: the default.
     void setCaFile(const QString &path);

@@ -108,7 +108,14 @@ public:
     bool SendEMailNotification(TDomainCrawler &, QString *error) override;
     // The check and the reload are the library's own, on real files; the re-analysis
     // would crawl the stored addresses, so it is only recorded.
-    void ReanalyseFailedURLs(TDomainCrawler &, IReanalysisProgress *) override { record("Reanalyse"); }
+    void ReanalyseFailedURLs(TDomainCrawler &crawler, IReanalysisProgress *progress) override
+    {
+        record("Reanalyse");
+        if (reanalyse)
+            reanalyse(crawler, progress);
+    }
+    // Runs in place of the re-analysis when set (a test that cancels the real rebuild).
+    std::function<void(TDomainCrawler &, IReanalysisProgress *)> reanalyse;
 
     void record(const std::string &what);
     int count(const std::string &what) const;

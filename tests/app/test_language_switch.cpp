@@ -93,9 +93,12 @@ TEST(LanguageSwitch, CaptionsOfEveryKindFollowTheLanguageBackAndForth)
     };
 
     // The German texts that differ from the English ones, and the other way round.
-    QSet<QString> german, english;
+    // A text that one id words alike in both languages is right in either.
+    QSet<QString> german, english, alike;
     for (int i = 0; i < kTextIdCount; ++i) {
         const QString de = texts::textIn(::lIdGerman, TextId(i)), en = texts::textIn(::lIdEnglish, TextId(i));
+        if (!de.isEmpty() && de == en)
+            alike << de << de + ":";
         if (de.isEmpty() || en.isEmpty() || de == en)
             continue;
         german << de << de + ":";
@@ -113,7 +116,7 @@ TEST(LanguageSwitch, CaptionsOfEveryKindFollowTheLanguageBackAndForth)
         const QSet<QString> &other = lang == lIdGerman ? english : german;
         const QSet<QString> &mine = lang == lIdGerman ? german : english;
         for (const QString &caption : captionsOf(w)) {
-            if (!caption.isEmpty() && !mine.contains(caption)) {
+            if (!caption.isEmpty() && !mine.contains(caption) && !alike.contains(caption)) {
                 EXPECT_FALSE(other.contains(caption)) << caption.toStdString();
             }
         }

@@ -3,10 +3,18 @@
 #include "app_fixture.h"
 #include "../crawler/result_db_fixture.h"
 
+#include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/reanalyse.h"
 #include "support/temp_home.h"
+#include "texts/text_format.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -180,4 +188,61 @@ TEST_F(StoredCrawlFixture, ClosingReturnsToTheWelcomePageWithEmptyGrids)
     EXPECT_EQ(f.window->tbpMainPager->currentWidget(), f.window->pStart);
     EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 0);
     EXPECT_FALSE(f.window->action(QStringLiteral("acCloseDB"))->isEnabled());
+}
+
+TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelled)
+{
+    const QString file = makeStoredCrawl(dir, Start, 20, 8);
+    // The real rebuild of the stored crawl, through the window's progress display.
+    TfrmLoadDatabaseProgress *seen = nullptr;
+    QString headline, step, row;
+    int overall = -1, overallMax = -1, process = -1, processMax = -1;
+    bool shownOnTop = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *form = dynamic_cast<TfrmLoadDatabaseProgress *>(w);
+            if (!form || !form->isVisible() || form->pbOverallProgress->value() < 5 || seen)
+                continue;
+            seen = form;
+            headline = form->lblRenealysePreparationProgress->text();
+            step = form->lblStep->text();
+            row = form->lblProgress->text();
+            overall = form->pbOverallProgress->value();
+            overallMax = form->pbOverallProgress->maximum();
+            process = form->pbProcess->value();
+            processMax = form->pbProcess->maximum();
+            shownOnTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                         form->windowFlags().testFlag(Qt::FramelessWindowHint);
+            if (const QByteArray out = qgetenv("OVL_SCREENSHOT_DIR"); !out.isEmpty())
+                form->grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/reanalysis-progress.png"));
+            form->btnCancel->click();
+        }
+    });
+    f.engine->reanalyse = [&](TDomainCrawler &crawler, IReanalysisProgress *progress) {
+        ASSERT_NE(progress, nullptr);
+        watch.start();
+        ReanalyseFailedURLs(crawler, progress);
+        watch.stop();
+    };
+    f.dialogs->taskAnswers.push_back(true); // yes: analyse the 12 URLs left
+    open(file);
+    ASSERT_EQ(f.engine->count("Reanalyse"), 1);
+    ASSERT_NE(seen, nullptr) << "the progress window never showed five loaded rows";
+    EXPECT_EQ(headline, uiText(TextId::txtPreparingForReanalysis));
+    EXPECT_EQ(step, uiText(TextId::txtPreparingURLS));
+    EXPECT_EQ(row, texts::formatText(TextId::txtLoadingURLDatasetDOfD, {5, 20}));
+    EXPECT_EQ(overall, 5);
+    EXPECT_GT(overallMax, 20); // the URLs and the stored robots rows
+    EXPECT_EQ(process, 5);
+    EXPECT_EQ(processMax, 20);
+    EXPECT_TRUE(shownOnTop);
+    // Cancelled: nothing started, the window is gone.
+    QCoreApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<TfrmLoadDatabaseProgress *>(w), nullptr);
+    EXPECT_EQ(DomainCrawler->FStatus.load(), 0);
+    EXPECT_FALSE(DomainCrawler->FReanalysed);
+    EXPECT_TRUE(DomainCrawler->URLWorkerThreadPool.empty());
 }

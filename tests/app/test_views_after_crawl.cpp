@@ -1,6 +1,7 @@
 // The analysis views in the main window after a real crawl of a site on 127.0.0.1:
 // the crawl's end shows the dashboard, and a click on a tree node shows its grid.
 #include "app_fixture.h"
+#include "../crawler/result_db_fixture.h"
 
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_view_ids.h"
@@ -9,6 +10,8 @@
 #include "settings/secret_store.h"
 #include "support/loopback_server.h"
 #include "views/analysis_tree.h"
+#include "views/dashboard_page.h"
+#include "views/todo_page.h"
 #include "views/result_grid.h"
 #include "views/view_dispatcher.h"
 
@@ -20,6 +23,8 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -173,4 +178,80 @@ TEST_F(ViewsAfterCrawl, NoViewIsOpenedWithoutACrawl)
     w.SetLanguage(lIdEnglish);
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), 0);
+}
+
+// A click on a label as the user makes it.
+static void clickLabel(QWidget *w)
+{
+    const QPoint at(3, 3);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+TEST_F(ViewsAfterCrawl, DashboardAndToDoListShowTheCrawlOnScreenAndLeadToItsViews)
+{
+    TfrmOvelmark &w = *window;
+    ASSERT_TRUE(crawlSite());
+    auto value = [&](const char *row) {
+        QLabel *l = w.Dashboard->findChild<QLabel *>(QString::fromLatin1(row) + QStringLiteral("Text"));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    auto colour = [&](const char *row) {
+        return w.Dashboard->findChild<QLabel *>(QString::fromLatin1(row) + QStringLiteral("Text"))
+            ->palette().color(QPalette::WindowText);
+    };
+    // The crawl's end shows its figures: four URLs, one of them missing.
+    ASSERT_EQ(w.AnalysisPager->currentWidget(), w.pDashboard);
+    EXPECT_EQ(value("dbplblURL"), site.url(QStringLiteral("/")));
+    EXPECT_EQ(value("dbplblURLsInDB"), QStringLiteral("4 URL's"));
+    EXPECT_EQ(value("dbplblURLsAnalysed"), QStringLiteral("4 URL's"));
+    EXPECT_EQ(value("dbplblHTTP2xx"), QStringLiteral("3 URL's"));
+    EXPECT_EQ(value("dbplblHTTP4xx"), QStringLiteral("1 URL's"));
+    EXPECT_EQ(colour("dbplblHTTP4xx"), QColor(255, 0, 0));
+    EXPECT_EQ(value("dbplblAnalysisStatus"), uiText(TextId::txtComplete));
+    EXPECT_EQ(value("dbplblRobotsTxt"), uiText(TextId::txtNo));
+    EXPECT_NE(value("dbplblDateTime"), QStringLiteral("-"));
+
+    // A click on the 4xx count opens the list of those URLs.
+    clickLabel(w.Dashboard->findChild<QLabel *>(QStringLiteral("dbplblHTTP4xxText")));
+    EXPECT_EQ(w.CurrentAnalysisView, avHTTPStatusCode400To499);
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView2);
+    ASSERT_EQ(w.AV2DBGrid->model()->rowCount(), 1);
+    EXPECT_EQ(w.AV2DBGrid->model()->rawText(0, 0), site.url(QStringLiteral("/gone.html")));
+
+    // The to-do list names the missing page; a double click opens its view.
+    w.action(QStringLiteral("acSwitchToToDoList"))->trigger();
+    ASSERT_EQ(w.AnalysisPager->currentWidget(), w.pToDoList);
+    QTreeWidget *list = w.ToDoList->lvToDoList;
+    ASSERT_EQ(list->topLevelItemCount(), 9);
+    QTreeWidgetItem *found = nullptr;
+    for (int i = 0; i < list->topLevelItem(2)->childCount(); ++i)
+        if (list->topLevelItem(2)->child(i)->data(0, Qt::UserRole).toInt() == avHTTPStatusCode400To499)
+            found = list->topLevelItem(2)->child(i);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->text(0).startsWith(QStringLiteral(" 1 URL's"))) << found->text(0).toStdString();
+    list->setCurrentItem(found);
+    emit list->itemDoubleClicked(found, 0);
+    EXPECT_EQ(w.CurrentAnalysisView, avHTTPStatusCode400To499);
+
+    // Another stored crawl: both pages show its figures, not the last crawl's.
+    QTemporaryDir dir;
+    const QString other = QStringLiteral("http://www.example.com/");
+    dialogs->fileNames.push_back(makeStoredCrawl(dir, other, 5, 5));
+    w.action(QStringLiteral("acLoadAnalyseDB"))->trigger();
+    ASSERT_EQ(DomainCrawler->FAnalyseURL, other);
+    ASSERT_EQ(w.AnalysisPager->currentWidget(), w.pDashboard);
+    EXPECT_EQ(value("dbplblURL"), other);
+    EXPECT_EQ(value("dbplblHTTP4xx"), QStringLiteral("0 URL's"));
+    EXPECT_EQ(colour("dbplblHTTP4xx"), QColor(0, 0, 0));
+    // Its robots lists: one statement (stored twice) and the one URL it left out.
+    EXPECT_EQ(value("dbplblExcludedStatementsInRobots"), QStringLiteral("1"));
+    EXPECT_EQ(value("dbplblURLsExcludedByRobots"), QStringLiteral("1 URL's"));
+    w.action(QStringLiteral("acSwitchToToDoList"))->trigger();
+    for (int i = 0; i < list->topLevelItem(2)->childCount(); ++i)
+        EXPECT_NE(list->topLevelItem(2)->child(i)->data(0, Qt::UserRole).toInt(), avHTTPStatusCode400To499);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
 }

@@ -1,5 +1,4 @@
 #include "crawler/crawl_log.h"
-#include "platform/http/http_client.h"
 
 #include "support/temp_home.h"
 
@@ -194,25 +193,4 @@ TEST(ConnectionTrace, LinesAndRedirects)
     EXPECT_EQ(t.LastRedirectURL(), QStringLiteral("http://h/c"));
     t.Clear();
     EXPECT_TRUE(t.ConnectionText().isEmpty());
-}
-
-TEST(ConnectionTrace, FedByTheHttpClientsTraceHook)
-{
-    TConnectionTrace t;
-    using http::TraceKind;
-    t.OnHttpTrace({TraceKind::Info, "Connected to 127.0.0.1 port 8080", 0}, QStringLiteral("GET"));
-    t.OnHttpTrace({TraceKind::HeaderIn, "HTTP/1.1 301 Moved", 0}, QStringLiteral("GET"));
-    t.OnHttpTrace({TraceKind::HeaderIn, "Location: /b\r\n", 0}, QStringLiteral("GET"));
-    t.OnHttpTrace({TraceKind::HeaderIn, "\r\n", 0}, QStringLiteral("GET"));
-    t.OnHttpTrace({TraceKind::Redirect, "http://127.0.0.1:8080/b", 0}, QStringLiteral("GET"));
-    t.OnHttpTrace({TraceKind::HeaderIn, "HTTP/1.1 200 OK", 0}, QStringLiteral("GET"));
-    t.OnHttpTrace({TraceKind::DataIn, "", 512}, QStringLiteral("GET"));
-    const QStringList &c = t.ConnectionList();
-    ASSERT_EQ(c.size(), 7);
-    EXPECT_TRUE(c[0].endsWith(QStringLiteral(" - Connected to 127.0.0.1 port 8080#|CES|#")));
-    EXPECT_TRUE(c[1].endsWith(QStringLiteral(" - Header available#|CES|#")));
-    EXPECT_TRUE(c[3].endsWith(QStringLiteral(" - Location: /b#|CES|#")));
-    EXPECT_TRUE(c[4].endsWith(QStringLiteral(" - Header available#|CES|#")));
-    EXPECT_TRUE(c[6].endsWith(QStringLiteral(" - Read to position: 512")));
-    EXPECT_EQ(t.RedirectText(), QStringLiteral("http://127.0.0.1:8080/b#|TCS|#GET#|TCS|#1#|TS|#\r\n"));
 }

@@ -447,3 +447,58 @@ TEST(CrawlSite, StartRunsTheDomainWorkerFirst)
     q.next();
     EXPECT_EQ(q.getInt64(0), 1);
 }
+
+// A robots.txt with a group for another crawler that shuts out everything and a
+// "*" group that shuts out one folder; the start address typed without its "/".
+TEST(CrawlSite, RobotsGroupsAndOneRowForTheHomePage)
+{
+    LoopbackServer server;
+    server.route("/robots.txt", ScriptedResponse{200, "text/plain", {},
+                                                 "User-agent: SomeBot\nDisallow: /\n\n"
+                                                 "User-agent: *\nDisallow: /private/\n"});
+    const QByteArray origin = server.origin().toUtf8();
+    server.route("/", html("<html><body><a href=\"/a.html\">a</a> <a href=\"/private/p.html\">p</a> "
+                           "<a href=\"" + origin + "\">home</a> <a href=\"b.html\">b</a></body></html>"));
+    server.route("/a.html", html("<html><body><a href=\"/\">home</a> <a href=\"" + origin.toUpper() +
+                                 "/\">home again</a> <a href=\"\n /c.html\t\">c</a></body></html>"));
+    server.route("/b.html", html("<html><body><a href=\"private/q.html\">q</a> <a href=\".\\a.html\">a</a></body></html>"));
+    server.route("/c.html", html("<html><title>C</title></html>"));
+    server.route("/private/p.html", html("<html><title>P</title></html>"));
+    server.route("/private/q.html", html("<html><title>Q</title></html>"));
+
+    Crawl crawl(server.origin(), 2);
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    std::set<QString> got;
+    for (const auto &[url, row] : r.rows) {
+        got.insert(url);
+        EXPECT_EQ(row.httpStatus, 200) << url.toStdString();
+    }
+    EXPECT_EQ(got, (std::set<QString>{server.url("/"), server.url("/a.html"), server.url("/b.html"),
+                                      server.url("/c.html")}));
+    EXPECT_TRUE(server.requestsFor("/private/p.html").empty());
+    EXPECT_TRUE(server.requestsFor("/private/q.html").empty());
+    EXPECT_EQ(server.requestsFor("/").size(), 2u) << "HEAD and GET of the one home row";
+}
+
+// A robots.txt far over the size cap is read up to the cap and obeyed.
+TEST(CrawlSite, AHugeRobotsTxtIsObeyedUpToTheCap)
+{
+    LoopbackServer server;
+    QByteArray robots = "User-agent: *\nDisallow: /private/\n";
+    while (robots.size() < 5 * 512 * 1024)
+        robots += "# " + QByteArray(98, 'x') + "\n";
+    robots += "Disallow: /after-the-cap/\n";
+    server.route("/robots.txt", ScriptedResponse{200, "text/plain", {}, robots});
+    server.route("/", html("<html><body><a href=\"/private/p.html\">p</a> <a href=\"/after-the-cap/x.html\">x</a>"
+                           "</body></html>"));
+    server.route("/private/p.html", html("<html><title>P</title></html>"));
+    server.route("/after-the-cap/x.html", html("<html><title>X</title></html>"));
+
+    Crawl crawl(server.url("/"), 2);
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    EXPECT_EQ(r.rows.size(), 2u);
+    EXPECT_TRUE(server.requestsFor("/private/p.html").empty());
+    EXPECT_EQ(server.requestsFor("/after-the-cap/x.html").size(), 2u) << "a rule past the cap is not read";
+}

@@ -25,7 +25,8 @@ using test::WhoisStandIn;
 namespace {
 
 const QByteArray RobotsTxt = "User-agent: *\r\nDisallow: /private/ # staff only\r\nAllow: /private/open$\r\n"
-                             "User-agent: other\nDisallow: /private/\n"
+                             "Disallow: /private/\r\n"
+                             "User-agent: other\nDisallow: /other/\n"
                              "Sitemap: http://www.example.com/news-sitemap.xml\n"
                              "Sitemap: http://www.example.com/SITEMAP.xml\n";
 const QByteArray Page = "<html><head><title>Start</title></head><body>Gr\xc3\xbc\xc3\x9f" "e</body></html>";
@@ -185,13 +186,14 @@ TEST(DomainWorker, TheDomainRowOfASiteMatchesItsGoldenValues)
     EXPECT_EQ(row.at("MOBILEICONFILE").toString(), "http://www.example.com/apple_touch_icon.png");
     EXPECT_EQ(row.at("MOBILEICON").toByteArray(), Touch);
 
-    // The robots entries: rows for every entry, each pattern once in the lists.
+    // The robots entries of the group that applies to this crawl (not the other
+    // crawler's): a row for every entry, each pattern once in the lists, "$" kept.
     EXPECT_EQ(c.FRobotsExcludeList->Items(), QStringList{"http://www.example.com/private/"});
-    EXPECT_EQ(c.FRobotsIncludeList->Items(), QStringList{"http://www.example.com/private/open"});
+    EXPECT_EQ(c.FRobotsIncludeList->Items(), QStringList{"http://www.example.com/private/open$"});
     EXPECT_EQ(column(db, QStringLiteral("SELECT ORIGROBOTSENTRY FROM RobotsExcludeListTable")),
               (QStringList{"/private/", "/private/"}));
     EXPECT_EQ(column(db, QStringLiteral("SELECT PREPAREDINCLUDELISTITEM FROM RobotsIncludeListTable")),
-              QStringList{"http://www.example.com/private/open"});
+              QStringList{"http://www.example.com/private/open$"});
 
     // Requests: the registry got the host, DNS the host, the site the prepared headers.
     EXPECT_EQ(services.whois.queries(), std::vector<QByteArray>{"www.example.com"});

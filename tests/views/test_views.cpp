@@ -122,7 +122,7 @@ TEST_F(ViewsOnFixture, EveryNodeOpensItsGridOrChart)
             << id;
         const ViewDefinition *def = viewDefinition(id);
         if (view->ViewLayout != vlGrid && view->ViewLayout != vlSummaryChartAndGrid) {
-            EXPECT_TRUE(specials.contains(id)) << id;
+            EXPECT_EQ(specials.contains(id), !isSpecialPageView(id)) << id;
             continue;
         }
         ASSERT_NE(def, nullptr) << "no columns for view " << id;
