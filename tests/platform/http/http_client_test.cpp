@@ -310,6 +310,15 @@ TEST(HttpClient, BodyCapStopsTheTransfer)
     const Response exact = client.get(server.url(QStringLiteral("/slow")));
     ASSERT_TRUE(exact.ok()) << exact.errorMessage.toStdString();
     EXPECT_EQ(exact.body, big);
+
+    // Keeping the prefix: a body whose Content-Length is over the cap still brings
+    // its first bytes.
+    client.setMaxBodySize(10000);
+    client.setKeepBodyPrefix(true);
+    const Response prefix = client.get(server.url(QStringLiteral("/big")));
+    EXPECT_EQ(prefix.error, ErrorKind::TooLarge);
+    EXPECT_EQ(prefix.status, 200);
+    EXPECT_EQ(prefix.body, big.left(10000));
 }
 
 TEST(HttpClient, TraceReportsHeadersDataAndRedirects)
