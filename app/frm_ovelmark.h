@@ -185,6 +185,10 @@ public:
             *pAdvReports = nullptr, *pDownloader = nullptr, *pSitemap = nullptr, *pPinger = nullptr,
             *pHelpExtras = nullptr, *pDetailsViewMenu = nullptr, *pDetailsViewExtras = nullptr;
     QToolButton *btnGerman = nullptr, *btnEnglish = nullptr;
+    // The ribbon's help button (beside the language buttons) and the view
+    // configuration button beside the view title with its menu.
+    QToolButton *btnMainPagerHelp = nullptr, *btnConfigViewMenu = nullptr;
+    QMenu *ViewConfigMenu = nullptr;
     QToolButton *btnStart = nullptr, *btnStop = nullptr, *btnReanalyse = nullptr, *btnCloseDB = nullptr;
     QComboBox *cbURL = nullptr;
     QLabel *lblURLCombo = nullptr;
@@ -292,6 +296,7 @@ private:
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
     void acCheckForUpdatesExecute();
+    void tbpMainPagerHelpClick();
     void emptyResultGrids();
     void createDetailView();
     void attachGridContextMenus();
