@@ -3,6 +3,8 @@
 #include "app_fixture.h"
 #include "../crawler/result_db_fixture.h"
 
+#include "analysis/analysis_data_module.h"
+#include "analysis/analysis_view_ids.h"
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/reanalyse.h"
@@ -256,4 +258,36 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
     EXPECT_EQ(DomainCrawler->FStatus.load(), 0);
     EXPECT_FALSE(DomainCrawler->FReanalysed);
     EXPECT_TRUE(DomainCrawler->URLWorkerThreadPool.empty());
+}
+
+// Requests that come through the message pump of a view being built: the close waits
+// until the view is done and then closes; loading, starting and switching the language
+// are refused meanwhile.
+TEST_F(StoredCrawlFixture, RequestsDuringAViewBuildWaitOrAreRefused)
+{
+    const QString file = makeStoredCrawl(dir, Start, 3, 3);
+    open(file);
+    f.window->show();
+    f.window->tbpMainPager->setCurrentWidget(f.window->pAnalysis);
+    const auto languageBefore = ApplicationSettings->FCurrentLanguageID;
+    QWidget *w = f.window.get();
+    QMetaObject::invokeMethod(f.window->action(QStringLiteral("acLoadAnalyseDB")), &QAction::trigger,
+                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(languageBefore == lIdGerman ? f.window->btnEnglish : f.window->btnGerman,
+                              &QToolButton::click, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+    f.dialogs->fileNames.push_back(file);   // would be taken by a load that ran
+    ASSERT_TRUE(f.window->ShowSelectedAnalysisView(avURLList));
+    // The view was built whole with the data module it started with.
+    EXPECT_EQ(f.window->CurrentAnalysisView, avURLList);
+    EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 3);
+    EXPECT_EQ(f.dialogs->fileNames.size(), 1u);   // no load ran
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, languageBefore);
+    ASSERT_NE(AnalysisDataModule, nullptr);
+    // Then the deferred close runs: stop, save, free.
+    for (int i = 0; i < 5 && AnalysisDataModule; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(AnalysisDataModule, nullptr);
+    EXPECT_EQ(DomainCrawler, nullptr);
+    EXPECT_FALSE(w->isVisible());
 }
