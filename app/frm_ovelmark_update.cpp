@@ -1,4 +1,5 @@
-// The command that asks the maker's update service for a newer version.
+// The command that asks the maker's update service for a newer version, and the
+// ribbon's help button.
 #include "app/dialogs.h"
 #include "app/frm_ovelmark.h"
 #include "settings/app_settings.h"
@@ -15,6 +16,12 @@ void TfrmOvelmark::connectUpdateCommands()
 {
     connect(action(QStringLiteral("acCheckForUpdates")), &QAction::triggered, this,
             [this] { acCheckForUpdatesExecute(); });
+}
+
+void TfrmOvelmark::tbpMainPagerHelpClick()
+{
+    // The ribbon's help button opens the online help, as its command does.
+    OpenMakerLink(QStringLiteral("acShowHelpWebsite"));
 }
 
 void TfrmOvelmark::acCheckForUpdatesExecute()
