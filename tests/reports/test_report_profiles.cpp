@@ -317,8 +317,9 @@ TEST(ReportPageCatalogue, TreesAndTitles)
             roots << n.id;
         if (i + 1 < analysis.size() && analysis[i + 1].level == n.level + 1)
             parents << n.id;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(n.level, analysis[i - 1].level + 1) << n.id;
+        }
         if (!n.hasLimit)
             noLimit << n.id;
         EXPECT_TRUE(n.hasCheckBox);
