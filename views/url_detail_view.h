@@ -90,6 +90,9 @@ public:
 
     enum class LoadOutcome { Shown, NotFound, Cancelled, Failed };
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 signals:
     void loadProgress(int step);
     void loadFinished(ovl::TURLDetailView::LoadOutcome outcome, const QString &error);
