@@ -197,7 +197,7 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
     const QString file = makeStoredCrawl(dir, Start, 20, 8);
     // The real rebuild of the stored crawl, through the window's progress display.
     TfrmLoadDatabaseProgress *seen = nullptr;
-    QString headline, step, row;
+    QString headline, step, row, switchedHeadline, switchedCancel;
     int overall = -1, overallMax = -1, process = -1, processMax = -1;
     bool shownOnTop = false;
     QTimer watch;
@@ -219,6 +219,10 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
                          form->windowFlags().testFlag(Qt::FramelessWindowHint);
             if (const QByteArray out = qgetenv("OVL_SCREENSHOT_DIR"); !out.isEmpty())
                 form->grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/reanalysis-progress.png"));
+            // The language switch: the headline and Cancel change at once.
+            form->btnEnglish->click();
+            switchedHeadline = form->lblRenealysePreparationProgress->text();
+            switchedCancel = form->btnCancel->text();
             form->btnCancel->click();
         }
     });
@@ -228,18 +232,25 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
         ReanalyseFailedURLs(crawler, progress);
         watch.stop();
     };
+    // The window comes up in the current language (German).
+    const QString expectedHeadline = uiText(TextId::txtPreparingForReanalysis);
+    const QString expectedStep = uiText(TextId::txtPreparingURLS);
+    const QString expectedRow = texts::formatText(TextId::txtLoadingURLDatasetDOfD, {5, 20});
     f.dialogs->taskAnswers.push_back(true); // yes: analyse the 12 URLs left
     open(file);
     ASSERT_EQ(f.engine->count("Reanalyse"), 1);
     ASSERT_NE(seen, nullptr) << "the progress window never showed five loaded rows";
-    EXPECT_EQ(headline, uiText(TextId::txtPreparingForReanalysis));
-    EXPECT_EQ(step, uiText(TextId::txtPreparingURLS));
-    EXPECT_EQ(row, texts::formatText(TextId::txtLoadingURLDatasetDOfD, {5, 20}));
+    EXPECT_EQ(headline, expectedHeadline);
+    EXPECT_EQ(step, expectedStep);
+    EXPECT_EQ(row, expectedRow);
     EXPECT_EQ(overall, 5);
     EXPECT_GT(overallMax, 20); // the URLs and the stored robots rows
     EXPECT_EQ(process, 5);
     EXPECT_EQ(processMax, 20);
     EXPECT_TRUE(shownOnTop);
+    EXPECT_EQ(switchedHeadline, texts::textIn(::lIdEnglish, TextId::txtPreparingForReanalysis));
+    EXPECT_EQ(switchedCancel, texts::textIn(::lIdEnglish, TextId::txtCancel));
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, lIdEnglish);
     // Cancelled: nothing started, the window is gone.
     QCoreApplication::processEvents();
     for (QWidget *w : QApplication::topLevelWidgets())
