@@ -450,10 +450,20 @@ void TfrmOvelmark::closeEvent(QCloseEvent *e)
     }
 }
 
+bool TfrmOvelmark::viewBusy() const { return Views && Views->AnalysisInProgress; }
+
 bool TfrmOvelmark::FormCloseQuery()
 {
     if (m_singletonsFreed)
         return true;
+    // A view being built holds the data module: close once it is done.
+    if (viewBusy()) {
+        m_closeDeferred = true;
+        return false;
+    }
+    // A second request while the first waits for the crawl to stop changes nothing.
+    if (m_closing)
+        return false;
     // Refused while a crawl is being set up or stopped, or while a report is built:
     // their nested message loops still use the singletons.
     if ((DomainCrawler && (DomainCrawler->FInit || DomainCrawler->FStatus == 2)) || ReportProgress)
@@ -464,13 +474,14 @@ bool TfrmOvelmark::FormCloseQuery()
             return false;
         DomainCrawler->FCancelled = true;
         const int stopsBefore = m_analysisStops;
+        m_closing = true;
         engine().Stop(*DomainCrawler);
         // The end-of-crawl handling (statistics, notice) runs before anything is
-        // saved or freed: wait for the stop and for its message to be handled.
-        QElapsedTimer waited;
-        waited.start();
-        while ((DomainCrawler->FStatus != 0 || m_analysisStops == stopsBefore) && waited.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // saved or freed: wait for the stop and for its message to be handled, however
+        // long the workers take; freeing the controller under them would crash.
+        while (DomainCrawler->FStatus != 0 || m_analysisStops == stopsBefore)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        m_closing = false;
     }
     ClosingApp = true;
     // HOOK(reports): ReportProfiles->FIsClosing = true.

@@ -155,6 +155,10 @@ public:
 
     HWND handle() const { return m_handle.handle(); }
     bool isButtonShown(QToolButton *button) const;
+    // True while a view is being built: its queries and message pumps use the data
+    // module, so closing, starting, loading, closing the crawl and switching the
+    // language wait until it ends (closing is deferred, the others refused).
+    bool viewBusy() const;
     Dialogs &dialogs() const { return *m_options.dialogs; }
     CrawlEngine &engine() const { return *m_options.engine; }
 
@@ -308,6 +312,8 @@ private:
     QHash<QToolButton *, QAction *> m_buttonHolders;
     bool m_shownOnce = false;
     bool m_closeAccepted = false;
+    bool m_closeDeferred = false;   // a close request came while a view was built
+    bool m_closing = false;         // the close request is waiting for a crawl to stop
     bool m_singletonsFreed = false;
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled

@@ -386,11 +386,15 @@ void TfrmOvelmark::createRibbon()
             "{ background: #FF7200; } "
             "QComboBox::down-arrow { width: 8px; height: 8px; }"));
     connect(btnGerman, &QToolButton::clicked, this, [this] {
+        if (viewBusy())
+            return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdGerman;
         SetLanguage(lIdGerman);
     });
     connect(btnEnglish, &QToolButton::clicked, this, [this] {
+        if (viewBusy())
+            return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdEnglish;
         SetLanguage(lIdEnglish);
@@ -404,6 +408,9 @@ void TfrmOvelmark::createRibbon()
 
 void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
 {
+    // The switch rebuilds the view on screen: never inside a view being built.
+    if (viewBusy())
+        return;
     if (ApplicationSettings)
         ApplicationSettings->FCurrentLanguageID = LanguageID;
     if (LanguageID == lIdGerman) {

@@ -65,7 +65,7 @@ void setCellText(QTableWidget *grid, int row, int column, const QString &text)
 void TfrmOvelmark::acGetSiteStructureExecute()
 {
     // The pre-check lets messages run; a second start meanwhile is ignored.
-    if (m_startRunning || !DomainCrawler || !ApplicationSettings)
+    if (m_startRunning || !DomainCrawler || !ApplicationSettings || viewBusy())
         return;
     struct Running
     {

@@ -122,6 +122,12 @@ void TfrmOvelmark::createAnalysisViewArea()
     Views->UpdateButtons = [this] {
         CurrentAnalysisView = Views->CurrentAnalysisView;
         UpdateButtons();
+        // A close request that came while the view was built runs now, from the event
+        // loop, after the build has let go of the data module.
+        if (m_closeDeferred && !Views->AnalysisInProgress) {
+            m_closeDeferred = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
     };
     // The dashboard and the to-do list, filled from the open crawl's figures.
     createDashboardPages();

@@ -12,17 +12,17 @@
 namespace ovl {
 namespace {
 
-QString detailText(TextId id)
-{
-    const QString &current = texts::text(id);
-    return current.isEmpty() ? texts::textIn(::lIdEnglish, id) : current;
-}
-
 bool cancelled(const std::atomic<bool> *cancel) { return cancel && cancel->load(); }
 
 QString dashIfEmpty(const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; }
 
 } // namespace
+
+QString DetailUIText(TextId id)
+{
+    const QString &current = texts::text(id);
+    return current.isEmpty() ? texts::textIn(::lIdEnglish, id) : current;
+}
 
 // --- trees of kinds -----------------------------------------------------------------
 
@@ -461,7 +461,7 @@ QString byteSizeText(qint64 n)
 {
     if (n < 1)
         return QStringLiteral("-");
-    return FormatByteSize(n) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') + detailText(TextId::txtByteS) +
+    return FormatByteSize(n) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') + DetailUIText(TextId::txtByteS) +
            QLatin1Char(')');
 }
 
@@ -501,7 +501,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     f[QStringLiteral("lblSiteAnalysisTime")] =
         ms == -1 ? QStringLiteral("-")
                  : MillisecondsToText(int(ms)) + QStringLiteral(" (") + QString::number(ms) + QLatin1Char(' ') +
-                       detailText(TextId::txtMs) + QLatin1Char(')');
+                       DetailUIText(TextId::txtMs) + QLatin1Char(')');
     f[QStringLiteral("lblLastPing")] = dateOrDash(d.dateTime("LASTPING"));
     f[QStringLiteral("lblLastSitemap")] = dateOrDash(d.dateTime("LASTADDEDTOSITEMAP"));
     const QString updated = d.text("LASTUPDATED");
@@ -511,14 +511,14 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
             : updated;
     f[QStringLiteral("lblSiteRootUrl")] = analyseURL.isEmpty() ? QStringLiteral("-") : DetailAnchor(analyseURL);
     switch (d.number("LOCATION")) {
-    case 0: f[QStringLiteral("lblSiteLocation")] = detailText(TextId::txtInternalLink); break;
-    case 1: f[QStringLiteral("lblSiteLocation")] = detailText(TextId::txtExternalLink); break;
+    case 0: f[QStringLiteral("lblSiteLocation")] = DetailUIText(TextId::txtInternalLink); break;
+    case 1: f[QStringLiteral("lblSiteLocation")] = DetailUIText(TextId::txtExternalLink); break;
     default: f[QStringLiteral("lblSiteLocation")] = QStringLiteral("-");
     }
     const bool feed = d.requestedURL.contains(QLatin1String("=ATOM"), Qt::CaseInsensitive) ||
                       d.requestedURL.contains(QLatin1String("=RSS"), Qt::CaseInsensitive) ||
                       d.requestedURL.contains(QLatin1String("=FEED"), Qt::CaseInsensitive);
-    f[QStringLiteral("lblSiteFeed")] = detailText(feed ? TextId::txtYes : TextId::txtNo);
+    f[QStringLiteral("lblSiteFeed")] = DetailUIText(feed ? TextId::txtYes : TextId::txtNo);
     f[QStringLiteral("edDocType")] = dashIfEmpty(d.text("DOCTYPE"));
     f[QStringLiteral("edBaseTag")] = dashIfEmpty(d.text("BASE"));
     f[QStringLiteral("edCanonicalURL")] = dashIfEmpty(d.text("CANONICAL"));
@@ -536,7 +536,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
                                          TextId::txtError};
     const qint64 status = d.number("STATUS");
     f[QStringLiteral("lblAnalysisStatusText")] =
-        status >= 0 && status <= 3 ? detailText(statusTexts[status]) : QStringLiteral("-");
+        status >= 0 && status <= 3 ? DetailUIText(statusTexts[status]) : QStringLiteral("-");
     f[QStringLiteral("lblReferingLinksCountLinkage")] =
         d.referringURLs.empty() ? QStringLiteral("-") : QString::number(d.referringURLs.size());
 
@@ -583,7 +583,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     // Content statistics.
     auto withUnit = [&](const char *column, TextId unit) {
         const qint64 n = d.number(column);
-        return n < 1 ? QStringLiteral("-") : QString::number(n) + QLatin1Char(' ') + detailText(unit);
+        return n < 1 ? QStringLiteral("-") : QString::number(n) + QLatin1Char(' ') + DetailUIText(unit);
     };
     f[QStringLiteral("lblContentCharsCount")] = withUnit("CHARCOUNT", TextId::txtCharacters);
     f[QStringLiteral("lblContentWordsCount")] = withUnit("WORDCOUNT", TextId::txtWords);
@@ -600,7 +600,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     const qint64 kwLength = d.number("KEYWORDSLENGTH");
     f[QStringLiteral("lblKeywordsLengthCount")] = f[QStringLiteral("lblSiteKeywordsTagLengthCount")] =
         kwLength == -1 ? QStringLiteral("-")
-                       : QString::number(kwLength) + QLatin1Char(' ') + detailText(TextId::txtCharacters);
+                       : QString::number(kwLength) + QLatin1Char(' ') + DetailUIText(TextId::txtCharacters);
 
     // Picture.
     const bool image = d.requestedMimeType.toUpper().contains(QLatin1String("IMAGE"));
@@ -611,18 +611,18 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     if (image) {
         f[QStringLiteral("lblImageURLText")] = DetailAnchor(d.requestedURL);
         if (d.picture.loaded) {
-            const QString px = QLatin1Char(' ') + detailText(TextId::txtPixel);
+            const QString px = QLatin1Char(' ') + DetailUIText(TextId::txtPixel);
             f[QStringLiteral("lblImageURLWidthText")] = QString::number(d.picture.image.width()) + px;
             f[QStringLiteral("lblImageURLHeightText")] = QString::number(d.picture.image.height()) + px;
             f[QStringLiteral("lblImageURLColorDepthText")] =
-                QString::number(d.picture.image.depth()) + QLatin1Char(' ') + detailText(TextId::txtBitsPerPixel);
+                QString::number(d.picture.image.depth()) + QLatin1Char(' ') + DetailUIText(TextId::txtBitsPerPixel);
         }
         f[QStringLiteral("lblImageURLMimeTypeText")] = d.requestedMimeType;
         const QString file = ExtractURLFileName(d.requestedURL);
         const int dot = file.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0 && dot + 1 < file.size())
             f[QStringLiteral("lblImageURLFileTypeText")] =
-                file.mid(dot + 1).toUpper() + QStringLiteral(" - ") + detailText(TextId::txtFile);
+                file.mid(dot + 1).toUpper() + QStringLiteral(" - ") + DetailUIText(TextId::txtFile);
     }
     return f;
 }

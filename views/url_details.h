@@ -179,6 +179,9 @@ struct TDetailChart
 };
 std::vector<TDetailChart> DetailCharts(const TURLDetails &details);
 
+// The text of id in the interface language, the English one where the language has none.
+QString DetailUIText(TextId id);
+
 // A piece of an anchor to url, escaped so that the URL text is never read as markup.
 QString DetailAnchor(const QString &url);
 

@@ -284,6 +284,9 @@ void ViewDispatcher::clearViewArea()
 {
     AV1SummaryChart->clearChart();
     AnalysisInProgress = true;
+    // The window disables what could free the data module while the view is built.
+    if (UpdateButtons)
+        UpdateButtons();
     QCoreApplication::processEvents();
     AV1NoItemsLabel->hide();
     AV1DBGrid->hide();

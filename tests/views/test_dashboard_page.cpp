@@ -138,6 +138,25 @@ TEST_F(Page, PanelsFollowTheWidthInOneToEightColumns)
     EXPECT_EQ(page.FDashboardColumnCount, 8);
 }
 
+TEST_F(Page, EveryRowFitsInsideItsPanelWithoutOverlap)
+{
+    QApplication::processEvents();
+    for (const DashboardPanelDef &p : DashboardPanels()) {
+        QWidget *box = panel(p.name.toLatin1().constData());
+        int previousBottom = 24;   // below the caption bar
+        for (const DashboardRowDef &r : p.rows) {
+            if (r.kind != DashboardRowDef::Row)
+                continue;
+            QLabel *value = page.findChild<QLabel *>(r.name + QStringLiteral("Text"));
+            const QRect at(value->mapTo(box, QPoint(0, 0)), value->size());
+            EXPECT_GE(at.height(), 14) << r.name.toStdString();
+            EXPECT_GT(at.top(), previousBottom) << r.name.toStdString();
+            EXPECT_LT(at.bottom(), p.height) << r.name.toStdString();
+            previousBottom = at.bottom();
+        }
+    }
+}
+
 TEST_F(Page, TheWheelScrollsTwentyPixelsAStep)
 {
     QScrollBar *bar = page.verticalScrollBar();
