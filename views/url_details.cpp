@@ -9,6 +9,9 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <chrono>
+#include <thread>
+
 namespace ovl {
 namespace {
 
@@ -329,7 +332,7 @@ TURLDetails ReadURLDetails(const TURLDetailsRequest &request, const std::atomic<
     if (!next()) return d;   // source code: part of the row
     if (!next()) return d;   // image data
     if (request.mimeType.toUpper().contains(QLatin1String("IMAGE")) && request.fetchPicture)
-        d.picture = request.fetchPicture(request.url);
+        d.picture = request.fetchPicture(request.url, cancel);
     if (!next()) return d;   // file data: nothing to prepare
     if (!next()) return d;   // content: part of the row
     if (!next()) return d;   // redirections
@@ -404,7 +407,8 @@ TURLDetails ReadURLDetails(const TURLDetailsRequest &request, const std::atomic<
 
 // --- the picture --------------------------------------------------------------------
 
-TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions &options)
+TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions &options,
+                                  const std::atomic<bool> *cancel)
 {
     TDetailPicture p;
     const QString scheme = QUrl(url).scheme().toLower();
@@ -419,7 +423,23 @@ TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions
     client.setMaxRedirects(5);
     if (!options.userAgent.isEmpty())
         client.setUserAgent(options.userAgent);
+    // A slow server must not hold a cancelled load until its time-outs run out.
+    std::atomic<bool> finished{false};
+    std::thread watcher;
+    if (cancel)
+        watcher = std::thread([&] {
+            while (!finished.load()) {
+                if (cancel->load()) {
+                    client.abort();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        });
     const http::Response r = client.get(url);
+    finished = true;
+    if (watcher.joinable())
+        watcher.join();
     if (!r.ok()) {
         p.error = r.errorMessage;
         return p;
