@@ -547,7 +547,7 @@ TEST_F(ViewsOnFixture, SummaryChartLabelsStayWholeAndTheAxisStepsAreRound)
         for (const QString &line : l.split(QStringLiteral("<br>")))
             EXPECT_LT(fm.horizontalAdvance(line), slot) << l.toStdString();
     }
-    EXPECT_TRUE(labels[1].endsWith(QStringLiteral("<br>200-299"))) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(labels[1].endsWith(QStringLiteral("<br>2XX"))) << labels.join(" | ").toStdString();
     // 2968 with room for its value: 0 to 4000 in steps of 1000.
     EXPECT_EQ(y->min(), 0);
     EXPECT_EQ(y->max(), 4000);
