@@ -877,6 +877,15 @@ void TParser32::ParseXML(const QString &Source)
             XMLUrlList.Add(value);
     };
     qsizetype i = 0;
+    // The next ">" at or after a position only moves forward: remembered, so that many
+    // tags sharing one far ">" do not each search the rest of the source again.
+    qsizetype nextGt = -2;
+    auto gtFrom = [&](qsizetype from) {
+        if (nextGt == -1 || (nextGt >= from && nextGt != -2))
+            return nextGt;
+        nextGt = findChar(s, n, from, u'>');
+        return nextGt;
+    };
     while (i < n) {
         const char16_t c = s[i];
         if (c == u'<') {
@@ -886,7 +895,7 @@ void TParser32::ParseXML(const QString &Source)
                 ++i;
                 continue;
             }
-            const qsizetype gt = findChar(s, n, i + 1 + w.len, u'>');
+            const qsizetype gt = gtFrom(i + 1 + w.len);
             if (gt < 0)
                 break;
             if (s[gt - 1] == u'/') {

@@ -5,6 +5,7 @@
 #include "settings/global_routines.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <atomic>
 #include <memory>
@@ -59,6 +60,10 @@ void publish(TLanguageID language)
     if (auto loader = g_reportLoader.load(std::memory_order_acquire))
         loader(language);
     g_current.store(&tableOf(language), std::memory_order_release);
+    // Numbers and dates shown to the user follow the interface language. The crawl
+    // threads format with the system's locale or none, never with this default.
+    QLocale::setDefault(language == lIdGerman ? QLocale(QLocale::German, QLocale::Germany)
+                                              : QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 const QString &at(const Table &t, TextId id)

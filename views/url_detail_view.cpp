@@ -217,7 +217,10 @@ bool TURLDetailView::eventFilter(QObject *watched, QEvent *e)
 
 QWidget *TURLDetailView::control(const QString &name) const
 {
-    return DetailsPager->findChild<QWidget *>(name);
+    for (int kind = 0; kind < kURLDetailKindCount; ++kind)
+        if (QWidget *w = DetailsPager->widget(kind)->findChild<QWidget *>(name))
+            return w;
+    return nullptr;
 }
 
 void TURLDetailView::buildPages()
@@ -481,7 +484,7 @@ void TURLDetailView::buildPages()
         });
     }
     // Header clicks sort the keyword, word and tag lists.
-    for (QTreeWidget *l : DetailsPager->findChildren<QTreeWidget *>()) {
+    for (QTreeWidget *l : onPages<QTreeWidget>()) {
         if (l->property("columnTags").toList().isEmpty() && l->objectName() != QLatin1String("lvLinkTags") &&
             l->objectName() != QLatin1String("lvATags"))
             continue;
@@ -611,21 +614,21 @@ void TURLDetailView::Retranslate()
 void TURLDetailView::ClearPages()
 {
     m_details = TURLDetails{};
-    for (QLabel *l : DetailsPager->findChildren<QLabel *>()) {
+    for (QLabel *l : onPages<QLabel>()) {
         const QString name = l->objectName();
         // Values, not captions: captions come from the text table.
         if (l->textFormat() == Qt::PlainText || name == QLatin1String("lblURLLinkLabel") ||
             name == QLatin1String("lblSiteRootUrl") || name == QLatin1String("lblImageURLText"))
             l->setText(QStringLiteral("-"));
     }
-    for (QLineEdit *e : DetailsPager->findChildren<QLineEdit *>())
+    for (QLineEdit *e : onPages<QLineEdit>())
         e->clear();
-    for (QTreeWidget *l : DetailsPager->findChildren<QTreeWidget *>())
+    for (QTreeWidget *l : onPages<QTreeWidget>())
         l->clear();
     for (QPlainTextEdit *e : {SourceEditor, memoContent, memoRawHeader})
         e->clear();
     imgDetailView->clear();
-    for (QChartView *c : DetailsPager->findChildren<QChartView *>()) {
+    for (QChartView *c : onPages<QChartView>()) {
         c->chart()->removeAllSeries();
         c->chart()->setTitle(QString());
         c->hide();
@@ -774,7 +777,7 @@ void TURLDetailView::fillWordList(QTreeWidget *list, const std::vector<TWordCoun
 void TURLDetailView::showCharts()
 {
     for (const TDetailChart &c : DetailCharts(m_details)) {
-        auto *view = DetailsPager->findChild<QChartView *>(QLatin1String(c.name));
+        auto *view = qobject_cast<QChartView *>(control(QLatin1String(c.name)));
         QChart *chart = view->chart();
         chart->removeAllSeries();
         chart->setTitle(DetailUIText(c.title));

@@ -4,6 +4,7 @@
 // the memory in use; then pages through the grid, jumps to its end, and filters it,
 // and prints what each step cost. Goal: a jump to the end and a filter each under
 // 500 ms on 100,000 URLs.
+#include "bench/bench_memory.h"
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
 #include "analysis/analysis_view_ids.h"
@@ -30,21 +31,7 @@ namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-// Resident and peak resident memory of this process in MB.
-std::pair<double, double> memoryMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    double rss = 0, hwm = 0;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            auto kb = [&](const char *key) { return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024; };
-            if (line.startsWith("VmRSS:"))
-                rss = kb("VmRSS:");
-            else if (line.startsWith("VmHWM:"))
-                hwm = kb("VmHWM:");
-        }
-    return {rss, hwm};
-}
+using ovl::bench::memoryMB;
 
 // Notes the first paint of a widget.
 class PaintWatch : public QObject

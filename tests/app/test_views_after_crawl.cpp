@@ -18,6 +18,8 @@
 #include "views/view_dispatcher.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -396,4 +398,59 @@ TEST_F(ViewsAfterCrawl, DashboardAndToDoListShowTheCrawlOnScreenAndLeadToItsView
     for (int i = 0; i < list->topLevelItem(2)->childCount(); ++i)
         EXPECT_NE(list->topLevelItem(2)->child(i)->data(0, Qt::UserRole).toInt(), avHTTPStatusCode400To499);
     EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
+}
+
+TEST_F(ViewsAfterCrawl, APictureRowShowsItsPictureWhichCanBeSaved)
+{
+    TfrmOvelmark &w = *window;
+    QImage image(24, 16, QImage::Format_ARGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    ScriptedResponse picture = ScriptedResponse::text(png);
+    picture.contentType = "image/png";
+    site.route("/pic.png", picture);
+    ScriptedResponse withPicture = ScriptedResponse::text(
+        "<html><head><title>b</title></head><body><img src=\"/pic.png\" alt=\"P\"></body></html>");
+    withPicture.contentType = "text/html; charset=UTF-8";
+    site.route("/b.html", withPicture);
+    ASSERT_TRUE(crawlSite());
+
+    clickNode(w.tvAnalysis, w.Views->tvAnalysis->findNode(avURLList));
+    QCoreApplication::processEvents();
+    const int row = rowOf(w.AV2DBGrid->model(), 0, site.url("/pic.png"));
+    ASSERT_GE(row, 0);
+    w.AV2DBGrid->table()->setCurrentIndex(w.AV2DBGrid->table()->model()->index(row, 0));
+    w.AV2DBGrid->table()->selectRow(row);
+    QAction *save = w.action(QStringLiteral("acSaveImageAsDetailView"));
+    w.action(QStringLiteral("acShowLinkItemData"))->trigger();
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_EQ(w.DetailView->tvDetailsView->topLevelItemCount(), 7);
+    EXPECT_EQ(w.DetailView->picture().size(), QSize(24, 16));
+    EXPECT_EQ(fieldText(w, "lblImageURLWidthText"), QStringLiteral("24 ") + uiText(TextId::txtPixel));
+    ASSERT_TRUE(save->isEnabled());
+
+    // A cancelled dialog saves nothing; a chosen file gets the picture.
+    save->trigger();
+    EXPECT_EQ(dialogs->saveTitles.size(), 1);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("saved.png"));
+    dialogs->saveNames.push_back(file);
+    save->trigger();
+    EXPECT_EQ(QImage(file).size(), QSize(24, 16));
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].contains(QLatin1String("saved.png")));
+
+    // A page has no picture: the command is off.
+    w.action(QStringLiteral("acBackToMainView"))->trigger();
+    const int page = rowOf(w.AV2DBGrid->model(), 0, site.url("/a.html"));
+    w.AV2DBGrid->table()->setCurrentIndex(w.AV2DBGrid->table()->model()->index(page, 0));
+    w.AV2DBGrid->table()->selectRow(page);
+    w.action(QStringLiteral("acShowLinkItemData"))->trigger();
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(w.DetailView->picture().isNull());
 }

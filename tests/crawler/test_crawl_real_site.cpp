@@ -4,10 +4,16 @@
 // Every stored value of those URLs is checked in the result database.
 #include "crawl_fixture.h"
 #include "crawler/crawl_types.h"
+#include "crawler/domain_worker.h"
+#include "platform/messages/window_messages.h"
 #include "platform/db/database.h"
 #include "support/loopback_server.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QStringEncoder>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -323,4 +329,88 @@ TEST(CrawlRealSite, UnreachableAndBrokenAnswersAreFinalWithTheirReason)
     // unless both were asked at the same moment.
     EXPECT_LE(silent.requestCount(), 2);
     EXPECT_EQ(crawl.crawler.FGlobalAnalysisData.Snapshot().FHTTP9URLS, 8);
+}
+
+TEST(CrawlRealSite, AStartAddressOutsideASCII)
+{
+    LoopbackServer server;
+    server.route("/stra%C3%9Fe/", page("<html><title>Straße</title><a href=\"/straße/\">self</a></html>"));
+    Crawl crawl(server.url(QStringLiteral("/straße/")), 2);
+    ASSERT_TRUE(crawl.driver.Run(30s));
+    const QString file = crawl.crawler.FResultDataBaseFileName;
+    const QString start = server.url("/stra%C3%9Fe/");
+    EXPECT_EQ(crawl.crawler.FAnalyseURL, start);
+    const auto rows = readRows(file);
+    ASSERT_EQ(rows.size(), 1u) << "the page and the link to it are one URL";
+    EXPECT_EQ(rows.at(start).at("TITLE").toString(), QStringLiteral("Straße"));
+    EXPECT_EQ(column(file, "SELECT ANALYSEURL FROM SettingsTable"), QStringList{start});
+    EXPECT_EQ(column(file, "SELECT ANALYSEURL FROM StatisticsTable"), QStringList{start});
+}
+
+TEST(CrawlRealSite, AStartThatFailsLeavesTheControllerIdle)
+{
+    LoopbackServer server;
+    server.route("/", page("<html><title>Home</title></html>"));
+    Crawl crawl(server.url("/"), 2);
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("taken"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    crawl.crawler.ResultDBFolder = folder.filePath("taken/results"); // under a file: no folder can be made
+    EXPECT_ANY_THROW(crawl.driver.Run(10s));
+    EXPECT_EQ(crawl.crawler.FStatus.load(), 0);
+    EXPECT_FALSE(crawl.crawler.FInit);
+    EXPECT_EQ(crawl.crawler.FRun, nullptr);
+
+    // The same controller crawls once the folder is usable.
+    crawl.crawler.ResultDBFolder = folder.path();
+    ASSERT_TRUE(crawl.driver.Run(30s));
+    EXPECT_EQ(readRows(crawl.crawler.FResultDataBaseFileName).size(), 1u);
+}
+
+TEST(CrawlRealSite, AStopDuringTheDomainPhaseEndsTheCrawlOnce)
+{
+    LoopbackServer server;
+    ScriptedResponse slowRobots{200, "text/plain", {}, "User-agent: *\n"};
+    slowRobots.delay = 20s;
+    server.route("/robots.txt", slowRobots);
+    server.route("/", page("<html><a href=\"/a\">a</a></html>"));
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FDomainAnalysisInCrawl = true;
+    // Every outside service of the domain worker points at a closed loopback port.
+    TServiceSettings &svc = crawl.crawler.FServiceSettings;
+    svc.DnsServers = "127.0.0.1:9";
+    svc.DnsTimeOut = 300;
+    svc.DenicWhoisServer = svc.InternicWhoisServer = "127.0.0.1";
+    svc.WhoisPort = 9;
+    svc.WhoisTimeOut = 300;
+    svc.GeoIpServiceURL = svc.PinterestCountURL = svc.LinkedInCountURL = svc.GooglePlusCountURL = "http://127.0.0.1:9";
+    svc.GeoIpTimeOut = svc.ShareCountTimeOut = 300;
+
+    int statusAfterStop = -1;
+    int stops = 0;
+    crawl.driver.OnMessage = [&](int message) {
+        if (message == WM_ANALYSISSTOP)
+            ++stops;
+    };
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (statusAfterStop >= 0 || !crawl.crawler.FDomainWorkerThread || server.requestsFor("/robots.txt").empty())
+            return;
+        crawl.driver.Cancel();
+        statusAfterStop = crawl.crawler.FStatus.load();
+    });
+    poll.start();
+    ASSERT_TRUE(crawl.driver.Run(15s)) << "the domain worker's transfer is ended by the stop";
+    poll.stop();
+    EXPECT_EQ(statusAfterStop, 2) << "no new crawl may start while the domain worker still runs";
+    EXPECT_EQ(crawl.crawler.FStatus.load(), 0);
+    EXPECT_EQ(crawl.crawler.FDomainWorkerThread, nullptr);
+    EXPECT_EQ(crawl.crawler.FRun, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stops, 1);
+    const auto rows = readRows(crawl.crawler.FResultDataBaseFileName);
+    EXPECT_EQ(rows.size(), 1u) << "no URL worker ran";
+    EXPECT_TRUE(server.requestsFor("/a").empty());
 }

@@ -484,3 +484,41 @@ TEST_F(ViewsOnLargeCrawl, TypedFiltersApplyAfterAPauseAndSurviveANewSort)
     EXPECT_TRUE(dispatcher.AV2DBGrid->filterEdit(0)->text().isEmpty());
     EXPECT_FALSE(dispatcher.AV2DBGrid->model()->source()->isFiltered());
 }
+
+// Numbers and dates follow the interface language: the content ratio and a timestamp
+// column under German and English.
+TEST_F(ViewsOnFixture, NumbersAndDatesFollowTheInterfaceLanguage)
+{
+    struct Case
+    {
+        bool german;
+        QString ratio;
+        QStringList dateParts;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("12,50% Inhalt / 87,50% Quellcode"), {QStringLiteral("01.03.24"), QStringLiteral("10:00")}},
+        {false, QStringLiteral("12.50% Content / 87.50% Sourcecode"), {QStringLiteral("3/1/24"), QStringLiteral("10:00")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.german ? "German" : "English");
+        if (c.german)
+            ApplyGermanTexts();
+        else
+            ApplyEnglishTexts();
+        dispatcher->CurrentAnalysisView = -1;
+        ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avRatioOfContentAndSourceCode));
+        const ResultGridModel *m = dispatcher->AV2DBGrid->model();
+        QStringList ratios;
+        for (int r = 0; r < m->rowCount(); ++r)
+            ratios << m->index(r, 1).data().toString();
+        EXPECT_TRUE(ratios.contains(c.ratio)) << ratios.join(" | ").toStdString();
+
+        ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLsWithProvidedLastModified));
+        const QString stamp = dispatcher->AV2DBGrid->model()->index(0, 1).data().toString();
+        for (const QString &part : c.dateParts)
+            EXPECT_TRUE(stamp.contains(part)) << stamp.toStdString();
+        EXPECT_FALSE(stamp.contains(QLatin1Char('T'))) << stamp.toStdString();
+        // The colour rules and the URL commands still read the stored value.
+        EXPECT_TRUE(dispatcher->AV2DBGrid->model()->rawText(0, 1).startsWith("2024-03-01"));
+    }
+}
