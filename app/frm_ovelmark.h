@@ -35,6 +35,7 @@ class Dialogs;
 class NotificationChannels;
 class SecretStore;
 class TDashboardPage;
+class TReportProfile;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
 class TToDoListPage;
@@ -144,6 +145,14 @@ public:
     std::function<void(const QString &)> GeoIpReplyCallback();
     // The controller's service addresses and time-outs from the settings.
     void TakeServiceSettings();
+
+    // --- report profiles (frm_ovelmark_reports.cpp) -------------------------------------
+    // The profile of the chosen item of cbReportTemplate; null for item 0 (none).
+    TReportProfile *chosenReportProfile() const;
+    // The template id a report builder reads: the chosen profile's, or -1.
+    int chosenReportTemplateID() const;
+    void UpdateReportTemplateCombobox();
+    void acReportProfileManagerExecute();
 
     // --- crawl messages ---------------------------------------------------------------
     void AddItemMessageReceiver(const WindowMessageEvent &msg);
@@ -293,6 +302,8 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    void createReportProfiles();
+    void connectReportProfileCommands();
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
     void acCheckForUpdatesExecute();

@@ -196,6 +196,7 @@ void TfrmOvelmark::createActions()
     connectStoredCrawlCommands();
     connectFolderCommands();
     connectUpdateCommands();
+    connectReportProfileCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)
