@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -341,4 +342,18 @@ TEST(ViewsOnLargeCrawl, GridFetchesRowsOnDemand)
         const_cast<ResultGridModel *>(m)->fetchMore();
     EXPECT_GE(m->rowCount(), 3000);
     ApplyGermanTexts();
+}
+
+TEST_F(ViewsOnFixture, RobotsListsShareTheGridsWidth)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avRobotsTxtDISALLOWStatements));
+    TResultGrid *grid = dispatcher->AV2DBGrid;
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    QTableView *t = grid->table();
+    const int width = t->viewport()->width();
+    EXPECT_EQ(t->columnWidth(0), width / 2);
+    EXPECT_EQ(t->columnWidth(1), width / 2);
+    // Other lists keep their fixed and fitted widths.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode400To499));
+    EXPECT_EQ(t->columnWidth(1), 130);
 }
