@@ -100,20 +100,60 @@ bool isTextBlobColumn(const QString &field)
                        [&](const char *c) { return upper == c; });
 }
 
-QString alphabeticalSortSQL(const QString &sql)
+namespace {
+
+const QRegularExpression &plainSortPattern()
 {
-    static const QRegularExpression orderBy(
+    static const QRegularExpression re(
         QStringLiteral("^(SELECT\\s.*)\\s+ORDER\\s+BY\\s+([A-Za-z][A-Za-z0-9_$]*)\\s+(ASC|DESC)\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = orderBy.match(sql);
+    return re;
+}
+
+} // namespace
+
+QString sortKeyExpression(const QString &field, const QString &qualifier)
+{
+    const QString name = qualifier.isEmpty() ? field.toUpper() : qualifier + QLatin1Char('.') + field.toUpper();
+    if (!isTextBlobColumn(field))
+        return name;
+    const int n = kAlphabeticalSortPrefix;
+    return QStringLiteral("CAST(SUBSTRING(%1 FROM 1 FOR %2) AS VARCHAR(%2) CHARACTER SET UTF8) COLLATE UNICODE")
+        .arg(name, QString::number(n));
+}
+
+QString alphabeticalSortSQL(const QString &sql)
+{
+    const QRegularExpressionMatch m = plainSortPattern().match(sql);
     if (!m.hasMatch() || !isTextBlobColumn(m.captured(2)))
         return sql;
     // The query becomes a derived table, so that the sort also works on grouped
     // queries and on a select-list alias (which then names the output column).
-    const int n = kAlphabeticalSortPrefix;
-    return QStringLiteral("SELECT * FROM (%1) OVL_SORTED ORDER BY CAST(SUBSTRING(OVL_SORTED.%2 FROM 1 FOR %3) "
-                          "AS VARCHAR(%3) CHARACTER SET UTF8) COLLATE UNICODE %4")
-        .arg(m.captured(1), m.captured(2).toUpper(), QString::number(n), m.captured(3).toUpper());
+    return QStringLiteral("SELECT * FROM (%1) OVL_SORTED ORDER BY %2 %3")
+        .arg(m.captured(1), sortKeyExpression(m.captured(2), QStringLiteral("OVL_SORTED")), m.captured(3).toUpper());
+}
+
+SortedStatement splitSortedStatement(const QString &sql)
+{
+    SortedStatement out;
+    QString s = sql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.chopped(1).trimmed();
+    static const QRegularExpression wrapped(
+        QStringLiteral("^SELECT \\* FROM \\((.*)\\) OVL_SORTED ORDER BY CAST\\(SUBSTRING\\(OVL_SORTED\\.([A-Za-z][A-Za-z0-9_$]*) "
+                       "FROM 1 FOR \\d+\\) AS VARCHAR\\(\\d+\\) CHARACTER SET UTF8\\) COLLATE UNICODE (ASC|DESC)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatch m = wrapped.match(s);
+    if (!m.hasMatch())
+        m = plainSortPattern().match(s);
+    if (!m.hasMatch()) {
+        out.select = s;
+        return out;
+    }
+    out.select = m.captured(1);
+    out.sortField = m.captured(2).toUpper();
+    out.descending = m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    return out;
 }
 
 void TAnalysisDataObject::CreateNewSQLExec(int SortCol, const QString &SortColName)

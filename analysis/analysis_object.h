@@ -66,6 +66,20 @@ public:
 // the result database, returns the statement wrapped so that it sorts on the collated
 // leading characters of that field; any other statement comes back unchanged.
 QString alphabeticalSortSQL(const QString &sql);
+// The parts of a view statement: the statement without its closing sort, and the sort
+// field and direction (empty field: the statement has no sort this program made).
+// Understands both a plain "... ORDER BY <field> ASC|DESC" and what alphabeticalSortSQL
+// makes of it; a closing ";" is allowed.
+struct SortedStatement
+{
+    QString select;
+    QString sortField;
+    bool descending = false;
+};
+SortedStatement splitSortedStatement(const QString &sql);
+// The expression a statement sorts the field by, the field named through qualifier
+// (may be empty): the collated leading characters of a text BLOB column, else the field.
+QString sortKeyExpression(const QString &field, const QString &qualifier);
 // Whether the name (any letter case) is a text BLOB column of the result database.
 bool isTextBlobColumn(const QString &field);
 // How many leading characters of a text BLOB take part in an alphabetical sort.

@@ -21,6 +21,7 @@ struct TResultQuery::Run
 {
     db::Transaction transaction;
     db::Query query;
+    bool executed = false;
     Run(db::Connection &c, const QString &sql)
         : transaction(c, readOnlyNoWait()), query(c, db::stripStatementEnd(sql))
     {
@@ -38,7 +39,11 @@ void TResultQuery::Open()
 {
     Close();
     auto run = std::make_unique<Run>(m_connection, SQL);
-    run->query.execute(run->transaction);
+    if (run->query.fieldCount() == 0) {
+        // Not a row statement: run it now, so that a refusal shows at once.
+        run->query.execute(run->transaction);
+        run->executed = true;
+    }
     m_run = std::move(run);
     emit opened();
 }
@@ -47,9 +52,11 @@ void TResultQuery::Close()
 {
     if (!m_run)
         return;
+    emit aboutToClose();
     std::unique_ptr<Run> run = std::move(m_run);
     try {
-        run->query.close();
+        if (run->executed)
+            run->query.close();
         run->transaction.commit();
     } catch (const db::DbError &) {
         // A read-only transaction holds nothing to keep; it ends with the run.
@@ -65,7 +72,18 @@ bool TResultQuery::Active() const
 
 bool TResultQuery::next()
 {
-    return m_run && m_run->query.next();
+    if (!m_run)
+        return false;
+    if (!m_run->executed) {
+        m_run->query.execute(m_run->transaction);
+        m_run->executed = true;
+    }
+    return m_run->query.next();
+}
+
+db::Transaction *TResultQuery::transaction() const
+{
+    return m_run ? &m_run->transaction : nullptr;
 }
 
 int TResultQuery::fieldCount() const

@@ -7,6 +7,7 @@
 namespace ovl::db {
 class Connection;
 class Query;
+class Transaction;
 } // namespace ovl::db
 
 namespace ovl {
@@ -24,8 +25,10 @@ public:
 
     QString SQL;   // the statement Open() runs; a closing ";" is allowed
 
-    // Prepares and runs SQL; an open cursor is closed first. DbError on failure
-    // (the query is then closed).
+    // Prepares SQL in a fresh read-only snapshot; an open cursor is closed first.
+    // DbError on failure (the query is then closed). The statement runs when its first
+    // row is asked for (next()), so a model that reads its rows by windows of its own
+    // never pays for the whole cursor.
     void Open();
     void Close();
     bool Active() const;
@@ -41,8 +44,15 @@ public:
     // its own and returns that value; the open cursor is not touched. Empty sql: -1.
     qint64 ExecuteScalar(const QString &sql);
 
+    // The connection, and the snapshot of the open query (nullptr when closed): a model
+    // that reads the rows by windows runs its own statements in that one snapshot.
+    db::Connection &connection() const { return m_connection; }
+    db::Transaction *transaction() const;
+
 signals:
     void opened();
+    // Before the snapshot ends: statements of others in it must be closed now.
+    void aboutToClose();
     void closed();
 
 private:

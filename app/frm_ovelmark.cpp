@@ -9,6 +9,7 @@
 #include "app/notify_user.h"
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
+#include "reports/profiles/report_profile_store.h"
 #include "settings/global_routines.h"
 #include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -147,7 +149,7 @@ void TfrmOvelmark::createSingletons()
     DomainCrawler = new TDomainCrawler;
     ApplicationSettings = new TApplicationSettingsObject(asmOvelmark, m_options.secrets);
     // HOOK(tools): PingServerObject = new TPingServerObject (third).
-    // HOOK(reports): ReportProfiles = new TReportProfilesObject (fourth).
+    createReportProfiles();
 }
 
 void TfrmOvelmark::freeSingletons(bool save)
@@ -164,13 +166,24 @@ void TfrmOvelmark::freeSingletons(bool save)
     TAnalysisDataModule *dataModule = AnalysisDataModule;
     AnalysisDataModule = nullptr;
     delete dataModule;
-    // HOOK(reports): ReportProfiles->Save(), then free it.
-    // HOOK(tools): PingServerObject->Save(), then free it.
     if (ApplicationSettings && save) {
-        // HOOK(reports): with an item after item 0 selected in cbReportTemplate, store
-        // its profile's FTemplateID in ReportTemplateID.
-        ApplicationSettings->SaveSettings();
+        if (const TReportProfile *chosen = chosenReportProfile())
+            ApplicationSettings->ReportTemplateID = chosen->FTemplateID;
     }
+    if (ReportProfiles) {
+        if (save)
+            ReportProfiles->Save();
+        // The boxes hold pointers to the profiles: empty them with the store.
+        for (QComboBox *box : {cbReportTemplate, cbReportTemplate2}) {
+            const QSignalBlocker block(box);
+            box->clear();
+        }
+        delete ReportProfiles;
+        ReportProfiles = nullptr;
+    }
+    // HOOK(tools): PingServerObject->Save(), then free it.
+    if (ApplicationSettings && save)
+        ApplicationSettings->SaveSettings();
     delete ApplicationSettings;
     ApplicationSettings = nullptr;
     InstalledBrowsers.clear();
@@ -345,10 +358,12 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
     // HOOK(tools): PingServerObject->Load().
 
     line(txtLoadingReportTemplates());
-    // HOOK(reports): ReportProfiles->Load(), which posts WM_REPORT_TEMPLATES_CHANGED
-    // when done. Until the store exists the message is posted here, so the template
-    // boxes get their "no profile" item.
-    PostMessage(handle(), WM_REPORT_TEMPLATES_CHANGED);
+    // Posts WM_REPORT_TEMPLATES_CHANGED, which fills the profile boxes.
+    if (ReportProfiles) {
+        ReportProfiles->FReportProfilesFile = JoinPath(ApplicationSettings->SettingsFolder,
+                                                       QString::fromLatin1(kReportProfilesFileName));
+        ReportProfiles->Load();
+    }
 
     line(txtCheckingOtherTenvoricApplications());
     ApplicationSettings->GetInstalledApps();
@@ -369,7 +384,8 @@ void TfrmOvelmark::FormShow()
     lblAnalysisViewTitle->setText(uiText(TextId::txtURLList_4));
     lblAnalysisViewDescription->setText(QStringLiteral("0"));
     // HOOK(views): the summary chart's title and colour, the grids' export settings.
-    // HOOK(reports): ReportProfiles->FIsLoading = false.
+    if (ReportProfiles)
+        ReportProfiles->FIsLoading = false;
     if (ApplicationSettings)
         SetLanguage(ApplicationSettings->FCurrentLanguageID);
     UpdateButtons();
@@ -380,7 +396,13 @@ void TfrmOvelmark::FormShow()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // The address box takes the keyboard: typing an address and Enter starts a crawl.
     cbURL->setFocus();
-    // HOOK(reports): select the profile whose FTemplateID is ApplicationSettings->ReportTemplateID.
+    if (ApplicationSettings)
+        for (int i = 1; i < cbReportTemplate->count(); ++i)
+            if (cbReportTemplate->itemData(i, Qt::UserRole + 1).toInt() == ApplicationSettings->ReportTemplateID) {
+                cbReportTemplate->setCurrentIndex(i);
+                cbReportTemplate2->setCurrentIndex(i);
+                break;
+            }
     // HOOK(dashboard): ClearDashBoard.
 }
 
@@ -397,15 +419,7 @@ bool TfrmOvelmark::event(QEvent *e)
         case WM_DATABASELOADED: DataBaseLoadedMessageReceiver(msg); break;
         case WM_DATABASENOTLOADED: DataBaseNotLoadedMessageReceiver(msg); break;
         case WM_DATABASELOADINGCANCELLED: DataBaseLoadingCancelledMessageReceiver(msg); break;
-        case WM_REPORT_TEMPLATES_CHANGED:
-            // HOOK(reports): one item per report profile after item 0.
-            for (QComboBox *box : {cbReportTemplate, cbReportTemplate2}) {
-                const int keep = box->currentIndex();
-                box->clear();
-                box->addItem(txtNoReportTemplateSelected());
-                box->setCurrentIndex(keep < 0 ? 0 : std::min(keep, box->count() - 1));
-            }
-            break;
+        case WM_REPORT_TEMPLATES_CHANGED: UpdateReportTemplateCombobox(); break;
         default: break;
         }
         return true;
@@ -450,10 +464,20 @@ void TfrmOvelmark::closeEvent(QCloseEvent *e)
     }
 }
 
+bool TfrmOvelmark::viewBusy() const { return Views && Views->AnalysisInProgress; }
+
 bool TfrmOvelmark::FormCloseQuery()
 {
     if (m_singletonsFreed)
         return true;
+    // A view being built holds the data module: close once it is done.
+    if (viewBusy()) {
+        m_closeDeferred = true;
+        return false;
+    }
+    // A second request while the first waits for the crawl to stop changes nothing.
+    if (m_closing)
+        return false;
     // Refused while a crawl is being set up or stopped, or while a report is built:
     // their nested message loops still use the singletons.
     if ((DomainCrawler && (DomainCrawler->FInit || DomainCrawler->FStatus == 2)) || ReportProgress)
@@ -464,16 +488,18 @@ bool TfrmOvelmark::FormCloseQuery()
             return false;
         DomainCrawler->FCancelled = true;
         const int stopsBefore = m_analysisStops;
+        m_closing = true;
         engine().Stop(*DomainCrawler);
         // The end-of-crawl handling (statistics, notice) runs before anything is
-        // saved or freed: wait for the stop and for its message to be handled.
-        QElapsedTimer waited;
-        waited.start();
-        while ((DomainCrawler->FStatus != 0 || m_analysisStops == stopsBefore) && waited.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // saved or freed: wait for the stop and for its message to be handled, however
+        // long the workers take; freeing the controller under them would crash.
+        while (DomainCrawler->FStatus != 0 || m_analysisStops == stopsBefore)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        m_closing = false;
     }
     ClosingApp = true;
-    // HOOK(reports): ReportProfiles->FIsClosing = true.
+    if (ReportProfiles)
+        ReportProfiles->FIsClosing = true;
     freeSingletons(true);
     ClosingApp = false;
     return true;

@@ -35,6 +35,7 @@ class Dialogs;
 class NotificationChannels;
 class SecretStore;
 class TDashboardPage;
+class TReportProfile;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
 class TToDoListPage;
@@ -145,6 +146,14 @@ public:
     // The controller's service addresses and time-outs from the settings.
     void TakeServiceSettings();
 
+    // --- report profiles (frm_ovelmark_reports.cpp) -------------------------------------
+    // The profile of the chosen item of cbReportTemplate; null for item 0 (none).
+    TReportProfile *chosenReportProfile() const;
+    // The template id a report builder reads: the chosen profile's, or -1.
+    int chosenReportTemplateID() const;
+    void UpdateReportTemplateCombobox();
+    void acReportProfileManagerExecute();
+
     // --- crawl messages ---------------------------------------------------------------
     void AddItemMessageReceiver(const WindowMessageEvent &msg);
     void ProgressMessageReceiver(const WindowMessageEvent &msg);
@@ -155,6 +164,10 @@ public:
 
     HWND handle() const { return m_handle.handle(); }
     bool isButtonShown(QToolButton *button) const;
+    // True while a view is being built: its queries and message pumps use the data
+    // module, so closing, starting, loading, closing the crawl and switching the
+    // language wait until it ends (closing is deferred, the others refused).
+    bool viewBusy() const;
     Dialogs &dialogs() const { return *m_options.dialogs; }
     CrawlEngine &engine() const { return *m_options.engine; }
 
@@ -181,6 +194,10 @@ public:
             *pAdvReports = nullptr, *pDownloader = nullptr, *pSitemap = nullptr, *pPinger = nullptr,
             *pHelpExtras = nullptr, *pDetailsViewMenu = nullptr, *pDetailsViewExtras = nullptr;
     QToolButton *btnGerman = nullptr, *btnEnglish = nullptr;
+    // The ribbon's help button (beside the language buttons) and the view
+    // configuration button beside the view title with its menu.
+    QToolButton *btnMainPagerHelp = nullptr, *btnConfigViewMenu = nullptr;
+    QMenu *ViewConfigMenu = nullptr;
     QToolButton *btnStart = nullptr, *btnStop = nullptr, *btnReanalyse = nullptr, *btnCloseDB = nullptr;
     QComboBox *cbURL = nullptr;
     QLabel *lblURLCombo = nullptr;
@@ -285,6 +302,12 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    void createReportProfiles();
+    void connectReportProfileCommands();
+    // The update check command (frm_ovelmark_update.cpp).
+    void connectUpdateCommands();
+    void acCheckForUpdatesExecute();
+    void tbpMainPagerHelpClick();
     void emptyResultGrids();
     void createDetailView();
     void attachGridContextMenus();
@@ -300,6 +323,8 @@ private:
     QHash<QToolButton *, QAction *> m_buttonHolders;
     bool m_shownOnce = false;
     bool m_closeAccepted = false;
+    bool m_closeDeferred = false;   // a close request came while a view was built
+    bool m_closing = false;         // the close request is waiting for a crawl to stop
     bool m_singletonsFreed = false;
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled

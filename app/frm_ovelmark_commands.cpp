@@ -195,6 +195,8 @@ void TfrmOvelmark::createActions()
     connect(action(QStringLiteral("acCloseApp")), &QAction::triggered, this, [this] { acCloseAppExecute(); });
     connectStoredCrawlCommands();
     connectFolderCommands();
+    connectUpdateCommands();
+    connectReportProfileCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)
@@ -271,8 +273,6 @@ void TfrmOvelmark::createRibbon()
     cbURL->setEditable(true);
     cbURL->setInsertPolicy(QComboBox::NoInsert);
     cbURL->setMinimumWidth(420);
-    cbURL->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid #434343; padding: 2px 4px; } "
-                                        "QComboBox::drop-down { background: #FF7200; }"));
     urlLayout->addWidget(lblURLCombo);
     urlLayout->addWidget(cbURL);
     bar->addWidget(urlBox);
@@ -370,13 +370,32 @@ void TfrmOvelmark::createRibbon()
     btnEnglish->setCheckable(true);
     cornerLayout->addWidget(btnGerman);
     cornerLayout->addWidget(btnEnglish);
+    btnMainPagerHelp = new QToolButton(corner);
+    btnMainPagerHelp->setObjectName(QStringLiteral("btnMainPagerHelp"));
+    btnMainPagerHelp->setText(QStringLiteral("?"));
+    cornerLayout->addWidget(btnMainPagerHelp);
     tbpMainPager->setCornerWidget(corner, Qt::TopRightCorner);
+    connect(btnMainPagerHelp, &QToolButton::clicked, this, [this] { tbpMainPagerHelpClick(); });
+
+    // The three boxes in the program's colours: a dark grey border, an orange button.
+    for (QComboBox *box : {cbURL, cbReportTemplate, cbReportTemplate2})
+        box->setStyleSheet(QStringLiteral(
+            "QComboBox { border: 1px solid #434343; padding: 2px 4px; } "
+            "QComboBox:hover { border-color: #434343; } "
+            "QComboBox::drop-down { background: #FF7200; border-left: 1px solid #434343; width: 18px; } "
+            "QComboBox::drop-down:hover, QComboBox::drop-down:pressed, QComboBox::drop-down:on "
+            "{ background: #FF7200; } "
+            "QComboBox::down-arrow { width: 8px; height: 8px; }"));
     connect(btnGerman, &QToolButton::clicked, this, [this] {
+        if (viewBusy())
+            return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdGerman;
         SetLanguage(lIdGerman);
     });
     connect(btnEnglish, &QToolButton::clicked, this, [this] {
+        if (viewBusy())
+            return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdEnglish;
         SetLanguage(lIdEnglish);
@@ -390,6 +409,9 @@ void TfrmOvelmark::createRibbon()
 
 void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
 {
+    // The switch rebuilds the view on screen: never inside a view being built.
+    if (viewBusy())
+        return;
     if (ApplicationSettings)
         ApplicationSettings->FCurrentLanguageID = LanguageID;
     if (LanguageID == lIdGerman) {

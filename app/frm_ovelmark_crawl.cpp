@@ -65,7 +65,7 @@ void setCellText(QTableWidget *grid, int row, int column, const QString &text)
 void TfrmOvelmark::acGetSiteStructureExecute()
 {
     // The pre-check lets messages run; a second start meanwhile is ignored.
-    if (m_startRunning || !DomainCrawler || !ApplicationSettings)
+    if (m_startRunning || !DomainCrawler || !ApplicationSettings || viewBusy())
         return;
     struct Running
     {
@@ -200,7 +200,18 @@ void TfrmOvelmark::beginCrawl(const QString &address)
 
     // 22-23.
     prepareProgressGrid();
-    engine().Start(*DomainCrawler);
+    try {
+        engine().Start(*DomainCrawler);
+    } catch (const std::exception &e) {
+        // The results folder could not take the crawl's file, say: the controller is
+        // idle again; the window goes back to where a crawl can be started.
+        setButtonShown(btnStop, false);
+        setButtonShown(btnStart, true);
+        ApplicationSettings->FAppMode = amIdle;
+        UpdateButtons();
+        dialogs().information(this, QString::fromUtf8(e.what()));
+        return;
+    }
     if (DomainCrawler)
         DomainCrawler->StoreFolderDefaults();
     letMessagesRun();

@@ -176,7 +176,9 @@ void TfrmOvelmark::ShowLinkDetails(qint64 ID, const QString &URL, const QString 
     if (DomainCrawler->FReadTimeOut > 0)
         fetch.readTimeoutMs = DomainCrawler->FReadTimeOut;
     fetch.userAgent = DomainCrawler->FUserAgent;
-    request.fetchPicture = [fetch](const QString &url) { return FetchDetailPicture(url, fetch); };
+    request.fetchPicture = [fetch](const QString &url, const std::atomic<bool> *cancel) {
+        return FetchDetailPicture(url, fetch, cancel);
+    };
     DetailView->Load(request, DomainCrawler->FAnalyseURL);
 }
 

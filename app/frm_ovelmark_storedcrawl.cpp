@@ -103,7 +103,7 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
     // Never while a crawl runs or reloads: the command is disabled then, and a
     // stray trigger must not reset the controller under its threads.
     if (!DomainCrawler || !ApplicationSettings || DomainCrawler->FStatus != 0 ||
-        ApplicationSettings->FAppMode != amIdle)
+        ApplicationSettings->FAppMode != amIdle || viewBusy())
         return;
     // 1-3: the file.
     DBCheck = false;
@@ -252,6 +252,8 @@ void TfrmOvelmark::closeStoredCrawlAfterFailure(const QString &message, bool sho
 
 void TfrmOvelmark::acCloseDBExecute()
 {
+    if (viewBusy())
+        return;
     tbpAnalyserPager->setCurrentWidget(pWelcome);
     tbpMainPager->setCurrentWidget(pStart);
     closeResultDatabase();
@@ -265,7 +267,7 @@ void TfrmOvelmark::acCloseDBExecute()
 void TfrmOvelmark::acReanalyseDummyExecute()
 {
     if (!DomainCrawler || !ApplicationSettings || DomainCrawler->FStatus != 0 ||
-        DomainCrawler->FResultDataBaseFileName.isEmpty())
+        DomainCrawler->FResultDataBaseFileName.isEmpty() || viewBusy())
         return;
     // 1-3.
     setButtonShown(btnStart, false);

@@ -12,7 +12,10 @@
 #include "views/view_dispatcher.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QToolButton>
 #include <QTableView>
 #include <QLabel>
 #include <QSplitter>
@@ -60,7 +63,28 @@ void TfrmOvelmark::createAnalysisViewArea()
     auto *rl = new QVBoxLayout(right);
     AnalysisPager = new QStackedWidget(right);
     AnalysisPager->setObjectName(QStringLiteral("AnalysisPager"));
-    rl->addWidget(lblAnalysisViewTitle);
+    // The view title with the view configuration button beside it. The button
+    // shows the log command's caption and drops down the view configuration menu;
+    // while that menu holds no item it has nothing to offer and stays disabled.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(lblAnalysisViewTitle, 1);
+    ViewConfigMenu = new QMenu(right);
+    ViewConfigMenu->setObjectName(QStringLiteral("ViewConfigMenu"));
+    btnConfigViewMenu = new QToolButton(right);
+    btnConfigViewMenu->setObjectName(QStringLiteral("btnConfigViewMenu"));
+    btnConfigViewMenu->setMenu(ViewConfigMenu);
+    btnConfigViewMenu->setPopupMode(QToolButton::InstantPopup);
+    QAction *logAction = action(QStringLiteral("acLOGDummy"));
+    auto mirror = [this, logAction] {
+        btnConfigViewMenu->setText(logAction->text());
+        btnConfigViewMenu->setIcon(logAction->icon());
+        btnConfigViewMenu->setToolTip(logAction->toolTip());
+        btnConfigViewMenu->setEnabled(!ViewConfigMenu->isEmpty());
+    };
+    mirror();
+    connect(logAction, &QAction::changed, btnConfigViewMenu, mirror);
+    titleRow->addWidget(btnConfigViewMenu);
+    rl->addLayout(titleRow);
     rl->addWidget(lblAnalysisViewDescription);
     rl->addWidget(AnalysisPager, 1);
     split->addWidget(right);
@@ -98,6 +122,12 @@ void TfrmOvelmark::createAnalysisViewArea()
     Views->UpdateButtons = [this] {
         CurrentAnalysisView = Views->CurrentAnalysisView;
         UpdateButtons();
+        // A close request that came while the view was built runs now, from the event
+        // loop, after the build has let go of the data module.
+        if (m_closeDeferred && !Views->AnalysisInProgress) {
+            m_closeDeferred = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
     };
     // The dashboard and the to-do list, filled from the open crawl's figures.
     createDashboardPages();

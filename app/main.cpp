@@ -1,6 +1,7 @@
 // The program: one instance only, the main window with its splash screen while the
 // stored state loads, then the window's message loop.
 #include "app/frm_ovelmark.h"
+#include "app/hint_pause.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "settings/gui/global_routines_gui.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         window.activateWindow();
     });
     QApplication::setQuitOnLastWindowClosed(true);
+    ovl::SetHintHidePause(app, 10000);
 
     window.IsLoading = true;
     ovl::StartupSplash splash;

@@ -146,6 +146,15 @@ void TfrmOvelmark::UpdateButtons()
     const bool reanalyse = unfinished && workPage;
     setButtonShown(btnReanalyse, reanalyse);
     action(QStringLiteral("acReanalyseDummy"))->setEnabled(reanalyse);
+
+    // 8: while a view is being built nothing may close, replace or relabel the crawl
+    // it reads.
+    if (viewBusy()) {
+        for (const char *name : {"acGetSiteStructure", "acLoadAnalyseDB", "acCloseDB", "acReanalyseDummy"})
+            action(QString::fromLatin1(name))->setEnabled(false);
+    }
+    btnGerman->setEnabled(!viewBusy());
+    btnEnglish->setEnabled(!viewBusy());
 }
 
 } // namespace ovl

@@ -2,6 +2,7 @@
 // What exists only while a crawl runs: the settings copy the threads read, the
 // throttled window messages, the pool of URL workers and its idle signal.
 #include "crawler/crawl_run_settings.h"
+#include "crawler/host_health.h"
 #include "crawler/message_throttle.h"
 #include "crawler/robots.h"
 #include "crawler/url_distributor.h"
@@ -32,6 +33,8 @@ public:
     TRobotsRules Robots;
     // Scheme and host of the start URL, without and with "www.".
     QString URLName, WWWURLName;
+
+    THostHealth Hosts; // pauses and unreachable hosts, shared by the workers
 
     TMessageThrottle ProgressMessages; // WM_PROGRESS
     TMessageThrottle AddItemMessages;  // WM_ADDITEM

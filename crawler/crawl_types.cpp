@@ -67,4 +67,19 @@ void TGlobalAnalysisData::Assign(const TGlobalAnalysisCounters &values)
     static_cast<TGlobalAnalysisCounters &>(*this) = values;
 }
 
+QString TransferFailureText(int code)
+{
+    switch (code) {
+    case tfNotResolved: return QStringLiteral("host name not resolved");
+    case tfRefused: return QStringLiteral("connection refused");
+    case tfTimedOut: return QStringLiteral("timed out");
+    case tfTLSRefused: return QStringLiteral("TLS refused");
+    case tfTooLarge: return QStringLiteral("too large");
+    case tfBrokenTransfer: return QStringLiteral("transfer broken");
+    case tfTooManyRedirects: return QStringLiteral("too many redirects");
+    case tfRefusedRedirect: return QStringLiteral("redirect refused");
+    default: return QString();
+    }
+}
+
 } // namespace ovl

@@ -24,6 +24,23 @@ enum TURLFailureStatus : quint8 {
     ufsFaultyLink = 3,
 };
 
+// The crawl engine's own status codes, stored in URLTable.HTTPSTATUS in place of an HTTP
+// status for a URL whose request got no usable answer; the 900-999 views list them.
+// Such a URL is final at once: asking again would fail the same way.
+enum TTransferFailure : int {
+    tfNotResolved = 901,      // the host name could not be resolved
+    tfRefused = 902,          // the connection was refused or the host is unreachable
+    tfTimedOut = 903,         // no answer in time, or the transfer passed its deadline
+    tfTLSRefused = 904,       // TLS handshake failed or the certificate was refused
+    tfTooLarge = 905,         // the body passed the size cap; what came is kept
+    tfBrokenTransfer = 906,   // the connection broke, or the answer was not valid HTTP
+    tfTooManyRedirects = 907, // more redirects than the settings allow
+    tfRefusedRedirect = 908,  // a redirect to something other than http or https
+};
+// Short English reason of a code, for the connection trace and the log; empty when the
+// code is none of the above.
+QString TransferFailureText(int code);
+
 // Stored as its ordinal in SettingsTable.ANALYSERMODE; this program always crawls
 // in amOvelmark (1 belongs to the suite's other product and is never set here).
 enum TAnalyserMode : int { amNone = 0, amOvelmark = 2 };

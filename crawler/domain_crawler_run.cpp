@@ -2,6 +2,7 @@
 #include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/domain_worker.h"
+#include "crawler/link_discovery.h"
 #include "crawler/result_schema.h"
 #include "crawler/robots.h"
 #include "crawler/url_normalise.h"
@@ -131,34 +132,46 @@ void TDomainCrawler::Start()
     AnalysisTime.Start();
     FStartTime = QDateTime::currentDateTime();
     // The start address in the form links to it are keyed in, so that the home page
-    // has one row however the address was typed ("HTTP://Host" is "http://host/").
-    FAnalyseURL = url::canonicalAuthority(FAnalyseURL);
-    MakeResultFileNames();
-    if (FLOGMode == 1 && FLogSwitches.Any()) {
-        FLOGFile.Configure(FLOGMode, FLogSwitches);
-        QDir().mkpath(QFileInfo(FLogFileName).absolutePath());
-        FLOGFile.Open(FLogFileName);
-    }
-    PrepareFirebirdEmbeddedDB();
-    // A commit per job must not wait for the disk: a crawl's file that a crash leaves
-    // behind is incomplete anyway. This connection stays open until Stop has written
-    // everything, so the engine keeps the file open between the writers' connections.
+    // has one row however the address was typed ("HTTP://Host" is "http://host/"), and
+    // in ASCII, as the file's address columns hold it ("/straße/" is "/stra%C3%9Fe/").
+    FAnalyseURL = EncodeURL(url::canonicalAuthority(FAnalyseURL));
     std::shared_ptr<db::Connection> keeper;
-    {
+    try {
+        MakeResultFileNames();
+        if (FLOGMode == 1 && FLogSwitches.Any()) {
+            FLOGFile.Configure(FLOGMode, FLogSwitches);
+            QDir().mkpath(QFileInfo(FLogFileName).absolutePath());
+            FLOGFile.Open(FLogFileName);
+        }
+        PrepareFirebirdEmbeddedDB();
+        // A commit per job must not wait for the disk: a crawl's file that a crash leaves
+        // behind is incomplete anyway. This connection stays open until Stop has written
+        // everything, so the engine keeps the file open between the writers' connections.
         db::ConnectionOptions options;
         options.user = FConnectionDefinition.UserName;
         options.password = FConnectionDefinition.Password;
         options.forcedWrites = false;
         keeper = std::make_shared<db::Connection>(db::Connection::open(FResultDataBaseFileName, options));
+        AddRootURLItem();
+        UpdateSettings();
+    } catch (...) {
+        // Nothing runs yet: the controller is idle again, and the caller says why.
+        AnalysisTime.Stop();
+        FInit = false;
+        FStatus = 0;
+        if (FLOGFile.IsOpen())
+            FLOGFile.Close();
+        throw;
     }
-    AddRootURLItem();
-    UpdateSettings();
     if (FDomainAnalysisInCrawl) {
         RunDomainWorker(*this, FServiceSettings);
-        // A stop while the domain worker ran has ended the crawl already (window
-        // messages run during the wait): no URL worker is started then.
+        // A stop while the domain worker ran only ended the worker (window messages run
+        // during the wait): the crawl ends here, once the worker has returned, and no
+        // URL worker is started.
         if (FStatus != 1) {
             FInit = false;
+            FStatus = 1;
+            Stop();
             return;
         }
     }
@@ -200,6 +213,13 @@ void TDomainCrawler::Stop()
         return;
     FStatus = 2;
     PostProgress();
+    if (FInit && FDomainWorkerThread) {
+        // Start is waiting for the domain worker further down the stack: end the
+        // worker's work; Start ends the crawl when the worker has returned, so that no
+        // new crawl can begin while this one still fetches.
+        FDomainWorkerThread->Terminate();
+        return;
+    }
 
     if (FURLDistributorThread) {
         FURLDistributorThread->Terminate();

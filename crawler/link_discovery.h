@@ -41,7 +41,8 @@ struct TLinkDiscoveryShared
     const TRobotsRules *Robots = nullptr; // the site's robots.txt rules, prepared once
     bool UseRobotsExcludeList = false;
     bool UseRobotsIncludeList = false;
-    // Records a URL that a prefix DISALLOW (ALLOW) pattern matched; each takes its own lock.
+    // Records a URL that a DISALLOW rule kept out (an ALLOW rule decided for); each
+    // takes its own lock.
     std::function<void(const QString &)> RecordExcludedURL;
     std::function<void(const QString &)> RecordIncludedURL;
     TMessageThrottle *ProgressMessages = nullptr; // WM_PROGRESS

@@ -294,7 +294,7 @@ bool Analysis::aPass()
             else if (a.Key == u"style") ++p.StyleCount;
         }
         r.Source = e->TagOrig;
-        r.Content = e->TagContent;
+        r.Content = TParser32::VisibleText(e->TagContent);
         m.ARows.push_back(std::move(r));
     }
     return true;
@@ -363,7 +363,9 @@ bool Analysis::headingPass()
             if (a.Key == u"style")
                 ++p.StyleCount;
         const int level = headingLevel(e->TagName);
-        const int L = int(e->TagContent.size());
+        // Measured and stored as the reader sees it, not as its markup.
+        const QString text = TParser32::VisibleText(e->TagContent);
+        const int L = int(text.size());
         if (level >= 0) {
             if (L < s.HeadingMinLength[level]) {
                 ++m.TooShortHeadings[level];
@@ -374,16 +376,16 @@ bool Analysis::headingPass()
                 m.HasTooLongHeading[level] = true;
             }
             const bool dup = std::any_of(seen[level].begin(), seen[level].end(), [&](const QString &t) {
-                return t.compare(e->TagContent, Qt::CaseInsensitive) == 0;
+                return t.compare(text, Qt::CaseInsensitive) == 0;
             });
             if (dup)
                 m.DuplicateHeading[level] = true;
             else
-                seen[level] << e->TagContent;
+                seen[level] << text;
         }
-        if (!e->TagContent.isEmpty())
-            pagetext::InsertSorted(m.HTagList, e->TagContent);
-        m.HRows.push_back({e->TagName, e->TagContent, e->TagOrig, L});
+        if (!text.isEmpty())
+            pagetext::InsertSorted(m.HTagList, text);
+        m.HRows.push_back({e->TagName, text, e->TagOrig, L});
     }
     return true;
 }
@@ -459,7 +461,7 @@ void Analysis::majorTags()
         else if (e->TagName == u"base")
             joinInto(m.TagBase, e->TagContent);
         else if (e->TagName == u"title")
-            joinInto(m.TagTitle, e->TagContent);
+            joinInto(m.TagTitle, TParser32::VisibleText(e->TagContent));
     }
 }
 

@@ -81,21 +81,82 @@ QString charsetOf(const QString &contentType)
     return cs;
 }
 
-QString decodeBody(const QByteArray &body, const QString &charset)
+// The charset a page names in a META element within its first 1,024 bytes, either as
+// <meta charset="..."> or in an http-equiv Content-Type; empty when none.
+QByteArray metaCharset(const QByteArray &body)
 {
-    if (!charset.isEmpty() && charset.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0) {
-        QStringDecoder decoder(charset.toLatin1().constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
+    const QByteArray head = body.left(1024).toLower();
+    qsizetype at = 0;
+    while ((at = head.indexOf("<meta", at)) >= 0) {
+        qsizetype end = head.indexOf('>', at);
+        if (end < 0)
+            end = head.size();
+        const QByteArray tag = head.mid(at, end - at);
+        const qsizetype cs = tag.indexOf("charset");
+        if (cs >= 0) {
+            qsizetype i = cs + 7;
+            while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t'))
+                ++i;
+            if (i < tag.size() && tag[i] == '=') {
+                ++i;
+                while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '"' || tag[i] == '\''))
+                    ++i;
+                qsizetype j = i;
+                while (j < tag.size() && !QByteArrayView(" \t\"';/>").contains(tag[j]))
+                    ++j;
+                if (j > i)
+                    return tag.mid(i, j - i);
+            }
+        }
+        at = end;
     }
-    return QString::fromUtf8(body); // invalid sequences become U+FFFD
+    return {};
+}
+
+// Decodes a page as browsers do: the charset of the HTTP header, else a byte-order
+// mark, else the META declaration, else UTF-8 when the bytes are valid UTF-8, else
+// Windows-1252. A charset no decoder knows is passed over.
+QString decodeBody(const QByteArray &body, const QString &headerCharset)
+{
+    auto decodeAs = [&body](QByteArray name, QString &out) {
+        name = name.trimmed().toLower();
+        // A page cannot really be in UTF-16 when its META could be read as ASCII.
+        if (name.startsWith("utf-16"))
+            name = "utf-8";
+        if (name.isEmpty())
+            return false;
+        if (name == "utf-8" || name == "utf8") {
+            out = QString::fromUtf8(body);
+            return true;
+        }
+        QStringDecoder decoder(name.constData());
+        if (!decoder.isValid())
+            return false;
+        out = decoder.decode(body);
+        return true;
+    };
+    QString out;
+    if (decodeAs(headerCharset.toLatin1(), out))
+        return out;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(body.mid(3));
+    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(body.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return utf16.decode(body.mid(2));
+    }
+    if (decodeAs(metaCharset(body), out))
+        return out;
+    QStringDecoder utf8(QStringConverter::Utf8);
+    out = utf8.decode(body);
+    if (!utf8.hasError())
+        return out;
+    QStringDecoder windows1252("windows-1252");
+    return windows1252.isValid() ? QString(windows1252.decode(body)) : QString::fromLatin1(body);
 }
 
 QDateTime httpDate(const QByteArray &value)
 {
-    if (value.isEmpty())
-        return QDateTime();
-    QDateTime dt = QDateTime::fromString(QString::fromLatin1(value).trimmed(), Qt::RFC2822Date);
+    const QDateTime dt = http::parseHttpDate(value);
     return dt.isValid() ? dt.toLocalTime() : QDateTime();
 }
 
@@ -104,6 +165,39 @@ double dayCount(const QDateTime &dt)
     if (!dt.isValid())
         return 0;
     return double(ZeroDateTime().msecsTo(QDateTime(dt.date(), dt.time()))) / 86400000.0;
+}
+
+} // namespace
+
+namespace {
+
+int failureCodeOf(http::ErrorKind kind)
+{
+    switch (kind) {
+    case http::ErrorKind::DnsFailure: return tfNotResolved;
+    case http::ErrorKind::ConnectFailure: return tfRefused;
+    case http::ErrorKind::Timeout: return tfTimedOut;
+    case http::ErrorKind::TlsError: return tfTLSRefused;
+    case http::ErrorKind::TooLarge: return tfTooLarge;
+    case http::ErrorKind::TooManyRedirects: return tfTooManyRedirects;
+    case http::ErrorKind::BadScheme:
+    case http::ErrorKind::BadUrl: return tfRefusedRedirect;
+    default: return tfBrokenTransfer;
+    }
+}
+
+// Failures that say nothing about one URL but about the host: its other URLs would
+// fail the same way.
+bool hostIsUnreachable(const http::Response &r)
+{
+    return r.status == -1 && (r.error == http::ErrorKind::DnsFailure || r.error == http::ErrorKind::ConnectFailure ||
+                              r.error == http::ErrorKind::TlsError || r.error == http::ErrorKind::Timeout);
+}
+
+// The status of the URL itself: with redirects, the first answer's.
+int ownStatus(const http::Response &r)
+{
+    return r.redirects.empty() ? r.status : r.redirects.front().status;
 }
 
 } // namespace
@@ -162,7 +256,6 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     TConnectionTrace trace;
     std::unique_ptr<TLinkDiscovery> links;
     bool addBlocker = false;
-    qint64 sleepTime = 0;
 
     // The job and its results.
     TURLJob job;
@@ -178,6 +271,9 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     qint64 analysisTime = 0;
     TPageMeasures measures;
     bool bodyCut = false;
+    qint64 bodyBytes = 0; // bytes of the decoded body, or the size the HEAD announced
+    QString hostKey;
+    bool deferred = false; // the host is being tried by another worker: the URL waits
 
     void log(TLogKind kind, const QString &text) { crawler.Log(kind, text); }
     // The worker's system thread id, so that the entries of the workers can be told apart.
@@ -228,8 +324,9 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     void fetch();
     void classifyWithoutRequest();
     void applyHeaders(const http::Response &r);
-    bool failedStatus(const http::Response &r) const { return !r.ok() || r.status >= 400; }
     void countFailure(int st);
+    void noteAnswer(int st);
+    void recordTransferFailure(const http::Response &r, const char *method);
     void addMimeType();
     void writeRows(bool analysed);
     void writeDetailRows();
@@ -275,6 +372,10 @@ void TURLWorker::Impl::startUp()
     client.setUserAgent(s.UserAgent);
     client.setConnectTimeoutMs(s.ConnectionTimeOut);
     client.setReadTimeoutMs(s.ReadTimeOut);
+    // However steadily a server drips its answer, a transfer ends: the connect time plus
+    // twice the read time-out.
+    if (s.ReadTimeOut > 0)
+        client.setTotalTimeoutMs(std::max(s.ConnectionTimeOut, 0) + 2 * s.ReadTimeOut);
     client.setFollowRedirects(true);
     client.setMaxRedirects(s.MaxHTTPRedirect);
     // Keep-alive HTTP/1.1: thousands of requests a second with a closed connection
@@ -359,23 +460,23 @@ void TURLWorker::Impl::resetJob()
     analysisTime = 0;
     measures = TPageMeasures();
     bodyCut = false;
+    bodyBytes = 0;
+    hostKey.clear();
+    deferred = false;
     trace.Clear();
     parser.Reset();
 }
 
 void TURLWorker::Impl::countFailure(int st)
 {
-    if (st > 399) {
+    if (st > 399)
         ++retryCount;
-        if (sleepTime < s.MaxSleepTime)
-            sleepTime += s.SleepTimeIncrementor;
-    }
 }
 
 void TURLWorker::Impl::applyHeaders(const http::Response &r)
 {
     rawHeader = QString::fromLatin1(r.headers.toText());
-    status = r.status;
+    status = ownStatus(r);
     server = QString::fromLatin1(r.headers.value("Server"));
     mimeType = QString::fromLatin1(r.contentType);
     encoding.clear();
@@ -400,29 +501,100 @@ void TURLWorker::Impl::addMimeType()
         crawler.FMimeTypeList->Add(mimeType);
 }
 
+void TURLWorker::Impl::recordTransferFailure(const http::Response &r, const char *method)
+{
+    status = failureCodeOf(r.error);
+    const QString message = TransferFailureText(status) + QStringLiteral(": ") + r.errorMessage;
+    trace.AddLine(QLatin1String(method) + QStringLiteral(" failed, ") + message, true);
+    log(QLatin1String(method) == QLatin1String("HEAD") ? TLogKind::HTTPHead : TLogKind::HTTPGet,
+        QStringLiteral("CoreEngine Error %1 - %2 [").arg(QLatin1String(method) == QLatin1String("HEAD") ? 100050 : 100070)
+                .arg(QLatin1String(method)) +
+            threadId() + QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
+    if (!r.headers.isEmpty() && rawHeader.isEmpty())
+        rawHeader = QString::fromLatin1(r.headers.toText());
+    // An outside host that cannot be reached is not asked again in this crawl; the
+    // crawl's own host always is, a passing fault there must not lose the site.
+    if (job.Location != 0 && hostIsUnreachable(r))
+        run.Hosts.MarkUnreachable(hostKey, status);
+}
+
+void TURLWorker::Impl::noteAnswer(int st)
+{
+    if (st > 399)
+        run.Hosts.ErrorAnswer(hostKey, s.SleepTimeIncrementor, s.MaxSleepTime);
+    else if (st >= 0)
+        run.Hosts.GoodAnswer(hostKey);
+}
+
 void TURLWorker::Impl::fetch()
 {
     const QString requestURL = EncodeURL(job.URL);
-    http::Response head = request(true, requestURL);
-    bool needGetAnyway = false;
-    if (!failedStatus(head)) {
-        applyHeaders(head);
-        w.FCurrentProgress = 5;
-    } else if (head.ok() && (head.status == 405 || head.status == 501)) {
-        // The server does not answer HEAD: learn everything from the GET.
-        needGetAnyway = true;
-    } else {
-        const QString message = head.ok() ? QStringLiteral("HTTP/1.1 %1").arg(head.status) : head.errorMessage;
-        if (!message.contains(QLatin1String("404")) && !message.contains(QLatin1String("DATA:")))
-            log(TLogKind::HTTPHead, QStringLiteral("CoreEngine Error 100050 - HEAD [") + threadId() +
-                                        QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
-        status = head.status;
-        countFailure(status);
-        if (head.ok())
-            rawHeader = QString::fromLatin1(head.headers.toText());
+    hostKey = THostHealth::KeyOf(job.URL);
+    if (const int failed = run.Hosts.Unreachable(hostKey)) {
+        status = failed;
+        trace.AddLine(QStringLiteral("Not requested: the host failed before (") + TransferFailureText(failed) +
+                          QStringLiteral(")"),
+                      true);
+        return;
+    }
+    // An outside host is tried with one request before the others are sent.
+    struct RequestTurn
+    {
+        THostHealth *hosts = nullptr;
+        QString key;
+        bool answered = false;
+        ~RequestTurn()
+        {
+            if (hosts)
+                hosts->EndRequest(key, answered);
+        }
+    } turn;
+    if (job.Location != 0) {
+        if (!run.Hosts.BeginRequest(hostKey)) {
+            deferred = true;
+            return;
+        }
+        turn.hosts = &run.Hosts;
+        turn.key = hostKey;
+    }
+    // The pause that the host's error answers earned it.
+    if (const qint64 pause = run.Hosts.PauseMs(hostKey); pause > 0) {
+        std::unique_lock guard(w.m_jobLock);
+        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(pause), [this] { return w.m_terminated.load(); });
     }
     if (w.m_terminated)
         return;
+
+    http::Response head = request(true, requestURL);
+    turn.answered = head.status > 0;
+    if (head.error == http::ErrorKind::Aborted)
+        return;
+    bool needGetAnyway = false;
+    if (head.ok() && ownStatus(head) < 400) {
+        applyHeaders(head);
+        noteAnswer(ownStatus(head));
+        w.FCurrentProgress = 5;
+    } else if (head.ok() && (head.status == 405 || head.status == 501) && head.redirects.empty()) {
+        // The server does not answer HEAD: learn everything from the GET.
+        needGetAnyway = true;
+    } else if (!head.ok()) {
+        recordTransferFailure(head, "HEAD");
+        return;
+    } else {
+        const QString message = QStringLiteral("HTTP/1.1 %1").arg(head.status);
+        if (!message.contains(QLatin1String("404")) && !message.contains(QLatin1String("DATA:")))
+            log(TLogKind::HTTPHead, QStringLiteral("CoreEngine Error 100050 - HEAD [") + threadId() +
+                                        QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
+        status = ownStatus(head);
+        noteAnswer(status);
+        countFailure(status);
+        rawHeader = QString::fromLatin1(head.headers.toText());
+    }
+    if (w.m_terminated)
+        return;
+    // A size the HEAD announced; the body's own size replaces it when a GET follows.
+    if (head.ok())
+        bodyBytes = head.headers.value("Content-Length").trimmed().toLongLong();
     if (mimeType.isEmpty())
         mimeType = mimeTypeOfExtension(job.URL);
     mimeType = cutAtSemicolon(mimeType);
@@ -435,17 +607,22 @@ void TURLWorker::Impl::fetch()
                           lowerMime.contains(QLatin1String("css"));
     if ((pageType || needGetAnyway) && job.Location == 0) {
         http::Response get = request(false, requestURL);
+        if (get.error == http::ErrorKind::Aborted)
+            return;
         const bool cut = get.error == http::ErrorKind::TooLarge;
-        if (!failedStatus(get) || cut) {
+        if ((get.ok() && ownStatus(get) < 400) || cut) {
             if (needGetAnyway) {
                 applyHeaders(get);
                 addMimeType();
             }
+            noteAnswer(ownStatus(get));
+            bodyBytes = get.body.size();
             charset = charset.isEmpty() ? charsetOf(QString::fromLatin1(get.contentType)) : charset;
             source = decodeBody(get.body, charset);
             if (cut) {
+                // What came is kept and stored, but the URL is marked as too large.
                 bodyCut = true;
-                trace.AddLine(QStringLiteral("Body cut at %1 bytes").arg(s.MaxBodySize), true);
+                recordTransferFailure(get, "GET");
             }
             if (mimeType.contains(QLatin1String("text/plain"), Qt::CaseInsensitive) &&
                 source.contains(QLatin1String("DOCTYPE"), Qt::CaseInsensitive) &&
@@ -454,11 +631,15 @@ void TURLWorker::Impl::fetch()
                 mimeType = QStringLiteral("text/html");
             if (rawHeader.isEmpty())
                 rawHeader = QString::fromLatin1(get.headers.toText());
+        } else if (!get.ok()) {
+            recordTransferFailure(get, "GET");
+            source.clear();
         } else {
-            const QString message = get.ok() ? QStringLiteral("HTTP/1.1 %1").arg(get.status) : get.errorMessage;
+            const QString message = QStringLiteral("HTTP/1.1 %1").arg(get.status);
             log(TLogKind::HTTPGet, QStringLiteral("CoreEngine Error 100070 - GET [") + threadId() +
                                        QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
-            status = get.status;
+            status = ownStatus(get);
+            noteAnswer(status);
             countFailure(status);
         }
     }
@@ -544,7 +725,7 @@ void TURLWorker::Impl::writeRows(bool analysed)
         I(m.GPlusCount), I(p.HCount), I(p.H1Count), I(p.H2Count), I(p.H3Count), I(p.H4Count), I(p.H5Count),
         I(p.H6Count), I(m.KeywordsInTitleTag), m.KeywordsInTitleTagString, I(m.KeywordsInDescriptionTag),
         m.KeywordsInDescriptionTagString, I(m.KeywordsInHTags), m.KeywordsInHTagsString, I(job.URL.size()),
-        I(failure), rawHeader, I(p.ContentSize), I(p.CleanedContentSize), I(p.CompleteSize), I(p.SourceCodeSize),
+        I(failure), rawHeader, I(p.ContentSize), I(p.CleanedContentSize), I(bodyBytes), I(p.SourceCodeSize),
         QVariant(p.ContentSourceRatio), I(p.StyleCount), I(p.ScriptCount), I(p.CommentCount), I(p.CDATACount),
         I(p.DTDCount), I(p.PHPCount), I(p.XMLCount), I(p.IMGCount), I(p.VIDEOCount), I(p.DOCTypeCount),
         I(p.MetaCount), I(p.HTotal), I(p.TitleCount), I(p.BaseCount), source, pagetext::ListText(links->LinkList),
@@ -608,12 +789,6 @@ void TURLWorker::Impl::runJob()
     preparer.FCurrentRootURL = job.RootURL;
     links->AddBlocker = addBlocker;
     links->BeginPage(job.ID, job.Location, job.RootURL);
-    // The pause grows while requests keep failing and lasts across jobs, so a worker
-    // that meets errors slows down; a stop ends it at once.
-    if (sleepTime > 0) {
-        std::unique_lock guard(w.m_jobLock);
-        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(sleepTime), [this] { return w.m_terminated.load(); });
-    }
     jobTimer.start();
     upperURL = job.URL.toUpper();
 
@@ -621,7 +796,13 @@ void TURLWorker::Impl::runJob()
         fetch();
     else
         classifyWithoutRequest();
-    if (w.m_terminated) {
+    if (deferred && !w.m_terminated) {
+        // Back in the queue, after a short wait so that a queue of such URLs does not
+        // keep the worker spinning.
+        std::unique_lock guard(w.m_jobLock);
+        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(25), [this] { return w.m_terminated.load(); });
+    }
+    if (w.m_terminated || deferred) {
         putBack(false);
         return;
     }
@@ -655,10 +836,8 @@ void TURLWorker::Impl::runJob()
     }
     analysisTime = jobTimer.elapsed();
 
-    if (status >= 0 && status < 400)
-        sleepTime = 0;
-    const bool final = !abandoned &&
-                       (retryCount >= s.MaxRetryCount || status < 400 || failure != ufsNotAnalysed);
+    const bool final = !abandoned && (retryCount >= s.MaxRetryCount || status < 400 || status >= tfNotResolved ||
+                                      failure != ufsNotAnalysed);
     if (final)
         finishAttempt(analysed);
     tx = nullptr;

@@ -771,6 +771,49 @@ QString TParser32::ConvertWhiteSpace(QStringView S)
     return out;
 }
 
+QString TParser32::VisibleText(QStringView S)
+{
+    const char16_t *s = S.utf16();
+    const qsizetype n = S.size();
+    QString stripped;
+    stripped.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = s[i];
+        const char16_t next = i + 1 < n ? s[i + 1] : u'\0';
+        const bool tagStart = c == u'<' && (next == u'/' || next == u'!' || next == u'?' ||
+                                            (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z'));
+        if (!tagStart) {
+            stripped.append(QChar(c));
+            ++i;
+            continue;
+        }
+        if (next == u'!' && i + 3 < n && s[i + 2] == u'-' && s[i + 3] == u'-') {
+            const qsizetype close = findText(s, n, i + 4, u"-->");
+            i = close < 0 ? n : close + 3;
+        } else {
+            const qsizetype close = findChar(s, n, i + 1, u'>');
+            i = close < 0 ? n : close + 1;
+        }
+    }
+    QString decoded;
+    convertEntitiesInto(stripped, decoded);
+    QString out;
+    out.reserve(decoded.size());
+    bool blank = false;
+    for (const QChar ch : std::as_const(decoded)) {
+        if (isWhite(ch.unicode())) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out.append(QChar(u' '));
+        blank = false;
+        out.append(ch);
+    }
+    return out;
+}
+
 QString TParser32::StrLeft(const QString &Value, std::int64_t Count)
 {
     if (Count <= 0)
@@ -834,6 +877,15 @@ void TParser32::ParseXML(const QString &Source)
             XMLUrlList.Add(value);
     };
     qsizetype i = 0;
+    // The next ">" at or after a position only moves forward: remembered, so that many
+    // tags sharing one far ">" do not each search the rest of the source again.
+    qsizetype nextGt = -2;
+    auto gtFrom = [&](qsizetype from) {
+        if (nextGt == -1 || (nextGt >= from && nextGt != -2))
+            return nextGt;
+        nextGt = findChar(s, n, from, u'>');
+        return nextGt;
+    };
     while (i < n) {
         const char16_t c = s[i];
         if (c == u'<') {
@@ -843,7 +895,7 @@ void TParser32::ParseXML(const QString &Source)
                 ++i;
                 continue;
             }
-            const qsizetype gt = findChar(s, n, i + 1 + w.len, u'>');
+            const qsizetype gt = gtFrom(i + 1 + w.len);
             if (gt < 0)
                 break;
             if (s[gt - 1] == u'/') {

@@ -143,6 +143,9 @@ public:
     static char32_t DecToChar(QStringView Value);
     static QString ConvertEntities(QStringView S);
     static QString ConvertWhiteSpace(QStringView S);
+    // The text a browser shows for an element's inner HTML: tags and comments removed,
+    // character references decoded, every run of white space one blank, none at the ends.
+    static QString VisibleText(QStringView innerHTML);
     static QString StrLeft(const QString &Value, std::int64_t Count);
     QString CreateDifferentWordsListString() const;
 

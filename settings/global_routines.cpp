@@ -34,59 +34,6 @@ namespace ovl {
 
 namespace {
 
-struct BuiltInText { const char *id; const char *german; const char *english; };
-
-const BuiltInText kTexts[] = {
-    {"txtDay", "Tag", "day"},
-    {"txtDays", "Tage", "days"},
-    {"txtHour", "Stunde", "hour"},
-    {"txtHours", "Stunden", "hours"},
-    {"txtMinute", "Minute", "minute"},
-    {"txtMinutes", "Minuten", "minutes"},
-    {"txtSecond", "Sekunde", "second"},
-    {"txtSeconds", "Sekunden", "seconds"},
-    {"txtYear", "Jahr", "year"},
-    {"txtYears", "Jahre", "years"},
-    {"txtMonth", "Monat", "month"},
-    {"txtMonths", "Monate", "months"},
-    {"txtDay_2", "Tag", "day"},
-    {"txtDays_2", "Tage", "days"},
-    {"txtSecondS", "Sekunde(n)", "Second(s)"},
-    {"txtMinuteS", "Minute(n)", "Minute(s)"},
-    {"txtHourS", "Stunde(n)", "Hour(s)"},
-    {"txtNoVersionInformation", "keine Versionsinformationen", "no version information"},
-    {"txtPleaseMakeSureThatTheConnectionToYourInt",
-     "Bitte stellen Sie sicher das eine Verbindung zum Internet besteht falls die Verbindung nicht automatisch "
-     "hergestellt werden kann.",
-     "Please make sure that the connection to your internet provider is established, if the connection cannot be "
-     "established automaticly."},
-    {"txtEstablishInternetConnection", "Internetverbindung herstellen", "Establish Internet Connection"},
-    {"txtNoInternetConnection", "Keine Internetverbindung", "No internet connection"},
-    {"txtThereIsNoConnectionToTheInternetAvailabl", "Es ist keine Verbindung zum Internet verfügbar.",
-     "There is no connection to the internet available."},
-    {"txtPleaseEnsureToHaveAFunctionalInternetCon",
-     "Bitte stellen Sie sicher dass Sie eine funktionierende Internetverbindung zur Verfügung haben um alle "
-     "Funktionen des Ovelmark zu nutzen.",
-     "Please ensure to have a functional internet connection to use all features of the Ovelmark."},
-    {"txtCouldNotRetrieveUpdateInformation", "Es konnten keine Updateinformationen empfangen werden!",
-     "Could not retrieve update information!"},
-    {"txtURL_2", "URL", "URL"},
-    {"txtMIMEType_2", "MIME Type", "MIME Type"},
-    {"txtHTTPStatus_2", "HTTP Status", "HTTP Status"},
-    {"txtTitleTag_2", "Title Tag", "Title tag"},
-    {"txtKeywordsTag", "Keywords Tag", "Keywords tag"},
-    {"txtDescriptionTag", "Description Tag", "Description tag"},
-    {"txtRobotsTag", "Robots Tag", "Robots tag"},
-    {"txtPageRank_3", "PageRank", "PageRank"},
-    {"txtInternalLinks_3", "interne Links", "internal Links"},
-    {"txtExternalLinks_3", "externe Links", "external Links"},
-    {"txtReferingLinks", "verweisende Links", "refering Links"},
-    {"txtDataSize", "Datengröße", "Data size"},
-    {"txtAnalysisTime", "Analysezeit", "Analysis time"},
-    {"txtServerInfo", "Server Information", "Server info"},
-    {"txtServerRetries", "Verbindungsversuche", "Server retries"},
-};
-
 std::atomic<GlobalTextLookup> g_textLookup{nullptr};
 
 } // namespace
@@ -98,15 +45,8 @@ void SetGlobalTextLookup(GlobalTextLookup lookup)
 
 QString GlobalText(const char *id, TLanguageID language)
 {
-    if (GlobalTextLookup lookup = g_textLookup.load()) {
-        const QString s = lookup(id, language);
-        if (!s.isEmpty())
-            return s;
-    }
-    for (const BuiltInText &t : kTexts)
-        if (qstrcmp(t.id, id) == 0)
-            return QString::fromUtf8(language == lIdGerman ? t.german : t.english);
-    return QString();
+    const GlobalTextLookup lookup = g_textLookup.load();
+    return lookup ? lookup(id, language) : QString();
 }
 
 // ---- Paths and URLs -----------------------------------------------------------------

@@ -130,8 +130,8 @@ extern std::vector<TBrowserInfo> InstalledBrowsers;
 void LoadInstalledBrowsers();
 
 // ---- Interface texts used by the routines ------------------------------------------
-// Texts by id in the given language; the UI text table installs a look-up with
-// SetGlobalTextLookup, the built-in German and English texts are used otherwise.
+// Texts by id in the given language, from the UI text table: it installs its look-up
+// with SetGlobalTextLookup when a language is first loaded; empty before that.
 using GlobalTextLookup = QString (*)(const char *id, TLanguageID language);
 void SetGlobalTextLookup(GlobalTextLookup lookup);
 QString GlobalText(const char *id, TLanguageID language);

@@ -2,6 +2,11 @@
 
 #include "texts/text_data.h"
 
+#include "settings/global_routines.h"
+
+#include <QHash>
+#include <QLocale>
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -50,9 +55,15 @@ const Table &current()
 
 void publish(TLanguageID language)
 {
+    // From the first load on, the routines below the table read their texts here.
+    SetGlobalTextLookup(&textByName);
     if (auto loader = g_reportLoader.load(std::memory_order_acquire))
         loader(language);
     g_current.store(&tableOf(language), std::memory_order_release);
+    // Numbers and dates shown to the user follow the interface language. The crawl
+    // threads format with the system's locale or none, never with this default.
+    QLocale::setDefault(language == lIdGerman ? QLocale(QLocale::German, QLocale::Germany)
+                                              : QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 const QString &at(const Table &t, TextId id)
@@ -90,6 +101,19 @@ const char *idName(TextId id)
 {
     const auto i = static_cast<int>(id);
     return i >= 0 && i < data::kCount ? data::kIds[i] : "";
+}
+
+QString textByName(const char *name, TLanguageID language)
+{
+    static const QHash<QByteArray, int> byName = [] {
+        QHash<QByteArray, int> h;
+        h.reserve(data::kCount);
+        for (int i = 0; i < data::kCount; ++i)
+            h.insert(QByteArray(data::kIds[i]), i);
+        return h;
+    }();
+    const auto it = byName.constFind(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
+    return it == byName.constEnd() ? QString() : textIn(language, static_cast<TextId>(*it));
 }
 
 void setReportTextsLoader(ReportTextsLoader loader) { g_reportLoader.store(loader, std::memory_order_release); }

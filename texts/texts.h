@@ -24,6 +24,11 @@ bool loadedLanguage(TLanguageID *language);
 // The id's name as written in the table ("txtCancel").
 const char *idName(TextId id);
 
+// The text of the id named name ("txtCancel") in the given language; empty for a
+// name the table does not hold. The routines below the text table (durations,
+// version and update texts) read the table through it.
+QString textByName(const char *name, TLanguageID language);
+
 // Called by each loader before it publishes its table, with the loader's
 // language: the report engine registers here to switch its own texts.
 using ReportTextsLoader = void (*)(TLanguageID);

@@ -6,10 +6,9 @@
 #include "settings/app_settings.h"
 #include "settings/global_routines.h"
 #include "texts/texts.h"
+#include "views/table_lines.h"
 #include "views/view_texts.h"
 
-#include <QFile>
-#include <QTextStream>
 
 #include <cmath>
 #include <iterator>
@@ -143,22 +142,10 @@ const DashboardTable &table()
 {
     static const DashboardTable t = [] {
         DashboardTable r;
-        QFile f(QStringLiteral(":/views/dashboard.tsv"));
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw std::runtime_error("the dashboard table is missing");
-        QTextStream in(&f);
-        in.setEncoding(QStringConverter::Utf8);
-        int lineNo = 0;
-        auto fail = [&lineNo](const char *what) {
-            throw std::runtime_error("dashboard table line " + std::to_string(lineNo) + ": " + what);
-        };
         auto item = [](const QString &s) { return s == QLatin1String("-") ? QString() : s; };
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            ++lineNo;
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList items = line.split(QLatin1Char('\t'));
+        for (const TableLine &line : ReadTableLines(QStringLiteral(":/views/dashboard.tsv"), "the dashboard table")) {
+            auto fail = [&line](const char *what) { line.fail(what); };
+            const QStringList &items = line.items;
             const QString &kind = items[0];
             if (kind == QLatin1String("panel")) {
                 if (items.size() != 4)

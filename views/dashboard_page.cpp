@@ -97,7 +97,8 @@ void TDashboardPage::buildPanels()
         panel->setPalette(white);
         panel->setAutoFillBackground(true);
         auto *lay = new QVBoxLayout(panel);
-        lay->setContentsMargins(1, 1, 1, 1);
+        // Rows of 18 pixels and separators of 3 fill each panel's fixed height.
+        lay->setContentsMargins(0, 0, 0, 0);
         lay->setSpacing(0);
 
         p.caption = new QLabel(panel);
@@ -140,7 +141,7 @@ void TDashboardPage::buildPanels()
                 line->setFixedHeight(2);
                 auto *holder = new QWidget(panel);
                 auto *hl = new QHBoxLayout(holder);
-                hl->setContentsMargins(6, 2, 6, 2);
+                hl->setContentsMargins(6, 0, 6, 1);
                 hl->addWidget(line);
                 lay->addWidget(holder);
                 continue;
@@ -237,8 +238,11 @@ void TDashboardPage::setCaptions()
         if (p.chart)
             p.chart->chart()->setTitle(p.def->chartTitle());
     }
-    for (const RowWidgets &r : m_rows)
+    for (const RowWidgets &r : m_rows) {
         r.caption->setText(r.def->caption());
+        // The caption may be cut where the value is long.
+        r.caption->setToolTip(r.caption->text());
+    }
 }
 
 void TDashboardPage::fillChart(PanelWidgets &p, const std::vector<DashboardSlice> &slices)
@@ -312,6 +316,8 @@ void TDashboardPage::resizeEvent(QResizeEvent *e)
 void TDashboardPage::showEvent(QShowEvent *e)
 {
     QScrollArea::showEvent(e);
+    // The page may have been made before the texts were loaded.
+    setCaptions();
     PlaceDashboardPanels();
 }
 

@@ -60,12 +60,16 @@ QString GridDisplayText(int viewId, int column, const QString &value)
                textByName(QStringLiteral("txtByteS")) + QLatin1Char(')');
     }
     case avRatioOfContentAndSourceCode: {
+        // The cell comes in the chosen language's notation; a plain "12.5" reads too.
+        const QLocale l;
         bool ok = false;
-        const double p = QLocale().toDouble(v, &ok);
+        double p = l.toDouble(v, &ok);
+        if (!ok)
+            p = QLocale::c().toDouble(v, &ok);
         if (!ok)
             return v;
-        return QString::asprintf("%.2f", p) + QStringLiteral("% ") + textByName(QStringLiteral("txtContent_10")) +
-               QStringLiteral(" / ") + QString::asprintf("%.2f", 100.0 - p) + QStringLiteral("% ") +
+        return l.toString(p, 'f', 2) + QStringLiteral("% ") + textByName(QStringLiteral("txtContent_10")) +
+               QStringLiteral(" / ") + l.toString(100.0 - p, 'f', 2) + QStringLiteral("% ") +
                textByName(QStringLiteral("txtSourcecode"));
     }
     default:

@@ -4,13 +4,18 @@
 #include "analysis/result_set_model.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ovl {
@@ -19,36 +24,58 @@ namespace {
 
 constexpr int StatusTextRole = Qt::UserRole + 2;
 
+// The stored value as plain text: what the colour rules and the URL commands read.
 QString cellText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
         return QString::number(v.toDouble(), 'f', 2);
-    return v.toString();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return v.toString();
+    }
 }
 
-// Filters on the shown text of every column that has a filter text.
-class FilterModel : public QSortFilterProxyModel
+// The value as the chosen language writes it.
+QString localCellText(const QVariant &v)
 {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    std::vector<QString> filters;
-    void refilter() { invalidateFilter(); }
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
-    {
-        for (size_t c = 0; c < filters.size(); ++c) {
-            if (filters[c].isEmpty())
-                continue;
-            const QString shown = sourceModel()->index(row, int(c), parent).data().toString();
-            if (!shown.contains(filters[c], Qt::CaseInsensitive))
-                return false;
-        }
-        return true;
+    if (!v.isValid() || v.isNull())
+        return {};
+    const QLocale l;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return l.toString(v.toDouble(), 'f', 2);
+    case QMetaType::QDateTime:
+        return l.toString(v.toDateTime(), QLocale::ShortFormat);
+    case QMetaType::QDate:
+        return l.toString(v.toDate(), QLocale::ShortFormat);
+    case QMetaType::QTime:
+        return l.toString(v.toTime(), QLocale::ShortFormat);
+    default:
+        return v.toString();
     }
+}
+
+// The filter operations in the order of the filter words; the ninth word clears.
+constexpr FilterOperation kFilterOrder[] = {
+    FilterOperation::StartsWith, FilterOperation::EndsWith,      FilterOperation::Contains,
+    FilterOperation::NotContains, FilterOperation::Equal,        FilterOperation::NotEqual,
+    FilterOperation::LargerOrEqual, FilterOperation::SmallerOrEqual,
 };
+const char *const kFilterMarks[] = {"a…", "…a", "∋", "∌", "=", "≠", "≥", "≤"};
+
+int filterIndex(FilterOperation op)
+{
+    for (int i = 0; i < 8; ++i)
+        if (kFilterOrder[i] == op)
+            return i;
+    return 2;
+}
 
 // Bold on the selected and hovered row; font colour by the row's status.
 class GridDelegate : public QStyledItemDelegate
@@ -109,13 +136,11 @@ void ResultGridModel::setSource(ResultSetModel *source, std::vector<GridColumn> 
             m_statusColumn = int(i);
     }
     if (source) {
-        m_connections.push_back(connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                                        &ResultGridModel::sourceAboutToInsert));
-        m_connections.push_back(
-            connect(source, &QAbstractItemModel::rowsInserted, this, &ResultGridModel::sourceInserted));
+        m_connections.push_back(connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
+                                        [this] { beginResetModel(); }));
         m_connections.push_back(connect(source, &QAbstractItemModel::modelReset, this, [this] {
-            // The query was opened again or closed: the field positions may have changed.
-            beginResetModel();
+            // The query was opened again, filtered or closed: the field positions may
+            // have changed.
             for (size_t i = 0; i < m_columns.size(); ++i)
                 m_sourceColumns[i] = m_source ? m_source->fieldColumn(m_columns[i].field) : -1;
             endResetModel();
@@ -123,13 +148,6 @@ void ResultGridModel::setSource(ResultSetModel *source, std::vector<GridColumn> 
     }
     endResetModel();
 }
-
-void ResultGridModel::sourceAboutToInsert(const QModelIndex &, int first, int last)
-{
-    beginInsertRows({}, first, last);
-}
-
-void ResultGridModel::sourceInserted() { endInsertRows(); }
 
 void ResultGridModel::refreshHeaders()
 {
@@ -141,7 +159,14 @@ QString ResultGridModel::rawText(int row, int column) const
 {
     if (!m_source || column < 0 || column >= int(m_columns.size()) || m_sourceColumns[size_t(column)] < 0)
         return {};
-    return cellText(m_source->data(m_source->index(row, m_sourceColumns[size_t(column)])));
+    return cellText(m_source->value(row, m_sourceColumns[size_t(column)]));
+}
+
+QString ResultGridModel::localText(int row, int column) const
+{
+    if (!m_source || column < 0 || column >= int(m_columns.size()) || m_sourceColumns[size_t(column)] < 0)
+        return {};
+    return localCellText(m_source->value(row, m_sourceColumns[size_t(column)]));
 }
 
 QString ResultGridModel::fieldText(int row, const QString &fieldName) const
@@ -166,7 +191,7 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return GridDisplayText(m_viewId, col, rawText(index.row(), col));
+        return GridDisplayText(m_viewId, col, localText(index.row(), col));
     case RawTextRole:
         return rawText(index.row(), col);
     case StatusTextRole:
@@ -174,7 +199,7 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
             return {};
         return rawText(index.row(), m_statusColumn);
     case Qt::ToolTipRole:
-        return PlainTextToolTip(GridDisplayText(m_viewId, col, rawText(index.row(), col)));
+        return PlainTextToolTip(GridDisplayText(m_viewId, col, localText(index.row(), col)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[size_t(col)].alignment | Qt::AlignVCenter);
     default:
@@ -193,26 +218,18 @@ QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-bool ResultGridModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_source && !m_columns.empty() && m_source->canFetchMore();
-}
-
-void ResultGridModel::fetchMore(const QModelIndex &parent)
-{
-    if (!parent.isValid() && m_source)
-        m_source->fetchMore();
-}
-
 // --- TResultGrid ---
 
 TResultGrid::TResultGrid(QWidget *parent)
-    : QWidget(parent), m_model(new ResultGridModel(this)), m_filterModel(new FilterModel(this)),
-      m_table(new QTableView(this)), m_filterRow(new QWidget(this))
+    : QWidget(parent), m_model(new ResultGridModel(this)), m_table(new QTableView(this)),
+      m_filterRow(new QWidget(this)), m_filterDelay(new QTimer(this))
 {
-    m_filterModel->setSourceModel(m_model);
-    m_filterModel->setDynamicSortFilter(false);
-    m_table->setModel(m_filterModel);
+    m_table->setModel(m_model);
+    // Typing pauses before the database filters every row of the view again.
+    m_filterDelay->setSingleShot(true);
+    m_filterDelay->setInterval(300);
+    connect(m_filterDelay, &QTimer::timeout, this, &TResultGrid::applyFilters);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TResultGrid::rowCountChanged);
     m_table->setItemDelegate(new GridDelegate(m_model, m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -221,6 +238,11 @@ TResultGrid::TResultGrid(QWidget *parent)
     m_table->setMouseTracking(true);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(20);
+    // Every row has the same height: the table never measures rows it does not show.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Fitting a column measures the rows on screen only, not a thousand rows read for it.
+    m_table->verticalHeader()->setResizeContentsPrecision(0);
+    m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->setWordWrap(false);
     QHeaderView *h = m_table->horizontalHeader();
     h->setSectionsClickable(true);
@@ -257,10 +279,10 @@ TResultGrid::TResultGrid(QWidget *parent)
     connect(h, &QHeaderView::geometriesChanged, this, [this] { layoutFilterRow(); });
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutFilterRow(); });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
-        emit cellDoubleClicked(m_filterModel->mapToSource(i).row(), i.column());
+        emit cellDoubleClicked(i.row(), i.column());
     });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        emit cellSelected(m_filterModel->mapToSource(i).row(), i.column());
+        emit cellSelected(i.row(), i.column());
     });
 }
 
@@ -270,8 +292,27 @@ void TResultGrid::showView(ResultSetModel *source, std::vector<GridColumn> colum
     std::vector<int> widths;
     for (const auto &c : columns)
         widths.push_back(c.width);
+    // A new sort of the same view keeps its filters; another view starts without.
+    std::vector<std::pair<FilterOperation, QString>> kept;
+    if (viewId == m_filterView && viewId >= 0)
+        for (size_t c = 0; c < m_filterEdits.size(); ++c)
+            kept.emplace_back(m_filterOps[c], m_filterEdits[c]->text());
     m_model->setSource(source, std::move(columns), viewId);
+    m_filterView = viewId;
     rebuildFilterRow();
+    std::vector<ColumnFilter> filters;
+    for (size_t c = 0; c < kept.size() && c < m_filterEdits.size(); ++c) {
+        m_filterOps[c] = kept[c].first;
+        m_filterEdits[c]->blockSignals(true);
+        m_filterEdits[c]->setText(kept[c].second);
+        m_filterEdits[c]->blockSignals(false);
+        updateFilterButton(int(c));
+        if (!kept[c].second.isEmpty())
+            filters.push_back({m_model->columns()[c].field, kept[c].first, kept[c].second});
+    }
+    // The query opens after this; the source applies the filters then.
+    if (source)
+        source->setFilters(std::move(filters));
     QHeaderView *h = m_table->horizontalHeader();
     if (sortColumn >= 0 && sortColumn < m_model->columnCount())
         h->setSortIndicator(sortColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -285,8 +326,9 @@ void TResultGrid::showView(ResultSetModel *source, std::vector<GridColumn> colum
 
 void TResultGrid::clearGrid()
 {
+    // The filter texts stay until the next view shows: a new sort of the same view
+    // takes them over.
     m_model->clear();
-    rebuildFilterRow();
 }
 
 void TResultGrid::autoFitColumns()
@@ -320,14 +362,64 @@ QLineEdit *TResultGrid::filterEdit(int column) const
     return column >= 0 && column < int(m_filterEdits.size()) ? m_filterEdits[size_t(column)] : nullptr;
 }
 
-int TResultGrid::visibleRowCount() const { return m_filterModel->rowCount(); }
+QToolButton *TResultGrid::filterButton(int column) const
+{
+    return column >= 0 && column < int(m_filterButtons.size()) ? m_filterButtons[size_t(column)] : nullptr;
+}
+
+int TResultGrid::visibleRowCount() const { return m_model->rowCount(); }
+
+FilterOperation TResultGrid::filterOperation(int column) const
+{
+    return column >= 0 && column < int(m_filterOps.size()) ? m_filterOps[size_t(column)] : FilterOperation::Contains;
+}
+
+void TResultGrid::setFilter(int column, FilterOperation operation, const QString &text)
+{
+    if (column < 0 || column >= int(m_filterEdits.size()))
+        return;
+    m_filterOps[size_t(column)] = operation;
+    updateFilterButton(column);
+    m_filterEdits[size_t(column)]->blockSignals(true);
+    m_filterEdits[size_t(column)]->setText(text);
+    m_filterEdits[size_t(column)]->blockSignals(false);
+    applyFilters();
+}
+
+QStringList TResultGrid::filterWords() const
+{
+    QStringList words = property("filterWords").toStringList();
+    if (words.size() < 9)
+        words = {QStringLiteral("Starts with"), QStringLiteral("Ends with"),    QStringLiteral("Contains"),
+                 QStringLiteral("Not contains"), QStringLiteral("Equal"),      QStringLiteral("Not equal"),
+                 QStringLiteral("Larger than"), QStringLiteral("Smaller than"), QStringLiteral("Clear")};
+    return words;
+}
+
+void TResultGrid::updateFilterButton(int column)
+{
+    QToolButton *b = filterButton(column);
+    if (!b)
+        return;
+    const int i = filterIndex(m_filterOps[size_t(column)]);
+    b->setText(QString::fromUtf8(kFilterMarks[i]));
+    b->setToolTip(filterWords().value(i));
+}
+
+bool TResultGrid::event(QEvent *e)
+{
+    if (e->type() == QEvent::DynamicPropertyChange)
+        for (int c = 0; c < int(m_filterButtons.size()); ++c)
+            updateFilterButton(c);
+    return QWidget::event(e);
+}
 
 QString TResultGrid::selectedValue(const QString &fieldName) const
 {
     const QModelIndex cur = m_table->currentIndex();
     if (!cur.isValid())
         return {};
-    const int row = m_filterModel->mapToSource(cur).row();
+    const int row = cur.row();
     const auto &cols = m_model->columns();
     for (int c = 0; c < int(cols.size()); ++c)
         if (cols[size_t(c)].field.compare(fieldName, Qt::CaseInsensitive) == 0)
@@ -337,19 +429,49 @@ QString TResultGrid::selectedValue(const QString &fieldName) const
 
 void TResultGrid::rebuildFilterRow()
 {
+    m_filterDelay->stop();
     for (QLineEdit *e : m_filterEdits)
         delete e;
+    for (QToolButton *b : m_filterButtons)
+        delete b;
     m_filterEdits.clear();
-    auto *fm = static_cast<FilterModel *>(m_filterModel);
-    fm->filters.assign(size_t(m_model->columnCount()), QString());
-    fm->refilter();
+    m_filterButtons.clear();
+    m_filterOps.assign(size_t(m_model->columnCount()), FilterOperation::Contains);
     for (int c = 0; c < m_model->columnCount(); ++c) {
+        auto *b = new QToolButton(m_filterRow);
+        b->setObjectName(QStringLiteral("filterOperation%1").arg(c));
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto *menu = new QMenu(b);
+        // The words follow the interface language; the menu is filled when it opens.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, c] {
+            menu->clear();
+            const QStringList words = filterWords();
+            for (int i = 0; i < 9; ++i) {
+                QAction *a = menu->addAction(words.value(i));
+                if (i < 8) {
+                    a->setCheckable(true);
+                    a->setChecked(filterIndex(m_filterOps[size_t(c)]) == i);
+                }
+                connect(a, &QAction::triggered, this, [this, c, i] {
+                    if (i == 8)
+                        setFilter(c, FilterOperation::Contains, QString());
+                    else
+                        setFilter(c, kFilterOrder[i], m_filterEdits[size_t(c)]->text());
+                });
+            }
+        });
+        b->setMenu(menu);
+        b->show();
+        m_filterButtons.push_back(b);
         auto *e = new QLineEdit(m_filterRow);
         e->setClearButtonEnabled(true);
         e->setObjectName(QStringLiteral("filter%1").arg(c));
-        connect(e, &QLineEdit::textChanged, this, [this] { applyFilters(); });
+        connect(e, &QLineEdit::textChanged, this, [this] { m_filterDelay->start(); });
+        connect(e, &QLineEdit::returnPressed, this, &TResultGrid::applyFilters);
         e->show();
         m_filterEdits.push_back(e);
+        updateFilterButton(c);
     }
     layoutFilterRow();
 }
@@ -358,18 +480,31 @@ void TResultGrid::layoutFilterRow()
 {
     QHeaderView *h = m_table->horizontalHeader();
     const int x0 = m_table->viewport()->mapTo(this, QPoint(0, 0)).x();
-    for (int c = 0; c < int(m_filterEdits.size()); ++c)
-        m_filterEdits[size_t(c)]->setGeometry(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c),
-                                              m_filterRow->height());
+    const int height = m_filterRow->height();
+    for (int c = 0; c < int(m_filterEdits.size()); ++c) {
+        const int x = x0 + h->sectionViewportPosition(c);
+        const int w = h->sectionSize(c);
+        const int bw = std::min(height, w / 3);
+        m_filterButtons[size_t(c)]->setGeometry(x, 0, bw, height);
+        m_filterEdits[size_t(c)]->setGeometry(x + bw, 0, w - bw, height);
+    }
 }
 
 void TResultGrid::applyFilters()
 {
-    auto *fm = static_cast<FilterModel *>(m_filterModel);
-    fm->filters.resize(m_filterEdits.size());
-    for (size_t c = 0; c < m_filterEdits.size(); ++c)
-        fm->filters[c] = m_filterEdits[c]->text();
-    fm->refilter();
+    m_filterDelay->stop();
+    ResultSetModel *source = m_model->source();
+    if (!source)
+        return;
+    std::vector<ColumnFilter> filters;
+    const auto &cols = m_model->columns();
+    for (size_t c = 0; c < m_filterEdits.size() && c < cols.size(); ++c)
+        if (!m_filterEdits[c]->text().isEmpty())
+            filters.push_back({cols[c].field, m_filterOps[c], m_filterEdits[c]->text()});
+    if (filters == source->filters())
+        return;
+    source->setFilters(std::move(filters));
+    m_table->scrollToTop();
 }
 
 } // namespace ovl

@@ -1,6 +1,7 @@
 #pragma once
 // A result grid of the view area: the rows of the data module's result query under
 // the columns that the open view defines.
+#include "analysis/result_set_model.h"
 #include "views/grid_display.h"
 #include "views/view_definitions.h"
 
@@ -11,14 +12,17 @@
 
 class QLabel;
 class QLineEdit;
-class QSortFilterProxyModel;
+class QTimer;
+class QToolButton;
 
 namespace ovl {
 
 class ResultSetModel;
 
 // The view's columns over the query's table: display texts and colours of the grid
-// rules, the cell's whole text as a plain tooltip. Rows are fetched on demand.
+// rules, numbers and dates in the chosen language, the cell's whole text as a plain
+// tooltip. The row count is the source's (every row of the view); rows are read when
+// they are shown.
 class ResultGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,6 +37,10 @@ public:
     int viewId() const { return m_viewId; }
     // The stored text of a cell (before the display rules).
     QString rawText(int row, int column) const;
+    // The text of a cell as shown before the view's display rules: numbers with the
+    // chosen language's separators, dates in its short date-time form.
+    QString localText(int row, int column) const;
+    ResultSetModel *source() const { return m_source; }
     // The text of any field of the statement in a row, shown or not (empty when the
     // statement has no such field).
     QString fieldText(int row, const QString &fieldName) const;
@@ -45,16 +53,11 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex &parent = {}) const override;
-    void fetchMore(const QModelIndex &parent = {}) override;
 
     // Role holding the raw text of a cell.
     static constexpr int RawTextRole = Qt::UserRole + 1;
 
 private:
-    void sourceAboutToInsert(const QModelIndex &, int first, int last);
-    void sourceInserted();
-
     QPointer<ResultSetModel> m_source;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_sourceColumns;   // per grid column; -1: the statement lacks the field
@@ -63,8 +66,10 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
 };
 
-// The grid widget: a table with the column headers, a filter row under them, the sort
-// mark on the view's sort column, and a click on a header that asks for a new sort.
+// The grid widget: a table with the column headers, a filter row above them (per
+// column an operation and a text, applied by the database to every row of the view),
+// the sort mark on the view's sort column, and a click on a header that asks for a new
+// sort. A new sort of the same view keeps the filters.
 class TResultGrid : public QWidget
 {
     Q_OBJECT
@@ -82,9 +87,15 @@ public:
     // Fits the columns to their contents (fixed widths stay), stretching the last
     // column when they are narrower than the grid.
     void autoFitColumns();
-    // The filter row: case-insensitive part of the shown text per column.
     void setFilterVisible(bool visible);
     QLineEdit *filterEdit(int column) const;
+    QToolButton *filterButton(int column) const;
+    // Sets a column's filter and applies the filters at once (typing applies them
+    // after a short pause).
+    void setFilter(int column, FilterOperation operation, const QString &text);
+    FilterOperation filterOperation(int column) const;
+    // Applies what the filter row holds now.
+    void applyFilters();
     // Visible (filtered) row count.
     int visibleRowCount() const;
     // The raw text of a visible row's field by name, as the URL commands read it; a
@@ -97,17 +108,26 @@ signals:
     // A row was selected / double-clicked.
     void cellSelected(int row, int column);
     void cellDoubleClicked(int row, int column);
+    // The rows shown changed: a filter was applied, or the view opened or closed.
+    void rowCountChanged();
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
     void rebuildFilterRow();
     void layoutFilterRow();
-    void applyFilters();
+    void updateFilterButton(int column);
+    QStringList filterWords() const;
 
     ResultGridModel *m_model;
-    QSortFilterProxyModel *m_filterModel;
     QTableView *m_table;
     QWidget *m_filterRow;
+    QTimer *m_filterDelay;
     std::vector<QLineEdit *> m_filterEdits;
+    std::vector<QToolButton *> m_filterButtons;
+    std::vector<FilterOperation> m_filterOps;
+    int m_filterView = -1;   // the view whose filters the row holds
 };
 
 } // namespace ovl

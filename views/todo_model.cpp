@@ -1,10 +1,9 @@
 #include "views/todo_model.h"
 
 #include "texts/texts.h"
+#include "views/table_lines.h"
 #include "views/view_texts.h"
 
-#include <QFile>
-#include <QTextStream>
 
 #include <stdexcept>
 
@@ -30,21 +29,9 @@ const ToDoTable &table()
 {
     static const ToDoTable t = [] {
         ToDoTable r;
-        QFile f(QStringLiteral(":/views/todo.tsv"));
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw std::runtime_error("the to-do table is missing");
-        QTextStream in(&f);
-        in.setEncoding(QStringConverter::Utf8);
-        int lineNo = 0;
-        auto fail = [&lineNo](const char *what) {
-            throw std::runtime_error("to-do table line " + std::to_string(lineNo) + ": " + what);
-        };
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            ++lineNo;
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList items = line.split(QLatin1Char('\t'));
+        for (const TableLine &line : ReadTableLines(QStringLiteral(":/views/todo.tsv"), "the to-do table")) {
+            auto fail = [&line](const char *what) { line.fail(what); };
+            const QStringList &items = line.items;
             if (items[0] == QLatin1String("group")) {
                 if (items.size() != 4)
                     fail("a group has four items");

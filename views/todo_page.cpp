@@ -116,6 +116,12 @@ TToDoListPage::TToDoListPage(QWidget *parent) : QWidget(parent)
     setCaption();
 }
 
+void TToDoListPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    setCaption();
+}
+
 void TToDoListPage::setCaption()
 {
     dbpFailuresCaption->setText(textByName(QStringLiteral("txtToDoList_3")));

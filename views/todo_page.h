@@ -40,6 +40,9 @@ public:
 signals:
     void viewRequested(int viewId);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void itemDoubleClicked(QTreeWidgetItem *item);
 };

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
@@ -28,12 +29,6 @@
 
 namespace ovl {
 namespace {
-
-QString detailText(TextId id)
-{
-    const QString &current = texts::text(id);
-    return current.isEmpty() ? texts::textIn(::lIdEnglish, id) : current;
-}
 
 constexpr int kDataObjectRole = Qt::UserRole + 1;
 constexpr int kRelatedIdRole = Qt::UserRole + 2;
@@ -131,7 +126,7 @@ QChartView *pieChart(QWidget *parent, const char *name)
 
 QString DetailLoadStepText(int step)
 {
-    return step >= 1 && step <= kDetailProgressMaximum ? detailText(kStepTexts[step - 1]) : QString();
+    return step >= 1 && step <= kDetailProgressMaximum ? DetailUIText(kStepTexts[step - 1]) : QString();
 }
 
 // --- construction -------------------------------------------------------------------
@@ -188,7 +183,7 @@ TURLDetailView::TURLDetailView(QWidget *host, QStackedWidget *pager, QObject *pa
     auto click = [this](QTreeWidgetItem *item) { tvDetailsViewNodeClick(item); };
     connect(tvDetailsView, &QTreeWidget::itemClicked, this, click);
     connect(tvDetailsView, &QTreeWidget::itemDoubleClicked, this, click);
-    connect(tvDetailsView, &QTreeWidget::itemActivated, this, click);   // Enter on the focused node
+    tvDetailsView->installEventFilter(this);   // Enter on the focused node
     for (QTabWidget *tabs : {KeywordsPager, WordsPager})
         connect(tabs, &QTabWidget::currentChanged, this, [this] {
             if (UpdateButtons)
@@ -208,9 +203,24 @@ TURLDetailView::~TURLDetailView()
         m_worker.join();
 }
 
+bool TURLDetailView::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == tvDetailsView && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            tvDetailsViewNodeClick(tvDetailsView->currentItem());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
 QWidget *TURLDetailView::control(const QString &name) const
 {
-    return DetailsPager->findChild<QWidget *>(name);
+    for (int kind = 0; kind < kURLDetailKindCount; ++kind)
+        if (QWidget *w = DetailsPager->widget(kind)->findChild<QWidget *>(name))
+            return w;
+    return nullptr;
 }
 
 void TURLDetailView::buildPages()
@@ -474,7 +484,7 @@ void TURLDetailView::buildPages()
         });
     }
     // Header clicks sort the keyword, word and tag lists.
-    for (QTreeWidget *l : DetailsPager->findChildren<QTreeWidget *>()) {
+    for (QTreeWidget *l : onPages<QTreeWidget>()) {
         if (l->property("columnTags").toList().isEmpty() && l->objectName() != QLatin1String("lvLinkTags") &&
             l->objectName() != QLatin1String("lvATags"))
             continue;
@@ -497,7 +507,7 @@ void TURLDetailView::BuildDetailViewTree(TDetailViewMode mode)
         o.ID = kind;
         o.Title = GetStringFromID(kind, vtmDetailTitle, nullptr);
         o.Description = kind == udLINKTags || kind == udATags || kind == udIMGTags
-                            ? detailText(TextId::txtExtendedLinkListSourceCodeOfTheSelectedU)
+                            ? DetailUIText(TextId::txtExtendedLinkListSourceCodeOfTheSelectedU)
                             : GetStringFromID(kind, vtmDetailDescription, nullptr);
         auto *item = new QTreeWidgetItem(tvDetailsView, {o.Title});
         item->setData(0, kDataObjectRole, kind);
@@ -551,7 +561,7 @@ void TURLDetailView::tvDetailsViewNodeClick(QTreeWidgetItem *node)
             {udIMGTags, TextId::txtTheNeededDataToUseThisAnalysisViewIsNotC_5}};
         for (const auto &[k, text] : messages)
             if (k == kind && ShowInformation)
-                ShowInformation(detailText(text));
+                ShowInformation(DetailUIText(text));
         return;
     }
     if (kind == CurrentDetailsView && DetailsPager->currentWidget() != pURLReportView)
@@ -589,12 +599,12 @@ void TURLDetailView::Retranslate()
         lblDetailsViewDescription->setText(GetStringFromID(CurrentDetailsView, vtmDetailDescription, nullptr));
     }
     for (int i = 0; i < 5; ++i)
-        KeywordsPager->setTabText(i, detailText(kKeywordPageTexts[i]));
+        KeywordsPager->setTabText(i, DetailUIText(kKeywordPageTexts[i]));
     for (int i = 0; i <= kWordPageAll; ++i)
         WordsPager->setTabText(i, i < 26                   ? QString(QChar(u'A' + i))
                                   : i == kWordPageNumbers ? QStringLiteral("0..9")
-                                  : i == kWordPageOther   ? detailText(TextId::txtOtherWords)
-                                                          : detailText(TextId::txtAllWords));
+                                  : i == kWordPageOther   ? DetailUIText(TextId::txtOtherWords)
+                                                          : DetailUIText(TextId::txtAllWords));
     if (m_details.found)
         showCharts();
 }
@@ -604,21 +614,21 @@ void TURLDetailView::Retranslate()
 void TURLDetailView::ClearPages()
 {
     m_details = TURLDetails{};
-    for (QLabel *l : DetailsPager->findChildren<QLabel *>()) {
+    for (QLabel *l : onPages<QLabel>()) {
         const QString name = l->objectName();
         // Values, not captions: captions come from the text table.
         if (l->textFormat() == Qt::PlainText || name == QLatin1String("lblURLLinkLabel") ||
             name == QLatin1String("lblSiteRootUrl") || name == QLatin1String("lblImageURLText"))
             l->setText(QStringLiteral("-"));
     }
-    for (QLineEdit *e : DetailsPager->findChildren<QLineEdit *>())
+    for (QLineEdit *e : onPages<QLineEdit>())
         e->clear();
-    for (QTreeWidget *l : DetailsPager->findChildren<QTreeWidget *>())
+    for (QTreeWidget *l : onPages<QTreeWidget>())
         l->clear();
     for (QPlainTextEdit *e : {SourceEditor, memoContent, memoRawHeader})
         e->clear();
     imgDetailView->clear();
-    for (QChartView *c : DetailsPager->findChildren<QChartView *>()) {
+    for (QChartView *c : onPages<QChartView>()) {
         c->chart()->removeAllSeries();
         c->chart()->setTitle(QString());
         c->hide();
@@ -767,10 +777,10 @@ void TURLDetailView::fillWordList(QTreeWidget *list, const std::vector<TWordCoun
 void TURLDetailView::showCharts()
 {
     for (const TDetailChart &c : DetailCharts(m_details)) {
-        auto *view = DetailsPager->findChild<QChartView *>(QLatin1String(c.name));
+        auto *view = qobject_cast<QChartView *>(control(QLatin1String(c.name)));
         QChart *chart = view->chart();
         chart->removeAllSeries();
-        chart->setTitle(detailText(c.title));
+        chart->setTitle(DetailUIText(c.title));
         if (!c.visible) {
             view->hide();
             continue;
@@ -781,10 +791,10 @@ void TURLDetailView::showCharts()
             total += std::max<qint64>(p.value, 0);
         for (const TDetailChartPoint &p : c.points) {
             const double share = total > 0 ? 100.0 * double(std::max<qint64>(p.value, 0)) / double(total) : 0.0;
-            QPieSlice *slice = series->append(detailText(p.label), double(std::max<qint64>(p.value, 0)));
+            QPieSlice *slice = series->append(DetailUIText(p.label), double(std::max<qint64>(p.value, 0)));
             slice->setColor(colourFromBGR(p.bgr));
             slice->setLabel(QStringLiteral("%1 %2 (%3%)")
-                                .arg(QLocale().toString(p.value), detailText(p.label), QLocale().toString(share, 'f', 1)));
+                                .arg(QLocale().toString(p.value), DetailUIText(p.label), QLocale().toString(share, 'f', 1)));
             slice->setLabelVisible(true);
         }
         chart->addSeries(series);

@@ -5,7 +5,9 @@
 // the snapshot is read off the window's thread by Load().
 #include "views/url_details.h"
 
+#include <QList>
 #include <QObject>
+#include <QStackedWidget>
 #include <QPointer>
 
 #include <atomic>
@@ -15,7 +17,6 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QStackedWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -90,11 +91,22 @@ public:
 
     enum class LoadOutcome { Shown, NotFound, Cancelled, Failed };
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 signals:
     void loadProgress(int step);
     void loadFinished(ovl::TURLDetailView::LoadOutcome outcome, const QString &error);
 
 private:
+    // The controls of a type on the kinds' pages (not on the report page).
+    template <class T> QList<T *> onPages() const
+    {
+        QList<T *> all;
+        for (int kind = 0; kind < kURLDetailKindCount; ++kind)
+            all += DetailsPager->widget(kind)->findChildren<T *>();
+        return all;
+    }
     void buildPages();
     void finishLoad(const TURLDetails &details, const QString &error);
     void fillList(const char *name, const std::vector<QStringList> &rows);

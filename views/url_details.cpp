@@ -9,20 +9,23 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <chrono>
+#include <thread>
+
 namespace ovl {
 namespace {
-
-QString detailText(TextId id)
-{
-    const QString &current = texts::text(id);
-    return current.isEmpty() ? texts::textIn(::lIdEnglish, id) : current;
-}
 
 bool cancelled(const std::atomic<bool> *cancel) { return cancel && cancel->load(); }
 
 QString dashIfEmpty(const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; }
 
 } // namespace
+
+QString DetailUIText(TextId id)
+{
+    const QString &current = texts::text(id);
+    return current.isEmpty() ? texts::textIn(::lIdEnglish, id) : current;
+}
 
 // --- trees of kinds -----------------------------------------------------------------
 
@@ -232,24 +235,34 @@ QDateTime TURLDetails::dateTime(const char *column) const
 
 namespace {
 
-// Columns of a referring or linked URL, "-" where the row stores nothing.
-void completeRelated(db::Connection &c, db::Transaction &t, TRelatedURL &related)
+// Columns of referring or linked URLs, "-" where the row stores nothing or where
+// there is no row; one statement for the whole list.
+bool completeRelated(db::Connection &c, db::Transaction &t, std::vector<TRelatedURL> &list,
+                     const std::atomic<bool> *cancel)
 {
+    if (list.empty())
+        return true;
     db::Query q(c, QStringLiteral("SELECT URL,HTTPSTATUS,MIMETYPE,TITLE,KEYWORDS,DESCRIPTION,ROBOTS,CANONICAL "
                                   "FROM URLTable WHERE ID = :ID"));
-    q.setInt64(QStringLiteral("ID"), related.id);
-    q.execute(t);
-    if (!q.next())
-        return;
-    related.columns[0] = q.getString(QStringLiteral("URL"));
-    if (!q.isNull(QStringLiteral("HTTPSTATUS")) && q.getInt64(QStringLiteral("HTTPSTATUS")) != -1)
-        related.columns[1] = q.getString(QStringLiteral("HTTPSTATUS"));
     const char *rest[] = {"MIMETYPE", "TITLE", "KEYWORDS", "DESCRIPTION", "ROBOTS", "CANONICAL"};
-    for (int i = 0; i < 6; ++i) {
-        const QString v = q.getString(QLatin1String(rest[i]));
-        if (!v.isEmpty())
-            related.columns[i + 2] = v;
+    for (TRelatedURL &related : list) {
+        if (cancelled(cancel))
+            return false;
+        q.setInt64(QStringLiteral("ID"), related.id);
+        q.execute(t);
+        if (q.next()) {
+            related.columns[0] = q.getString(QStringLiteral("URL"));
+            if (!q.isNull(QStringLiteral("HTTPSTATUS")) && q.getInt64(QStringLiteral("HTTPSTATUS")) != -1)
+                related.columns[1] = q.getString(QStringLiteral("HTTPSTATUS"));
+            for (int i = 0; i < 6; ++i) {
+                const QString v = q.getString(QLatin1String(rest[i]));
+                if (!v.isEmpty())
+                    related.columns[i + 2] = v;
+            }
+        }
+        q.close();
     }
+    return true;
 }
 
 TRelatedURL relatedPlaceholder(qint64 id)
@@ -329,7 +342,7 @@ TURLDetails ReadURLDetails(const TURLDetailsRequest &request, const std::atomic<
     if (!next()) return d;   // source code: part of the row
     if (!next()) return d;   // image data
     if (request.mimeType.toUpper().contains(QLatin1String("IMAGE")) && request.fetchPicture)
-        d.picture = request.fetchPicture(request.url);
+        d.picture = request.fetchPicture(request.url, cancel);
     if (!next()) return d;   // file data: nothing to prepare
     if (!next()) return d;   // content: part of the row
     if (!next()) return d;   // redirections
@@ -364,20 +377,14 @@ TURLDetails ReadURLDetails(const TURLDetailsRequest &request, const std::atomic<
         }
     }
     if (!next()) return d;   // referring URLs' details
-    for (TRelatedURL &r : d.referringURLs) {
-        if (cancelled(cancel)) {
-            d.cancelled = true;
-            return d;
-        }
-        completeRelated(c, t, r);
+    if (!completeRelated(c, t, d.referringURLs, cancel)) {
+        d.cancelled = true;
+        return d;
     }
     if (!next()) return d;   // linked URLs' details
-    for (TRelatedURL &r : d.linkedURLs) {
-        if (cancelled(cancel)) {
-            d.cancelled = true;
-            return d;
-        }
-        completeRelated(c, t, r);
+    if (!completeRelated(c, t, d.linkedURLs, cancel)) {
+        d.cancelled = true;
+        return d;
     }
     if (!next()) return d;   // META tag details
     if (request.switches.METATags)
@@ -404,7 +411,8 @@ TURLDetails ReadURLDetails(const TURLDetailsRequest &request, const std::atomic<
 
 // --- the picture --------------------------------------------------------------------
 
-TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions &options)
+TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions &options,
+                                  const std::atomic<bool> *cancel)
 {
     TDetailPicture p;
     const QString scheme = QUrl(url).scheme().toLower();
@@ -419,7 +427,23 @@ TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions
     client.setMaxRedirects(5);
     if (!options.userAgent.isEmpty())
         client.setUserAgent(options.userAgent);
+    // A slow server must not hold a cancelled load until its time-outs run out.
+    std::atomic<bool> finished{false};
+    std::thread watcher;
+    if (cancel)
+        watcher = std::thread([&] {
+            while (!finished.load()) {
+                if (cancel->load()) {
+                    client.abort();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        });
     const http::Response r = client.get(url);
+    finished = true;
+    if (watcher.joinable())
+        watcher.join();
     if (!r.ok()) {
         p.error = r.errorMessage;
         return p;
@@ -461,7 +485,7 @@ QString byteSizeText(qint64 n)
 {
     if (n < 1)
         return QStringLiteral("-");
-    return FormatByteSize(n) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') + detailText(TextId::txtByteS) +
+    return FormatByteSize(n) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') + DetailUIText(TextId::txtByteS) +
            QLatin1Char(')');
 }
 
@@ -501,7 +525,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     f[QStringLiteral("lblSiteAnalysisTime")] =
         ms == -1 ? QStringLiteral("-")
                  : MillisecondsToText(int(ms)) + QStringLiteral(" (") + QString::number(ms) + QLatin1Char(' ') +
-                       detailText(TextId::txtMs) + QLatin1Char(')');
+                       DetailUIText(TextId::txtMs) + QLatin1Char(')');
     f[QStringLiteral("lblLastPing")] = dateOrDash(d.dateTime("LASTPING"));
     f[QStringLiteral("lblLastSitemap")] = dateOrDash(d.dateTime("LASTADDEDTOSITEMAP"));
     const QString updated = d.text("LASTUPDATED");
@@ -511,14 +535,14 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
             : updated;
     f[QStringLiteral("lblSiteRootUrl")] = analyseURL.isEmpty() ? QStringLiteral("-") : DetailAnchor(analyseURL);
     switch (d.number("LOCATION")) {
-    case 0: f[QStringLiteral("lblSiteLocation")] = detailText(TextId::txtInternalLink); break;
-    case 1: f[QStringLiteral("lblSiteLocation")] = detailText(TextId::txtExternalLink); break;
+    case 0: f[QStringLiteral("lblSiteLocation")] = DetailUIText(TextId::txtInternalLink); break;
+    case 1: f[QStringLiteral("lblSiteLocation")] = DetailUIText(TextId::txtExternalLink); break;
     default: f[QStringLiteral("lblSiteLocation")] = QStringLiteral("-");
     }
     const bool feed = d.requestedURL.contains(QLatin1String("=ATOM"), Qt::CaseInsensitive) ||
                       d.requestedURL.contains(QLatin1String("=RSS"), Qt::CaseInsensitive) ||
                       d.requestedURL.contains(QLatin1String("=FEED"), Qt::CaseInsensitive);
-    f[QStringLiteral("lblSiteFeed")] = detailText(feed ? TextId::txtYes : TextId::txtNo);
+    f[QStringLiteral("lblSiteFeed")] = DetailUIText(feed ? TextId::txtYes : TextId::txtNo);
     f[QStringLiteral("edDocType")] = dashIfEmpty(d.text("DOCTYPE"));
     f[QStringLiteral("edBaseTag")] = dashIfEmpty(d.text("BASE"));
     f[QStringLiteral("edCanonicalURL")] = dashIfEmpty(d.text("CANONICAL"));
@@ -536,7 +560,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
                                          TextId::txtError};
     const qint64 status = d.number("STATUS");
     f[QStringLiteral("lblAnalysisStatusText")] =
-        status >= 0 && status <= 3 ? detailText(statusTexts[status]) : QStringLiteral("-");
+        status >= 0 && status <= 3 ? DetailUIText(statusTexts[status]) : QStringLiteral("-");
     f[QStringLiteral("lblReferingLinksCountLinkage")] =
         d.referringURLs.empty() ? QStringLiteral("-") : QString::number(d.referringURLs.size());
 
@@ -583,7 +607,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     // Content statistics.
     auto withUnit = [&](const char *column, TextId unit) {
         const qint64 n = d.number(column);
-        return n < 1 ? QStringLiteral("-") : QString::number(n) + QLatin1Char(' ') + detailText(unit);
+        return n < 1 ? QStringLiteral("-") : QString::number(n) + QLatin1Char(' ') + DetailUIText(unit);
     };
     f[QStringLiteral("lblContentCharsCount")] = withUnit("CHARCOUNT", TextId::txtCharacters);
     f[QStringLiteral("lblContentWordsCount")] = withUnit("WORDCOUNT", TextId::txtWords);
@@ -600,7 +624,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     const qint64 kwLength = d.number("KEYWORDSLENGTH");
     f[QStringLiteral("lblKeywordsLengthCount")] = f[QStringLiteral("lblSiteKeywordsTagLengthCount")] =
         kwLength == -1 ? QStringLiteral("-")
-                       : QString::number(kwLength) + QLatin1Char(' ') + detailText(TextId::txtCharacters);
+                       : QString::number(kwLength) + QLatin1Char(' ') + DetailUIText(TextId::txtCharacters);
 
     // Picture.
     const bool image = d.requestedMimeType.toUpper().contains(QLatin1String("IMAGE"));
@@ -611,18 +635,18 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     if (image) {
         f[QStringLiteral("lblImageURLText")] = DetailAnchor(d.requestedURL);
         if (d.picture.loaded) {
-            const QString px = QLatin1Char(' ') + detailText(TextId::txtPixel);
+            const QString px = QLatin1Char(' ') + DetailUIText(TextId::txtPixel);
             f[QStringLiteral("lblImageURLWidthText")] = QString::number(d.picture.image.width()) + px;
             f[QStringLiteral("lblImageURLHeightText")] = QString::number(d.picture.image.height()) + px;
             f[QStringLiteral("lblImageURLColorDepthText")] =
-                QString::number(d.picture.image.depth()) + QLatin1Char(' ') + detailText(TextId::txtBitsPerPixel);
+                QString::number(d.picture.image.depth()) + QLatin1Char(' ') + DetailUIText(TextId::txtBitsPerPixel);
         }
         f[QStringLiteral("lblImageURLMimeTypeText")] = d.requestedMimeType;
         const QString file = ExtractURLFileName(d.requestedURL);
         const int dot = file.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0 && dot + 1 < file.size())
             f[QStringLiteral("lblImageURLFileTypeText")] =
-                file.mid(dot + 1).toUpper() + QStringLiteral(" - ") + detailText(TextId::txtFile);
+                file.mid(dot + 1).toUpper() + QStringLiteral(" - ") + DetailUIText(TextId::txtFile);
     }
     return f;
 }

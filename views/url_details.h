@@ -131,8 +131,9 @@ struct TURLDetailsRequest
     QString url;
     QString mimeType;
     TDetailSwitches switches;
-    // Fetches the picture of an image URL; none: no picture.
-    std::function<TDetailPicture(const QString &url)> fetchPicture;
+    // Fetches the picture of an image URL, ending early once cancel is set; none: no
+    // picture.
+    std::function<TDetailPicture(const QString &url, const std::atomic<bool> *cancel)> fetchPicture;
 };
 
 // Steps of the reading, as the progress window counts them (1 to 26; step 1, the tree,
@@ -146,7 +147,7 @@ TURLDetails ReadURLDetails(const TURLDetailsRequest &request, const std::atomic<
                            const DetailProgress &progress = {});
 
 // Fetches a picture over http or https only, with the time-outs given, at most
-// maxBytes of body and at most maxPixels once decoded.
+// maxBytes of body and at most maxPixels once decoded. A set cancel ends the transfer.
 struct TPictureFetchOptions
 {
     int connectTimeoutMs = 10000;
@@ -155,7 +156,8 @@ struct TPictureFetchOptions
     qint64 maxBytes = 20 * 1024 * 1024;
     qint64 maxPixels = 40'000'000;
 };
-TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions &options);
+TDetailPicture FetchDetailPicture(const QString &url, const TPictureFetchOptions &options,
+                                  const std::atomic<bool> *cancel = nullptr);
 
 // The values of the detail pages' labels and single-line fields, by control name, as
 // the pages show them ("-" for what is absent). analyseURL is the crawl's start
@@ -178,6 +180,9 @@ struct TDetailChart
     std::vector<TDetailChartPoint> points;
 };
 std::vector<TDetailChart> DetailCharts(const TURLDetails &details);
+
+// The text of id in the interface language, the English one where the language has none.
+QString DetailUIText(TextId id);
 
 // A piece of an anchor to url, escaped so that the URL text is never read as markup.
 QString DetailAnchor(const QString &url);

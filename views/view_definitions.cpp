@@ -1,11 +1,10 @@
 #include "views/view_definitions.h"
 
 #include "crawler/domain_crawler.h"
+#include "views/table_lines.h"
 #include "views/view_texts.h"
 
-#include <QFile>
 #include <QHash>
-#include <QTextStream>
 #include <map>
 #include <stdexcept>
 
@@ -47,15 +46,9 @@ const Table &table()
     static const Table t = [] {
         Table r;
         QHash<QString, std::vector<GridColumn>> sets;
-        QFile f(QStringLiteral(":/views/view_columns.tsv"));
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw std::runtime_error("the view column table is missing");
-        QTextStream in(&f);
-        in.setEncoding(QStringConverter::Utf8);
-        int lineNo = 0;
-        auto fail = [&lineNo](const char *what) {
-            throw std::runtime_error("view column table line " + std::to_string(lineNo) + ": " + what);
-        };
+        const std::vector<TableLine> lines = ReadTableLines(QStringLiteral(":/views/view_columns.tsv"), "view column table");
+        const TableLine *current = nullptr;
+        auto fail = [&current](const char *what) { current->fail(what); };
         auto columnsOf = [&](const QStringList &items, qsizetype from) {
             std::vector<GridColumn> cols;
             for (qsizetype i = from; i < items.size(); ++i) {
@@ -82,12 +75,9 @@ const Table &table()
             }
             return cols;
         };
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            ++lineNo;
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList items = line.split(QLatin1Char('\t'));
+        for (const TableLine &line : lines) {
+            current = &line;
+            const QStringList &items = line.items;
             if (items.size() < 3)
                 fail("too few items");
             const QString &kind = items[0];

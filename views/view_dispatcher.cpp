@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -129,6 +130,7 @@ ViewDispatcher::ViewDispatcher(TAnalysisDataModule *module, TDomainCrawler *craw
     connect(tvAnalysis, &TAnalysisTreeView::nodeActivated, this, [this](QTreeWidgetItem *i) { tvAnalysisNodeClick(i); });
     for (TResultGrid *g : {AV1DBGrid, AV2DBGrid}) {
         connect(g, &TResultGrid::headerClicked, this, [this, g](int c) { GridHeaderClicked(g, c); });
+        connect(g, &TResultGrid::rowCountChanged, this, [this, g] { GridRowsChanged(g); });
         connect(g, &TResultGrid::cellSelected, this, [this] {
             if (OnGridCellSelected)
                 OnGridCellSelected();
@@ -283,6 +285,9 @@ void ViewDispatcher::clearViewArea()
 {
     AV1SummaryChart->clearChart();
     AnalysisInProgress = true;
+    // The window disables what could free the data module while the view is built.
+    if (UpdateButtons)
+        UpdateButtons();
     QCoreApplication::processEvents();
     AV1NoItemsLabel->hide();
     AV1DBGrid->hide();
@@ -374,9 +379,11 @@ void ViewDispatcher::gridProcedure(TAnalysisDataObject &view, TResultGrid *grid,
         EndAnalysis();
         return;
     }
+    m_titleBase = lblAnalysisViewTitle->text();
+    m_titleCount = -1;
     if (withCount && !view.SQLCountString.isEmpty() && ShowDBValue) {
-        const qint64 n = m_module->ResultDBQuery.ExecuteScalar(view.SQLCountString);
-        lblAnalysisViewTitle->setText(lblAnalysisViewTitle->text() + QStringLiteral(" [") + QString::number(n) +
+        m_titleCount = m_module->ResultDBQuery.ExecuteScalar(view.SQLCountString);
+        lblAnalysisViewTitle->setText(m_titleBase + QStringLiteral(" [") + QLocale().toString(m_titleCount) +
                                       QLatin1Char(']'));
     }
     const ViewDefinition *def = viewDefinition(view.ID);
@@ -388,9 +395,10 @@ void ViewDispatcher::gridProcedure(TAnalysisDataObject &view, TResultGrid *grid,
         m_module->ResultDBQuery.Open();
     }
     ResultSetModel &rows = m_module->ResultDBQueryDataSource;
-    if (rows.rowCount() == 0 && rows.canFetchMore())
-        rows.fetchMore();
-    if (m_module->ResultDBQuery.Active() && rows.rowCount() > 0) {
+    if (!rows.lastError().isEmpty())
+        throw db::DbError(rows.lastError());
+    // A view that has rows shows its grid, also when a kept filter matches none.
+    if (m_module->ResultDBQuery.Active() && (rows.rowCount() > 0 || rows.totalRowCount() > 0)) {
         grid->show();
         grid->autoFitColumns();
         // The robots.txt statements and the URLs they allow or exclude: the columns
@@ -402,6 +410,7 @@ void ViewDispatcher::gridProcedure(TAnalysisDataObject &view, TResultGrid *grid,
                 grid->table()->setColumnWidth(c, width / n);
         }
         showNoItems(noItems, false);
+        GridRowsChanged(grid);   // a filter kept from the same view counts in the title
     } else {
         grid->hide();
         showNoItems(noItems, true);
@@ -461,6 +470,24 @@ void ViewDispatcher::GridHeaderClicked(TResultGrid *grid, int column)
     CurrentAnalysisView = -1;
     if (m_crawler && !m_crawler->FResultDataBaseFileName.isEmpty())
         tvAnalysisNodeClick(focused);
+}
+
+void ViewDispatcher::GridRowsChanged(TResultGrid *grid)
+{
+    if (grid != currentGrid())
+        return;
+    const ResultSetModel *rows = grid->model()->source();
+    if (!rows)
+        return;
+    const QLocale l;
+    const qint64 total = m_titleCount >= 0 ? m_titleCount : rows->totalRowCount();
+    QString title = m_titleBase;
+    if (rows->isFiltered())
+        title += QStringLiteral(" [%1 %2 %3]").arg(l.toString(qint64(rows->rowCount())),
+                                                   textByName(QStringLiteral("txtOf")), l.toString(total));
+    else if (m_titleCount >= 0)
+        title += QStringLiteral(" [%1]").arg(l.toString(total));
+    lblAnalysisViewTitle->setText(title);
 }
 
 TResultGrid *ViewDispatcher::currentGrid() const

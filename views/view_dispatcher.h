@@ -115,6 +115,8 @@ public:
 
     // A click on a grid's column header: sorts the view by that column.
     void GridHeaderClicked(TResultGrid *grid, int column);
+    // A grid's filter changed its rows: the title counts "n of N".
+    void GridRowsChanged(TResultGrid *grid);
 
     // The selected row's field of the open view's grid ("URL", "ID", "MIMETYPE"). "URL"
     // falls back to the page address of the heading, image tag and faulty link lists.
@@ -143,6 +145,8 @@ private:
     QWidget *m_av1Content = nullptr;
     QWidget *m_av2Content = nullptr;
     bool m_cursorOverridden = false;
+    QString m_titleBase;      // the open view's title without its row count
+    qint64 m_titleCount = -1; // the count in the title; -1: the title shows none
 };
 
 } // namespace ovl

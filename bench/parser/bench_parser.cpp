@@ -113,5 +113,33 @@ int main(int argc, char **argv)
 #else
     std::printf("gumbo: not found at configure time (install libgumbo-dev and configure again)\n");
 #endif
+
+    // Hostile inputs at the download cap: each parser path must stay linear, so the
+    // rate here should be of the same order as on the real pages above.
+    struct Hostile { const char *name; QString text; bool xml; };
+    auto repeated = [](const char *unit, const char *tail) {
+        QString s;
+        const QString u = QString::fromLatin1(unit);
+        while (s.size() < 2 * 1024 * 1024)
+            s += u;
+        return s + QString::fromLatin1(tail);
+    };
+    const Hostile hostile[] = {
+        {"XML: \"<link \" x 2 MiB, then \"/>\"", repeated("<link ", "/>"), true},
+        {"XML: \"<loc \" x 2 MiB, then \"/>\"", repeated("<loc ", "/>"), true},
+        {"XML: \"<loc>\" x 2 MiB", repeated("<loc>", ""), true},
+        {"HTML: \"<a \" x 2 MiB, then \"/>\"", repeated("<a ", "/>"), false},
+        {"HTML: \"<h1>\" x 2 MiB", repeated("<h1>", ""), false},
+    };
+    for (const Hostile &h : hostile) {
+        const double seconds = timePasses([&] {
+            if (h.xml)
+                parser.ParseXML(h.text);
+            else
+                parser.ParseHTML(h.text);
+            sink += parser.XMLUrlList.Count();
+        });
+        std::printf("%-40s %8.1f MB/s\n", h.name, double(h.text.size()) / 1e6 / seconds);
+    }
     return sink == -1 ? 2 : 0;
 }

@@ -1,7 +1,10 @@
 // bench_views_open [urls] [file]: builds (or reuses) a result database of `urls` URLs,
 // then opens its URL list in the result grid on screen (offscreen by default) and
 // prints the time from the click to the grid's first paint, the rows read by then and
-// the memory in use; then pages through the grid and prints what each step cost.
+// the memory in use; then pages through the grid, jumps to its end, and filters it,
+// and prints what each step cost. Goal: a jump to the end and a filter each under
+// 500 ms on 100,000 URLs.
+#include "bench/bench_memory.h"
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
 #include "analysis/analysis_view_ids.h"
@@ -28,21 +31,7 @@ namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-// Resident and peak resident memory of this process in MB.
-std::pair<double, double> memoryMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    double rss = 0, hwm = 0;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            auto kb = [&](const char *key) { return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024; };
-            if (line.startsWith("VmRSS:"))
-                rss = kb("VmRSS:");
-            else if (line.startsWith("VmHWM:"))
-                hwm = kb("VmHWM:");
-        }
-    return {rss, hwm};
-}
+using ovl::bench::memoryMB;
 
 // Notes the first paint of a widget.
 class PaintWatch : public QObject
@@ -104,30 +93,42 @@ int main(int argc, char **argv)
         table->viewport()->removeEventFilter(&watch);
         const ResultGridModel *m = views.AV2DBGrid->model();
         const auto [rss, hwm] = memoryMB();
-        std::printf("round %d: %s first paint %.1f ms after the click; %d rows read; %.1f MB resident "
+        std::printf("round %d: %s first paint %.1f ms after the click; %d rows; %.1f MB resident "
                     "(+%.1f), peak %.1f MB\n",
                     round + 1, qPrintable(views.lblAnalysisViewTitle->text()), paintMs, m->rowCount(), rss,
                     rss - rssBefore, hwm);
 
-        // Scrolling: ten pages down, then to the end of what is read, twenty times.
+        // Scrolling: ten pages down, then one jump to the end (a fresh view), then a filter.
         QElapsedTimer s;
         s.start();
         QScrollBar *bar = table->verticalScrollBar();
         for (int i = 0; i < 10; ++i) {
             bar->setValue(bar->value() + bar->pageStep());
-            app.processEvents();
+            table->viewport()->repaint();
         }
         const double pagesMs = ms(s);
-        const int afterPages = m->rowCount();
         s.restart();
-        for (int i = 0; i < 20; ++i) {
-            table->scrollToBottom();
-            app.processEvents();
-        }
+        table->scrollToBottom();
+        table->viewport()->repaint();
+        const double endMs = ms(s);
+        const QString last = m->index(m->rowCount() - 1, 0).data().toString();
+        s.restart();
+        views.AV2DBGrid->setFilter(0, FilterOperation::Contains, QStringLiteral("a99998."));
+        table->viewport()->repaint();
+        const double filterMs = ms(s);
+        const int found = m->rowCount();
+        s.restart();
+        views.AV2DBGrid->setFilter(0, FilterOperation::StartsWith, QStringLiteral("https://www.example.test/5"));
+        table->scrollToBottom();
+        table->viewport()->repaint();
+        const double filterEndMs = ms(s);
+        const int found2 = m->rowCount();
+        views.AV2DBGrid->setFilter(0, FilterOperation::Contains, QString());
         const auto [rss2, hwm2] = memoryMB();
-        std::printf("         ten pages down in %.1f ms (%d rows read); twenty jumps to the end in %.1f ms "
-                    "(%d of %d rows read); %.1f MB resident, peak %.1f MB\n",
-                    pagesMs, afterPages, ms(s), m->rowCount(), urls, rss2, hwm2);
+        std::printf("         ten pages down in %.1f ms; jump to the end in %.1f ms (%s); filter \"contains\" in "
+                    "%.1f ms (%d rows); filter \"starts with\" and jump to its end in %.1f ms (%d rows); "
+                    "%.1f MB resident, peak %.1f MB\n",
+                    pagesMs, endMs, qPrintable(last.right(20)), filterMs, found, filterEndMs, found2, rss2, hwm2);
     }
     return 0;
 }

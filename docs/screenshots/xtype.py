@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Types text into the X display through the XTest extension (libXtst by ctypes):
-xtype.py move X Y | click X Y | type TEXT | key NAME"""
+xtype.py move X Y | click X Y | dblclick X Y | type TEXT | key NAME"""
 import ctypes, ctypes.util, sys, time
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -47,6 +47,13 @@ elif cmd == "click":
     x11.XFlush(d); time.sleep(0.1)
     xtst.XTestFakeButtonEvent(d, 1, True, 0)
     xtst.XTestFakeButtonEvent(d, 1, False, 0)
+elif cmd == "dblclick":
+    xtst.XTestFakeMotionEvent(d, -1, int(sys.argv[2]), int(sys.argv[3]), 0)
+    x11.XFlush(d); time.sleep(0.1)
+    for _ in range(2):
+        xtst.XTestFakeButtonEvent(d, 1, True, 0)
+        xtst.XTestFakeButtonEvent(d, 1, False, 0)
+        x11.XFlush(d); time.sleep(0.05)
 elif cmd == "type":
     for ch in sys.argv[2]:
         key(NAMES.get(ch, ch))

@@ -207,6 +207,9 @@ public:
     int fieldCount() const;
     QString fieldName(int index) const;
     int fieldIndex(const QString &name) const;   // case-insensitive; -1 when missing
+    // The type value() gives for the field when it is not NULL (Int, LongLong, Double,
+    // QString, QByteArray, QDateTime, QDate, QTime, Bool); UnknownType out of range.
+    QMetaType::Type fieldType(int index) const;
 
     // Getters of the current row, by name (case-insensitive) or index. A missing field
     // or no current row throws DbError. A NULL gives 0, an empty string or an invalid

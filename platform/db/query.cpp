@@ -897,6 +897,39 @@ QString Query::fieldName(int index) const
 
 int Query::fieldIndex(const QString &name) const { return d->indexOf(name); }
 
+QMetaType::Type Query::fieldType(int index) const
+{
+    if (index < 0 || size_t(index) >= d->fields.size())
+        return QMetaType::UnknownType;
+    const Field &f = d->fields[size_t(index)];
+    switch (f.type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+        return f.scale < 0 ? QMetaType::Double : QMetaType::Int;
+    case SQL_INT64:
+        return f.scale < 0 ? QMetaType::Double : QMetaType::LongLong;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QMetaType::Double;
+    case SQL_TIMESTAMP:
+        return QMetaType::QDateTime;
+    case SQL_TYPE_DATE:
+        return QMetaType::QDate;
+    case SQL_TYPE_TIME:
+        return QMetaType::QTime;
+    case SQL_BOOLEAN:
+        return QMetaType::Bool;
+    case SQL_VARYING:
+    case SQL_TEXT:
+        return f.charSet == kCharsetOctets ? QMetaType::QByteArray : QMetaType::QString;
+    case SQL_BLOB:
+        return f.subType == 1 ? QMetaType::QString : QMetaType::QByteArray;
+    default:
+        return QMetaType::UnknownType;
+    }
+}
+
 bool Query::isNull(int index) const { return d->nullAt(index); }
 QVariant Query::value(int index) const { return d->variant(index); }
 

@@ -1,5 +1,6 @@
 #include "platform/http/http_client.h"
 
+#include <QTimeZone>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -8,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace ovl::http {
 
@@ -89,6 +92,81 @@ const char *errorKindName(ErrorKind kind)
     return "unknown";
 }
 
+namespace {
+
+int monthIndex(const QByteArray &name)
+{
+    static const char *const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    const QByteArray lower = name.toLower();
+    for (int i = 0; i < 12; ++i)
+        if (lower == months[i])
+            return i + 1;
+    return 0;
+}
+
+bool allDigits(const QByteArray &s)
+{
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+QTime clockTime(const QByteArray &hms)
+{
+    const QList<QByteArray> p = hms.split(':');
+    if (p.size() != 3 || !allDigits(p[0]) || !allDigits(p[1]) || !allDigits(p[2]))
+        return {};
+    return QTime(p[0].toInt(), p[1].toInt(), p[2].toInt());
+}
+
+} // namespace
+
+QDateTime parseHttpDate(const QByteArray &text)
+{
+    // Split on blanks and commas; the forms then differ in the number and order of words.
+    QList<QByteArray> w;
+    for (const QByteArray &part : text.simplified().replace(',', ' ').split(' '))
+        if (!part.isEmpty())
+            w.push_back(part);
+    int day = 0, month = 0, year = 0;
+    QTime time;
+    if (w.size() == 6 && allDigits(w[1]) && allDigits(w[3])) {
+        // Sun, 06 Nov 1994 08:49:37 GMT
+        day = w[1].toInt();
+        month = monthIndex(w[2]);
+        year = w[3].toInt();
+        time = clockTime(w[4]);
+        if (w[5].toUpper() != "GMT" && w[5].toUpper() != "UTC" && w[5] != "+0000")
+            return {};
+    } else if (w.size() == 4 && w[1].count('-') == 2) {
+        // Sunday, 06-Nov-94 08:49:37 GMT; a two-digit year within 50 years of now.
+        const QList<QByteArray> d = w[1].split('-');
+        if (!allDigits(d[0]) || !allDigits(d[2]) || w[3].toUpper() != "GMT")
+            return {};
+        day = d[0].toInt();
+        month = monthIndex(d[1]);
+        year = d[2].toInt();
+        if (d[2].size() == 2) {
+            const int thisYear = QDate::currentDate().year();
+            year += (thisYear / 100) * 100;
+            if (year > thisYear + 50)
+                year -= 100;
+        }
+        time = clockTime(w[2]);
+    } else if (w.size() == 5 && allDigits(w[2]) && allDigits(w[4])) {
+        // Sun Nov  6 08:49:37 1994
+        month = monthIndex(w[1]);
+        day = w[2].toInt();
+        time = clockTime(w[3]);
+        year = w[4].toInt();
+    } else {
+        return {};
+    }
+    const QDate date(year, month, day);
+    if (month == 0 || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
 const char *methodName(Method method)
 {
     switch (method) {
@@ -153,11 +231,13 @@ struct HttpClient::Impl
     CURL *easy = nullptr;
     CURLM *multi = nullptr;
     std::atomic<bool> abortRequested{false};
+    std::mutex multiLock; // abort() wakes the multi handle while retireHandles() may swap it
 
     // settings
     QByteArray userAgent;
     int connectTimeoutMs = 30000;
     int readTimeoutMs = 30000;
+    int totalTimeoutMs = 0;
     bool followRedirects = true;
     int maxRedirects = 5;
     bool useProxy = false;
@@ -182,6 +262,11 @@ struct HttpClient::Impl
     Impl()
     {
         ensureGlobalInit();
+        makeHandles();
+    }
+
+    void makeHandles()
+    {
         easy = curl_easy_init();
         multi = curl_multi_init();
         if (!easy || !multi)
@@ -219,6 +304,30 @@ struct HttpClient::Impl
             curl_easy_cleanup(easy);
         if (multi)
             curl_multi_cleanup(multi);
+    }
+
+    static size_t discardBody(char *, size_t size, size_t count, void *) { return size * count; }
+
+    // An aborted transfer still waiting for its name lookup: libcurl would wait for the
+    // system's resolver to give up before it lets the handle go, which can take many
+    // seconds. The handles are cut loose from this object and freed on a thread of
+    // their own; this object goes on with new ones.
+    void retireHandles()
+    {
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, nullptr);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, nullptr);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::discardBody);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+        std::lock_guard guard(multiLock);
+        std::thread([oldEasy = easy, oldMulti = multi] {
+            curl_multi_remove_handle(oldMulti, oldEasy);
+            curl_easy_cleanup(oldEasy);
+            curl_multi_cleanup(oldMulti);
+        }).detach();
+        easy = nullptr;
+        multi = nullptr;
+        makeHandles();
     }
 
     void traceLine(TraceKind kind, const QByteArray &text, qint64 bytes = 0)
@@ -422,8 +531,8 @@ struct HttpClient::Impl
         return list;
     }
 
-    // Runs one transfer to its end, the read time-out or an abort.
-    void perform(Response &r)
+    // Runs one transfer to its end, the read time-out, the deadline or an abort.
+    void perform(Response &r, std::optional<Clock::time_point> deadline)
     {
         current = &r;
         tooLarge = false;
@@ -440,6 +549,7 @@ struct HttpClient::Impl
         bool done = false;
         bool aborted = false;
         bool idle = false;
+        bool overdue = false;
         lastActivity = Clock::now();
         curl_multi_add_handle(multi, easy);
         for (;;) {
@@ -463,6 +573,15 @@ struct HttpClient::Impl
                 break;
             }
             int waitMs = 200;
+            if (deadline) {
+                // A server that drips a byte now and then never trips the read time-out.
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+                if (left <= 0) {
+                    overdue = true;
+                    break;
+                }
+                waitMs = std::min<int>(waitMs, int(left));
+            }
             if (readTimeoutMs > 0 && requestSent) {
                 const auto idleFor = std::chrono::duration_cast<std::chrono::milliseconds>(
                     Clock::now() - lastActivity).count();
@@ -474,6 +593,14 @@ struct HttpClient::Impl
             }
             // Returns early when curl has work, when its own timers fire, or on abort().
             curl_multi_poll(multi, nullptr, 0, std::max(waitMs, 1), nullptr);
+        }
+        curl_off_t lookedUp = 0;
+        curl_easy_getinfo(easy, CURLINFO_NAMELOOKUP_TIME_T, &lookedUp);
+        if (aborted && lookedUp == 0 && !useProxy) {
+            current = nullptr;
+            retireHandles();
+            fail(r, ErrorKind::Aborted, QStringLiteral("The request was aborted"));
+            return;
         }
         curl_multi_remove_handle(multi, easy);   // closes the connection of an unfinished transfer
         current = nullptr;
@@ -499,6 +626,9 @@ struct HttpClient::Impl
         } else if (idle) {
             fail(r, ErrorKind::Timeout,
                  QStringLiteral("Read time-out: no data for %1 ms").arg(readTimeoutMs));
+        } else if (overdue) {
+            fail(r, ErrorKind::Timeout,
+                 QStringLiteral("The request took longer than %1 ms").arg(totalTimeoutMs));
         } else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             fail(r, ErrorKind::TooLarge,
                  QStringLiteral("The response body is larger than %1 bytes").arg(maxBodySize));
@@ -516,6 +646,7 @@ HttpClient::~HttpClient() = default;
 void HttpClient::setUserAgent(const QString &userAgent) { d->userAgent = userAgent.toUtf8(); }
 void HttpClient::setConnectTimeoutMs(int ms) { d->connectTimeoutMs = std::max(ms, 0); }
 void HttpClient::setReadTimeoutMs(int ms) { d->readTimeoutMs = std::max(ms, 0); }
+void HttpClient::setTotalTimeoutMs(int ms) { d->totalTimeoutMs = std::max(ms, 0); }
 void HttpClient::setFollowRedirects(bool on) { d->followRedirects = on; }
 void HttpClient::setMaxRedirects(int maxRedirects) { d->maxRedirects = std::max(maxRedirects, 0); }
 void HttpClient::setProxy(const Proxy &proxy)
@@ -576,6 +707,9 @@ Response HttpClient::send(const Request &request)
     QUrl url(request.url, QUrl::TolerantMode);
     r.finalUrl = request.url;
     Request current = request;
+    std::optional<Clock::time_point> deadline;
+    if (d->totalTimeoutMs > 0)
+        deadline = Clock::now() + std::chrono::milliseconds(d->totalTimeoutMs);
     for (;;) {
         const QByteArray wire = checkedUrl(url, r);
         if (!r.ok())
@@ -586,7 +720,7 @@ Response HttpClient::send(const Request &request)
             return r;
         }
         curl_slist *headers = d->prepare(wire, current.method, current);
-        d->perform(r);
+        d->perform(r, deadline);
         curl_easy_setopt(d->easy, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(headers);
         if (!r.ok())
@@ -637,6 +771,7 @@ Response HttpClient::send(const Request &request)
 void HttpClient::abort()
 {
     d->abortRequested.store(true);
+    std::lock_guard guard(d->multiLock);
     curl_multi_wakeup(d->multi);   // the one multi call that is safe from another thread
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,11 @@ enum class ErrorKind {
 
 // Short English name of the kind ("timeout", "too many redirects", ...), for logs.
 const char *errorKindName(ErrorKind kind);
+
+// A date of an HTTP header (Date, Last-Modified, Expires) in any of the three forms
+// servers send: "Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT" and
+// "Sun Nov  6 08:49:37 1994". The result is in UTC; invalid when the text is none of them.
+QDateTime parseHttpDate(const QByteArray &text);
 
 struct Header
 {
@@ -172,6 +178,9 @@ public:
     // The longest wait for the next bytes of a response once the request has been
     // sent. 0 means no limit.
     void setReadTimeoutMs(int ms);
+    // The longest a whole request may take, redirects included, however steadily the
+    // bytes come; it ends with Timeout. 0 means no limit.
+    void setTotalTimeoutMs(int ms);
     // When on (the default), up to maxRedirects redirects are followed and one more
     // ends with TooManyRedirects. When off, a redirect is returned as the response.
     void setFollowRedirects(bool on);

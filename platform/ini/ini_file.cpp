@@ -53,6 +53,12 @@ QString decodeText(const QByteArray &bytes)
         QStringDecoder dec(QStringDecoder::Utf16BE);
         return dec(bytes.mid(2));
     }
+    // Without a mark: text that is valid UTF-8 is UTF-8 (hand-made files and other
+    // writers leave the mark out); the 8-bit text of older files almost never is.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8(bytes);
+    if (!utf8.hasError())
+        return asUtf8;
     return decodeCp1252(bytes);
 }
 

@@ -24,8 +24,9 @@ public:
     IniFile() = default;
 
     // Reads a file; a missing file gives an empty IniFile (not an error).
-    // A UTF-8 or UTF-16 byte-order mark selects the encoding, otherwise the bytes are
-    // taken as Windows-1252 (the code page of older files), falling back to Latin-1.
+    // A UTF-8 or UTF-16 byte-order mark selects the encoding; without one, valid UTF-8
+    // is UTF-8 and anything else Windows-1252 (the code page of older files), falling
+    // back to Latin-1.
     static IniFile load(const QString &path);
     static IniFile fromBytes(const QByteArray &bytes);
     QByteArray toBytes() const;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 using namespace ovl;
@@ -219,10 +220,18 @@ TEST_F(ViewsOnFixture, TextColumnSortsAreAlphabetical)
         return l;
     };
 
-    // The storage order of the fixture is not alphabetical, so a plain ORDER BY shows it.
-    const QStringList raw = run(QStringLiteral("SELECT ID,URL FROM URLTABLE WHERE STATUS > 1 ORDER BY URL ASC"),
-                                QStringLiteral("URL"));
+    // The storage order of the fixture is not alphabetical, so a plain ORDER BY shows it
+    // (the plain cursor; the grid's model sorts text alphabetically by itself).
+    QStringList raw;
+    module->ResultDBQuery.SQL = QStringLiteral("SELECT ID,URL FROM URLTABLE WHERE STATUS > 1 ORDER BY URL ASC");
+    module->ResultDBQuery.Open();
+    while (module->ResultDBQuery.next())
+        raw << module->ResultDBQuery.value(QStringLiteral("URL")).toString();
+    module->ResultDBQuery.Close();
     ASSERT_NE(raw, alphabetical(raw));
+    EXPECT_EQ(run(QStringLiteral("SELECT ID,URL FROM URLTABLE WHERE STATUS > 1 ORDER BY URL ASC"),
+                  QStringLiteral("URL")),
+              alphabetical(raw));
 
     TAnalysisDataObject &list = tree.view(avURLList);
     list.CreateNewSQLExec(0, QStringLiteral("URL"));
@@ -249,24 +258,48 @@ TEST_F(ViewsOnFixture, TextColumnSortsAreAlphabetical)
     EXPECT_EQ(headings, alphabetical(headings));
 }
 
-TEST_F(ViewsOnFixture, RowsAreFetchedOnDemand)
+TEST_F(ViewsOnFixture, RowsAreCountedFirstAndReadInWindowsThatNeverOverlap)
 {
     ResultSetModel &m = module->ResultDBQueryDataSource;
-    m.setBatchSize(5);
+    m.setBatchSize(3);
+    m.setWindowLimit(2);
     module->ResultDBQuery.SQL = tree.view(avURLList).GetCurrentSQLExec();
     module->ResultDBQuery.Open();
-    EXPECT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(m.rowCount(), 13);   // counted with the first window, in one statement
+    EXPECT_EQ(m.totalRowCount(), 13);
+    EXPECT_EQ(m.windowReads(), 1);
     EXPECT_EQ(m.columnCount(), 4);
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "URL");
-    EXPECT_TRUE(m.canFetchMore());
-    m.fetchMore();
-    EXPECT_EQ(m.rowCount(), 10);
-    m.fetchAll();
-    EXPECT_EQ(m.rowCount(), 13);
-    EXPECT_FALSE(m.canFetchMore());
-    // Sorted by HTTPSTATUS ascending: 199 first, 904 last.
+    EXPECT_EQ(m.value(12, "httpstatus").toInt(), 904);   // the last window alone
+    EXPECT_EQ(m.windowReads(), 2);
+    // Backwards through windows dropped and read again: every row once, in the sort
+    // order (status), ties in one order.
+    QList<int> ids;
+    int lastStatus = INT_MAX;
+    for (int r = 12; r >= 0; --r) {
+        ids << m.value(r, "ID").toInt();
+        EXPECT_LE(m.value(r, "HTTPSTATUS").toInt(), lastStatus);
+        lastStatus = m.value(r, "HTTPSTATUS").toInt();
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}));
     EXPECT_EQ(m.value(0, "HTTPSTATUS").toInt(), 199);
-    EXPECT_EQ(m.value(12, "httpstatus").toInt(), 904);
+    EXPECT_FALSE(m.value(13, "ID").isValid());
+
+    // A filter runs in the statement: counted again, over every row.
+    ASSERT_TRUE(m.setFilters({{QStringLiteral("URL"), FilterOperation::Contains, QStringLiteral("SITE.TEST/IMG")}}));
+    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.totalRowCount(), 13);
+    EXPECT_TRUE(m.isFiltered());
+    // The filter text is a value, never SQL.
+    ASSERT_TRUE(m.setFilters({{QStringLiteral("URL"), FilterOperation::Equal, QStringLiteral("x' OR 1=1 --")}}));
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_TRUE(m.countStatement().contains(QLatin1String(":OVL_F0")));
+    // A filter on a field the statement lacks takes no part.
+    ASSERT_TRUE(m.setFilters({{QStringLiteral("NOSUCHFIELD"), FilterOperation::Equal, QStringLiteral("1")}}));
+    EXPECT_EQ(m.rowCount(), 13);
+    EXPECT_FALSE(m.isFiltered());
+    ASSERT_TRUE(m.setFilters({}));
     module->ResultDBQuery.Close();
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(m.columnCount(), 0);

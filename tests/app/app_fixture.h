@@ -39,6 +39,16 @@ public:
                      const QString &content, bool yesNo) override;
     QString openFileName(QWidget *, const QString &filter, const QString &defaultSuffix,
                          const QString &initialFolder) override;
+    QString saveFileName(QWidget *, const QString &title, const QString &, const QString &,
+                         const QString &) override
+    {
+        saveTitles << title;
+        if (saveNames.empty())
+            return {};
+        const QString name = saveNames.front();
+        saveNames.pop_front();
+        return name;
+    }
 
     QStringList messages;      // every information text, in order
     QStringList choiceTitles;  // every option dialog's title
@@ -61,6 +71,8 @@ public:
     std::deque<bool> taskAnswers;     // empty: Cancel / No
     std::deque<QString> fileNames;    // empty: the file dialog is cancelled
     QStringList fileFilters, fileFolders;
+    std::deque<QString> saveNames;    // empty: the save dialog is cancelled
+    QStringList saveTitles;
 };
 
 // Records what each notification channel was asked to show; the message box goes

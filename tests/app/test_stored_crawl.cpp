@@ -3,6 +3,8 @@
 #include "app_fixture.h"
 #include "../crawler/result_db_fixture.h"
 
+#include "analysis/analysis_data_module.h"
+#include "analysis/analysis_view_ids.h"
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/reanalyse.h"
@@ -195,7 +197,7 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
     const QString file = makeStoredCrawl(dir, Start, 20, 8);
     // The real rebuild of the stored crawl, through the window's progress display.
     TfrmLoadDatabaseProgress *seen = nullptr;
-    QString headline, step, row;
+    QString headline, step, row, switchedHeadline, switchedCancel;
     int overall = -1, overallMax = -1, process = -1, processMax = -1;
     bool shownOnTop = false;
     QTimer watch;
@@ -217,6 +219,10 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
                          form->windowFlags().testFlag(Qt::FramelessWindowHint);
             if (const QByteArray out = qgetenv("OVL_SCREENSHOT_DIR"); !out.isEmpty())
                 form->grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/reanalysis-progress.png"));
+            // The language switch: the headline and Cancel change at once.
+            form->btnEnglish->click();
+            switchedHeadline = form->lblRenealysePreparationProgress->text();
+            switchedCancel = form->btnCancel->text();
             form->btnCancel->click();
         }
     });
@@ -226,18 +232,25 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
         ReanalyseFailedURLs(crawler, progress);
         watch.stop();
     };
+    // The window comes up in the current language (German).
+    const QString expectedHeadline = uiText(TextId::txtPreparingForReanalysis);
+    const QString expectedStep = uiText(TextId::txtPreparingURLS);
+    const QString expectedRow = texts::formatText(TextId::txtLoadingURLDatasetDOfD, {5, 20});
     f.dialogs->taskAnswers.push_back(true); // yes: analyse the 12 URLs left
     open(file);
     ASSERT_EQ(f.engine->count("Reanalyse"), 1);
     ASSERT_NE(seen, nullptr) << "the progress window never showed five loaded rows";
-    EXPECT_EQ(headline, uiText(TextId::txtPreparingForReanalysis));
-    EXPECT_EQ(step, uiText(TextId::txtPreparingURLS));
-    EXPECT_EQ(row, texts::formatText(TextId::txtLoadingURLDatasetDOfD, {5, 20}));
+    EXPECT_EQ(headline, expectedHeadline);
+    EXPECT_EQ(step, expectedStep);
+    EXPECT_EQ(row, expectedRow);
     EXPECT_EQ(overall, 5);
     EXPECT_GT(overallMax, 20); // the URLs and the stored robots rows
     EXPECT_EQ(process, 5);
     EXPECT_EQ(processMax, 20);
     EXPECT_TRUE(shownOnTop);
+    EXPECT_EQ(switchedHeadline, texts::textIn(::lIdEnglish, TextId::txtPreparingForReanalysis));
+    EXPECT_EQ(switchedCancel, texts::textIn(::lIdEnglish, TextId::txtCancel));
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, lIdEnglish);
     // Cancelled: nothing started, the window is gone.
     QCoreApplication::processEvents();
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -245,4 +258,36 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
     EXPECT_EQ(DomainCrawler->FStatus.load(), 0);
     EXPECT_FALSE(DomainCrawler->FReanalysed);
     EXPECT_TRUE(DomainCrawler->URLWorkerThreadPool.empty());
+}
+
+// Requests that come through the message pump of a view being built: the close waits
+// until the view is done and then closes; loading, starting and switching the language
+// are refused meanwhile.
+TEST_F(StoredCrawlFixture, RequestsDuringAViewBuildWaitOrAreRefused)
+{
+    const QString file = makeStoredCrawl(dir, Start, 3, 3);
+    open(file);
+    f.window->show();
+    f.window->tbpMainPager->setCurrentWidget(f.window->pAnalysis);
+    const auto languageBefore = ApplicationSettings->FCurrentLanguageID;
+    QWidget *w = f.window.get();
+    QMetaObject::invokeMethod(f.window->action(QStringLiteral("acLoadAnalyseDB")), &QAction::trigger,
+                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(languageBefore == lIdGerman ? f.window->btnEnglish : f.window->btnGerman,
+                              &QToolButton::click, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+    f.dialogs->fileNames.push_back(file);   // would be taken by a load that ran
+    ASSERT_TRUE(f.window->ShowSelectedAnalysisView(avURLList));
+    // The view was built whole with the data module it started with.
+    EXPECT_EQ(f.window->CurrentAnalysisView, avURLList);
+    EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 3);
+    EXPECT_EQ(f.dialogs->fileNames.size(), 1u);   // no load ran
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, languageBefore);
+    ASSERT_NE(AnalysisDataModule, nullptr);
+    // Then the deferred close runs: stop, save, free.
+    for (int i = 0; i < 5 && AnalysisDataModule; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(AnalysisDataModule, nullptr);
+    EXPECT_EQ(DomainCrawler, nullptr);
+    EXPECT_FALSE(w->isVisible());
 }

@@ -89,8 +89,6 @@ void fillGrid(TResultGrid *grid, int rows, bool select)
     if (rows > 0) {
         m.ResultDBQuery.SQL = QStringLiteral("SELECT FIRST %1 ID,URL FROM URLTABLE ORDER BY ID;").arg(rows);
         m.ResultDBQuery.Open();
-        if (m.ResultDBQueryDataSource.rowCount() == 0 && m.ResultDBQueryDataSource.canFetchMore())
-            m.ResultDBQueryDataSource.fetchMore();
     }
     if (select && rows > 0)
         grid->table()->selectRow(0);

@@ -1,25 +1,38 @@
 // The analysis views in the main window after a real crawl of a site on 127.0.0.1:
 // the crawl's end shows the dashboard, and a click on a tree node shows its grid.
 #include "app_fixture.h"
+#include "../crawler/result_db_fixture.h"
 
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_view_ids.h"
+#include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/service_settings.h"
 #include "settings/secret_store.h"
 #include "support/loopback_server.h"
 #include "views/analysis_tree.h"
+#include "views/dashboard_page.h"
+#include "views/todo_page.h"
 #include "views/result_grid.h"
+#include "views/url_detail_view.h"
 #include "views/view_dispatcher.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -45,7 +58,7 @@ class ViewsAfterCrawl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QByteArray page = "<html><head><title>%1</title></head><body>"
+        const QByteArray page = "<html><head><title>%1</title></head><body><h1>Heading of %1</h1>"
                                 "<a href=\"/a.html\">A</a> <a href=\"/b.html\">B</a> <a href=\"/gone.html\">gone</a>"
                                 "</body></html>";
         auto html = [](const QByteArray &body, int status = 200) {
@@ -173,4 +186,271 @@ TEST_F(ViewsAfterCrawl, NoViewIsOpenedWithoutACrawl)
     w.SetLanguage(lIdEnglish);
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(w.AV2DBGrid->model()->rowCount(), 0);
+}
+
+namespace {
+
+// Waits until the detail view has loaded what it was asked for.
+bool waitForDetails(TfrmOvelmark &w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!w.DetailView->Loading() && !w.detailProgress())
+            return true;
+    }
+    return false;
+}
+
+int rowOf(const ResultGridModel *m, int column, const QString &text)
+{
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->rawText(r, column) == text)
+            return r;
+    return -1;
+}
+
+QString fieldText(TfrmOvelmark &w, const char *name)
+{
+    QWidget *c = w.DetailView->control(QLatin1String(name));
+    if (auto *l = qobject_cast<QLabel *>(c))
+        return l->text();
+    if (auto *e = qobject_cast<QLineEdit *>(c))
+        return e->text();
+    return QStringLiteral("<none>");
+}
+
+QStringList listColumn(TfrmOvelmark &w, const char *name, int column = 0)
+{
+    QStringList out;
+    auto *l = qobject_cast<QTreeWidget *>(w.DetailView->control(QLatin1String(name)));
+    for (int i = 0; l && i < l->topLevelItemCount(); ++i)
+        out << l->topLevelItem(i)->text(column);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ViewsAfterCrawl, ADoubleClickOpensTheRowsDetailsAndBackReturnsToTheList)
+{
+    TfrmOvelmark &w = *window;
+    ASSERT_TRUE(crawlSite());
+    clickNode(w.tvAnalysis, w.Views->tvAnalysis->findNode(avURLList));
+    QCoreApplication::processEvents();
+    QTableView *table = w.AV2DBGrid->table();
+    const int row = rowOf(w.AV2DBGrid->model(), 0, site.url("/a.html"));
+    ASSERT_GE(row, 0);
+
+    // A double click on the row.
+    const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &e);
+    }
+    ASSERT_NE(w.detailProgress(), nullptr);
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pDetailsView);
+    EXPECT_EQ(w.tbpMainPager->currentWidget(), w.pDetailsViewMenu);
+    EXPECT_FALSE(w.tbpMainPager->isTabVisible(w.tbpMainPager->indexOf(w.pStart)));
+    EXPECT_EQ(w.DetailView->lblDetailViewURL->text(), site.url("/a.html"));
+    EXPECT_EQ(w.DetailView->tvDetailsView->topLevelItemCount(), 22);
+    EXPECT_EQ(w.DetailView->CurrentDetailsView, 1);
+    EXPECT_EQ(fieldText(w, "lblHTTPStatus"), QStringLiteral("200"));
+    EXPECT_EQ(fieldText(w, "edTitleTag"), QStringLiteral("/a.html"));
+    EXPECT_TRUE(w.DetailView->SourceEditor->toPlainText().contains(QLatin1String("<title>/a.html</title>")));
+    // Every page links to a.html, b.html and gone.html.
+    QStringList linked = listColumn(w, "lvLinkedSites");
+    linked.sort();
+    EXPECT_EQ(linked, QStringList({site.url("/a.html"), site.url("/b.html"), site.url("/gone.html")}));
+    EXPECT_TRUE(listColumn(w, "lvParentURLs").contains(site.url("/")));
+    EXPECT_TRUE(listColumn(w, "lvLinkedSites", 1).contains(QStringLiteral("404")));
+
+    w.action(QStringLiteral("acBackToMainView"))->trigger();
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pWebSiteStructure);
+    EXPECT_EQ(w.tbpMainPager->currentWidget(), w.pAnalysis);
+    EXPECT_TRUE(w.tbpMainPager->isTabVisible(w.tbpMainPager->indexOf(w.pStart)));
+    EXPECT_FALSE(w.tbpMainPager->isTabVisible(w.tbpMainPager->indexOf(w.pDetailsViewMenu)));
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView2);
+    EXPECT_EQ(w.CurrentAnalysisView, avURLList);
+
+    // A right click selects the row under the mouse and offers the URL commands.
+    const int other = rowOf(w.AV2DBGrid->model(), 0, site.url("/gone.html"));
+    ASSERT_GE(other, 0);
+    emit table->customContextMenuRequested(table->visualRect(table->model()->index(other, 0)).center());
+    EXPECT_EQ(table->currentIndex().row(), other);
+    QMenu *popup = w.menu(QStringLiteral("AV2PopUp"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    popup->close();
+    EXPECT_TRUE(w.action(QStringLiteral("acShowLinkItemData"))->isEnabled());
+
+    // A cancel right away shows the detail view with empty pages; the window goes on.
+    w.action(QStringLiteral("acShowLinkItemData"))->trigger();
+    ASSERT_NE(w.detailProgress(), nullptr);
+    w.detailProgress()->btnCancel->click();
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pDetailsView);
+    EXPECT_EQ(fieldText(w, "lblHTTPStatus"), QStringLiteral("-"));
+    EXPECT_EQ(fieldText(w, "edTitleTag"), QString());
+    EXPECT_TRUE(listColumn(w, "lvLinkedSites").isEmpty());
+    w.action(QStringLiteral("acBackToMainView"))->trigger();
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView2);
+}
+
+TEST_F(ViewsAfterCrawl, AHeadingRowOpensThePageItWasFoundOn)
+{
+    TfrmOvelmark &w = *window;
+    ApplicationSettings->SaveExtHTagInfoInDB = true;
+    ASSERT_TRUE(crawlSite());
+    clickNode(w.tvAnalysis, w.Views->tvAnalysis->findNode(avH1Tag));
+    QCoreApplication::processEvents();
+    TResultGrid *grid = w.Views->currentGrid();
+    ASSERT_NE(grid, nullptr);
+    // The heading list names the page's address HTAGURL and shows no id.
+    EXPECT_EQ(grid->model()->columns()[0].field, QStringLiteral("HTAGURL"));
+    const int row = rowOf(grid->model(), 0, site.url("/b.html"));
+    ASSERT_GE(row, 0);
+    grid->table()->setCurrentIndex(grid->table()->model()->index(row, 1));
+    grid->table()->selectRow(row);
+    w.action(QStringLiteral("acShowLinkItemData"))->trigger();
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
+    EXPECT_EQ(w.DetailView->lblDetailViewURL->text(), site.url("/b.html"));
+    EXPECT_EQ(fieldText(w, "edTitleTag"), QStringLiteral("/b.html"));
+    EXPECT_EQ(listColumn(w, "lvhTags", 1), QStringList({"Heading of /b.html"}));
+}
+
+// A click on a label as the user makes it.
+static void clickLabel(QWidget *w)
+{
+    const QPoint at(3, 3);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+TEST_F(ViewsAfterCrawl, DashboardAndToDoListShowTheCrawlOnScreenAndLeadToItsViews)
+{
+    TfrmOvelmark &w = *window;
+    ASSERT_TRUE(crawlSite());
+    auto value = [&](const char *row) {
+        QLabel *l = w.Dashboard->findChild<QLabel *>(QString::fromLatin1(row) + QStringLiteral("Text"));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    auto colour = [&](const char *row) {
+        return w.Dashboard->findChild<QLabel *>(QString::fromLatin1(row) + QStringLiteral("Text"))
+            ->palette().color(QPalette::WindowText);
+    };
+    // The crawl's end shows its figures: four URLs, one of them missing.
+    ASSERT_EQ(w.AnalysisPager->currentWidget(), w.pDashboard);
+    EXPECT_EQ(value("dbplblURL"), site.url(QStringLiteral("/")));
+    EXPECT_EQ(value("dbplblURLsInDB"), QStringLiteral("4 URL's"));
+    EXPECT_EQ(value("dbplblURLsAnalysed"), QStringLiteral("4 URL's"));
+    EXPECT_EQ(value("dbplblHTTP2xx"), QStringLiteral("3 URL's"));
+    EXPECT_EQ(value("dbplblHTTP4xx"), QStringLiteral("1 URL's"));
+    EXPECT_EQ(colour("dbplblHTTP4xx"), QColor(255, 0, 0));
+    EXPECT_EQ(value("dbplblAnalysisStatus"), uiText(TextId::txtComplete));
+    EXPECT_EQ(value("dbplblRobotsTxt"), uiText(TextId::txtNo));
+    EXPECT_NE(value("dbplblDateTime"), QStringLiteral("-"));
+
+    // A click on the 4xx count opens the list of those URLs.
+    clickLabel(w.Dashboard->findChild<QLabel *>(QStringLiteral("dbplblHTTP4xxText")));
+    EXPECT_EQ(w.CurrentAnalysisView, avHTTPStatusCode400To499);
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView2);
+    ASSERT_EQ(w.AV2DBGrid->model()->rowCount(), 1);
+    EXPECT_EQ(w.AV2DBGrid->model()->rawText(0, 0), site.url(QStringLiteral("/gone.html")));
+
+    // The to-do list names the missing page; a double click opens its view.
+    w.action(QStringLiteral("acSwitchToToDoList"))->trigger();
+    ASSERT_EQ(w.AnalysisPager->currentWidget(), w.pToDoList);
+    QTreeWidget *list = w.ToDoList->lvToDoList;
+    ASSERT_EQ(list->topLevelItemCount(), 9);
+    QTreeWidgetItem *found = nullptr;
+    for (int i = 0; i < list->topLevelItem(2)->childCount(); ++i)
+        if (list->topLevelItem(2)->child(i)->data(0, Qt::UserRole).toInt() == avHTTPStatusCode400To499)
+            found = list->topLevelItem(2)->child(i);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->text(0).startsWith(QStringLiteral(" 1 URL's"))) << found->text(0).toStdString();
+    list->setCurrentItem(found);
+    emit list->itemDoubleClicked(found, 0);
+    EXPECT_EQ(w.CurrentAnalysisView, avHTTPStatusCode400To499);
+
+    // Another stored crawl: both pages show its figures, not the last crawl's.
+    QTemporaryDir dir;
+    const QString other = QStringLiteral("http://www.example.com/");
+    dialogs->fileNames.push_back(makeStoredCrawl(dir, other, 5, 5));
+    w.action(QStringLiteral("acLoadAnalyseDB"))->trigger();
+    ASSERT_EQ(DomainCrawler->FAnalyseURL, other);
+    ASSERT_EQ(w.AnalysisPager->currentWidget(), w.pDashboard);
+    EXPECT_EQ(value("dbplblURL"), other);
+    EXPECT_EQ(value("dbplblHTTP4xx"), QStringLiteral("0 URL's"));
+    EXPECT_EQ(colour("dbplblHTTP4xx"), QColor(0, 0, 0));
+    // Its robots lists: one statement (stored twice) and the one URL it left out.
+    EXPECT_EQ(value("dbplblExcludedStatementsInRobots"), QStringLiteral("1"));
+    EXPECT_EQ(value("dbplblURLsExcludedByRobots"), QStringLiteral("1 URL's"));
+    w.action(QStringLiteral("acSwitchToToDoList"))->trigger();
+    for (int i = 0; i < list->topLevelItem(2)->childCount(); ++i)
+        EXPECT_NE(list->topLevelItem(2)->child(i)->data(0, Qt::UserRole).toInt(), avHTTPStatusCode400To499);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
+}
+
+TEST_F(ViewsAfterCrawl, APictureRowShowsItsPictureWhichCanBeSaved)
+{
+    TfrmOvelmark &w = *window;
+    QImage image(24, 16, QImage::Format_ARGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    ScriptedResponse picture = ScriptedResponse::text(png);
+    picture.contentType = "image/png";
+    site.route("/pic.png", picture);
+    ScriptedResponse withPicture = ScriptedResponse::text(
+        "<html><head><title>b</title></head><body><img src=\"/pic.png\" alt=\"P\"></body></html>");
+    withPicture.contentType = "text/html; charset=UTF-8";
+    site.route("/b.html", withPicture);
+    ASSERT_TRUE(crawlSite());
+
+    clickNode(w.tvAnalysis, w.Views->tvAnalysis->findNode(avURLList));
+    QCoreApplication::processEvents();
+    const int row = rowOf(w.AV2DBGrid->model(), 0, site.url("/pic.png"));
+    ASSERT_GE(row, 0);
+    w.AV2DBGrid->table()->setCurrentIndex(w.AV2DBGrid->table()->model()->index(row, 0));
+    w.AV2DBGrid->table()->selectRow(row);
+    QAction *save = w.action(QStringLiteral("acSaveImageAsDetailView"));
+    w.action(QStringLiteral("acShowLinkItemData"))->trigger();
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_EQ(w.DetailView->tvDetailsView->topLevelItemCount(), 7);
+    EXPECT_EQ(w.DetailView->picture().size(), QSize(24, 16));
+    EXPECT_EQ(fieldText(w, "lblImageURLWidthText"), QStringLiteral("24 ") + uiText(TextId::txtPixel));
+    ASSERT_TRUE(save->isEnabled());
+
+    // A cancelled dialog saves nothing; a chosen file gets the picture.
+    save->trigger();
+    EXPECT_EQ(dialogs->saveTitles.size(), 1);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("saved.png"));
+    dialogs->saveNames.push_back(file);
+    save->trigger();
+    EXPECT_EQ(QImage(file).size(), QSize(24, 16));
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].contains(QLatin1String("saved.png")));
+
+    // A page has no picture: the command is off.
+    w.action(QStringLiteral("acBackToMainView"))->trigger();
+    const int page = rowOf(w.AV2DBGrid->model(), 0, site.url("/a.html"));
+    w.AV2DBGrid->table()->setCurrentIndex(w.AV2DBGrid->table()->model()->index(page, 0));
+    w.AV2DBGrid->table()->selectRow(page);
+    w.action(QStringLiteral("acShowLinkItemData"))->trigger();
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(w.DetailView->picture().isNull());
 }

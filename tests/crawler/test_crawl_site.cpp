@@ -5,6 +5,7 @@
 #include "crawler/domain_crawler.h"
 #include "platform/db/database.h"
 #include "support/loopback_server.h"
+#include "crawl_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 
 using namespace ovl;
 using namespace std::chrono_literals;
+using test::Crawl;
 using test::LoopbackServer;
 using test::ScriptedResponse;
 
@@ -158,40 +160,6 @@ Result readResult(const QString &file)
     return r;
 }
 
-struct Crawl
-{
-    QTemporaryDir folder;
-    TDomainCrawler crawler;
-    TCrawlDriver driver{crawler};
-
-    explicit Crawl(const QString &startURL, int workers = 4)
-    {
-        TCrawlSettings s;
-        s.FNumberOfThreads = workers;
-        s.FHTTPConnectionRedirections = 5;
-        s.FHTTPConnectionReadTimeOut = 10000;
-        s.FHTTPConnectionTimeOut = 5000;
-        s.FHTTPConnectionRetries = 2;
-        s.FThreadCreationDelay = 0;
-        s.FDetectImagesAndFilesInXML = true;
-        s.FCurrentUserAgent = "Ovelmark test";
-        s.FUseDisallows = true;
-        s.FUseAllows = true;
-        s.FMaxURLLevel = 10;
-        s.SaveExtImageInfoInDB = s.SaveExtATagInfoInDB = s.SaveExtLinkTagInfoInDB = true;
-        s.SaveExtMETATagInfoInDB = s.SaveExtHTagInfoInDB = true;
-        s.ResultDBFolder = folder.path();
-        s.TitleTagMinLength = 5;
-        s.TitleTagMaxLength = 60;
-        crawler.Reset(true, s);
-        crawler.TakeStartSettings(s);
-        crawler.FAnalyserMode = amOvelmark;
-        crawler.FAnalyseURL = startURL;
-        crawler.FDatabasePauseMs = 10;
-        crawler.FDomainAnalysisInCrawl = false; // its DNS, WHOIS and geo-IP steps leave the machine
-    }
-};
-
 } // namespace
 
 TEST(CrawlSite, AWholeSiteWithFourWorkers)
@@ -245,6 +213,9 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
             EXPECT_EQ(row.mime, "image/png");
             EXPECT_EQ(row.failure, 0);
             EXPECT_TRUE(row.source.isEmpty()) << "images get the HEAD only";
+        } else if (url.endsWith("/redirect")) {
+            EXPECT_EQ(row.httpStatus, 301) << "the URL keeps the status it answered with";
+            EXPECT_EQ(row.failure, 1);
         } else if (url == site.external) {
             EXPECT_EQ(row.location, 1);
             EXPECT_TRUE(row.source.isEmpty());
@@ -284,7 +255,8 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(g.FANALYSISSTATUS, 2);
     EXPECT_EQ(g.FINTERNALURLS, 50);
     EXPECT_EQ(g.FEXTERNALURLS, 1);
-    EXPECT_EQ(g.FHTTP2URLS, 49);
+    EXPECT_EQ(g.FHTTP2URLS, 48);
+    EXPECT_EQ(g.FHTTP3URLS, 1);
     EXPECT_EQ(g.FHTTP4URLS, 1);
     EXPECT_EQ(g.FHTTP5URLS, 1);
     EXPECT_EQ(g.FPNGFILES, 3);

@@ -151,7 +151,7 @@ TEST(CrawlTrace, ACrawlWithEveryLogSwitchWritesEachFamilyAndStoresTheTrace)
     QByteArray home = "<html><head><title>Home</title><meta name=\"refuse\" content=\"x\"></head><body>"
                       "<a href=\"/page.html\">p</a><a href=\"/redirect\">r</a>"
                       "<a href=\"/bad-redirect.html\">b</a><a href=\"/secret.html\">s</a>"
-                      "<a href=\"/error.html\">e</a></body></html>";
+                      "<a href=\"/error.html\">e</a><a href=\"ftp://127.0.0.1/file.txt\">f</a></body></html>";
     ScriptedResponse homePage = html(home);
     homePage.delay = 400ms; // the domain worker is still at work when the test's triggers come
     server.route("/", homePage);
@@ -208,6 +208,9 @@ TEST(CrawlTrace, ACrawlWithEveryLogSwitchWritesEachFamilyAndStoresTheTrace)
     EXPECT_TRUE(std::any_of(prepared.begin(), prepared.end(), [&](const QString &e) {
         return e.endsWith("] - ResultURL  : " + server.url("/page.html"));
     }));
+
+    // A link the crawl keeps but does not fetch.
+    EXPECT_TRUE(log.contains("CoreEngine Error - VALIDURL = FALSE - FTP://127.0.0.1/FILE.TXT"));
 
     // A URL worker's refused META row: the step's entry under the log mode alone, and
     // the data-access handler's entry, both with the same thread id.

@@ -5,6 +5,7 @@
 #include "reports/engine/report_preview.h"
 #include "reports/engine/report_printer.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -236,6 +237,28 @@ TEST(ReportPrinting, CopiesAndCollationToAPdfPrinterAndFailureIsReported)
         printer.setFromTo(2, 3);
         ASSERT_TRUE(printReport(*report, printer, nullptr));
         EXPECT_EQ(pdfPages(file), (QStringList{"2", "3"}));
+    }
+    {   // a chart goes into the PDF as vector drawing, not as a picture
+        Report withChart;
+        ChartObject *chart = withChart.addPage()->addBand(BandKind::ReportTitle)->addChart();
+        InitializeChart(chart);
+        chart->setBounds(0, 0, 600, 400);
+        setSeriesSources(chart->chart.series[0], QStringLiteral("a;b"), QStringLiteral("1;2"), QString());
+        const auto prepared = prepare(withChart);
+        const QString file = dir.filePath("chart.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QtChartDrawer charts;
+        ASSERT_TRUE(printReport(*prepared, printer, &charts));
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+        ASSERT_FALSE(tool.isEmpty()) << "pdfimages missing: run scripts/setup";
+        QProcess process;
+        process.start(tool, {QStringLiteral("-list"), file});
+        process.waitForFinished(30000);
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();   // the list's heading only
+        EXPECT_GT(QFileInfo(file).size(), 1000);
     }
     {   // nowhere to write: no success
         QPrinter printer(QPrinter::HighResolution);

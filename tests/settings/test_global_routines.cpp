@@ -1,9 +1,20 @@
 #include "settings/global_routines.h"
+#include "texts/texts.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace ovl;
+
+namespace {
+// The unit words, version and caption texts of these routines come from the one
+// text table, which installs its look-up when a language is first loaded.
+class TextTable : public ::testing::Environment
+{
+    void SetUp() override { ApplyGermanTexts(); }
+};
+const auto *const kTextTable = ::testing::AddGlobalTestEnvironment(new TextTable);
+} // namespace
 
 TEST(GlobalRoutines, PathsAndUrlJoining)
 {

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -54,6 +56,9 @@ protected:
         ScriptedResponse png = ScriptedResponse::text(pngOf(40, 30));
         png.contentType = "image/png";
         s_server->route("/pic.png", png);
+        ScriptedResponse slow = png;
+        slow.delay = std::chrono::milliseconds(20000);
+        s_server->route("/slow.png", slow);
         s_dir = new QTemporaryDir;
         s_file = s_dir->filePath(QStringLiteral("details.fdb"));
         fixture::createResultDatabase(s_file);
@@ -110,7 +115,9 @@ protected:
         r.url = url;
         r.mimeType = mime;
         r.switches = {switches, switches, switches, switches, switches};
-        r.fetchPicture = [](const QString &u) { return FetchDetailPicture(u, {}); };
+        r.fetchPicture = [](const QString &u, const std::atomic<bool> *cancel) {
+            return FetchDetailPicture(u, {}, cancel);
+        };
         return r;
     }
 
@@ -341,6 +348,22 @@ TEST_F(DetailFixture, PictureIsFetchedOverHttpWithinItsCaps)
     }
 }
 
+TEST_F(DetailFixture, ACancelEndsAPictureTransferAtOnce)
+{
+    // A server that keeps the picture back far longer than the test runs.
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    TPictureFetchOptions patient;
+    patient.readTimeoutMs = 60000;
+    // Without the cancel the picture would arrive whole, late.
+    const TDetailPicture p = FetchDetailPicture(s_server->url("/slow.png"), patient, &cancel);
+    canceller.join();
+    EXPECT_FALSE(p.loaded);
+}
+
 TEST_F(DetailFixture, PageValuesAndCharts)
 {
     QLocale::setDefault(QLocale::c());
@@ -534,4 +557,11 @@ TEST_F(DetailFixture, NodeClicksRefuseMissingDataAndRepeats)
     blocked = false;
     v.tvDetailsViewNodeClick(h.node(udContent));
     EXPECT_EQ(v.DetailsPager->currentIndex(), int(udContent));
+
+    // The language switch re-captions the tree and the lines.
+    ApplyGermanTexts();
+    v.Retranslate();
+    EXPECT_EQ(v.tvDetailsView->topLevelItem(0)->text(0), QStringLiteral("Linkdaten"));
+    EXPECT_EQ(v.lblDetailsViewDescription->text(), texts::textIn(::lIdGerman, TextId::txtContentOfTheSelectedURL));
+    EXPECT_EQ(v.WordsPager->tabText(27), texts::textIn(::lIdGerman, TextId::txtOtherWords));
 }

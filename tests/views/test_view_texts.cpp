@@ -17,8 +17,7 @@ class ViewTexts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ApplyEnglishTexts();
+        ApplyEnglishTexts();   // numbers follow the interface language
     }
     void TearDown() override
     {
@@ -35,8 +34,8 @@ TEST_F(ViewTexts, CaptionsTitlesAndDescriptionsInBothLanguages)
     crawler.FGlobalAnalysisData.FHTTP4URLS = 1234567;
     crawler.FProgressData.FAdded = 1000;
 
-    EXPECT_EQ(GetStringFromID(0, 0, &crawler), "URL list [1.000]");
-    EXPECT_EQ(GetStringFromID(7, 0, &crawler), "HTTP Status code 400-499 [1.234.567]");
+    EXPECT_EQ(GetStringFromID(0, 0, &crawler), "URL list [1,000]");
+    EXPECT_EQ(GetStringFromID(7, 0, &crawler), "HTTP Status code 400-499 [1,234,567]");
     EXPECT_EQ(GetStringFromID(7, 4, &crawler), "HTTP Status code 400-499");
     EXPECT_EQ(GetStringFromID(3, 0, &crawler), "HTTP Status code");   // a summary: no count
     EXPECT_EQ(GetStringFromID(0, 3, &crawler),

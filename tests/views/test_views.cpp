@@ -11,7 +11,11 @@
 #include "views/view_dispatcher.h"
 #include "views/view_texts.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -19,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 using namespace ovl;
 
@@ -291,9 +297,9 @@ TEST_F(ViewsOnFixture, DisplayRulesReachTheGrid)
     EXPECT_EQ(m->index(0, 1).data().toString(), "http://site.test/About | GET | 1\r\n");
     // The filter row narrows the rows by shown text.
     ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLList));
-    dispatcher->AV2DBGrid->filterEdit(0)->setText(QStringLiteral("SITE.TEST/img"));
+    dispatcher->AV2DBGrid->setFilter(0, FilterOperation::Contains, QStringLiteral("SITE.TEST/img"));
     EXPECT_EQ(dispatcher->AV2DBGrid->visibleRowCount(), 1);   // the other image is not analysed
-    dispatcher->AV2DBGrid->filterEdit(0)->clear();
+    dispatcher->AV2DBGrid->setFilter(0, FilterOperation::Contains, QString());
     EXPECT_EQ(dispatcher->AV2DBGrid->visibleRowCount(), 13);
 
     // The selected row gives its URL to the URL commands, also from a heading list.
@@ -317,31 +323,205 @@ TEST_F(ViewsOnFixture, ANewCrawlRecaptionsAndRebuildsTheViewOnScreen)
     EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[3].value, 2500.0);
 }
 
-TEST(ViewsOnLargeCrawl, GridFetchesRowsOnDemand)
+// A crawl larger than many windows of rows: the grid knows every row at once, reads
+// only what it shows, and the database filters all rows.
+class ViewsOnLargeCrawl : public ::testing::Test
 {
-    ApplyEnglishTexts();
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("large.db"));
-    fixture::buildLargeCrawl(file, 3000);
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_file = s_dir->filePath(QStringLiteral("large.db"));
+        fixture::buildLargeCrawl(s_file, 3000);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ApplyEnglishTexts();
+        crawler.FResultDataBaseFileName = s_file;
+        area.reset(dispatcher.createViewArea());
+        area->resize(1000, 600);
+        area->show();
+        dispatcher.LoadTree(catalogue);
+        ASSERT_TRUE(dispatcher.ShowSelectedAnalysisView(avURLList));
+        grid = dispatcher.AV2DBGrid;
+        rows = grid->model()->source();
+        ASSERT_NE(rows, nullptr);
+    }
+    void TearDown() override { ApplyGermanTexts(); }
+
+    // The URL of row i of the fixture.
+    static QString url(int i)
+    {
+        return QStringLiteral("https://www.example.test/%1/Page-%2.html")
+            .arg((i * 7919) % 1000, 3, 10, QLatin1Char('0'))
+            .arg(i % 3 ? QStringLiteral("a%1").arg(i) : QStringLiteral("B%1").arg(i));
+    }
+
+    static QTemporaryDir *s_dir;
+    static QString s_file;
     TDomainCrawler crawler;
-    crawler.FResultDataBaseFileName = file;
     TAnalysisDataModule module;
-    ViewDispatcher dispatcher(&module, &crawler);
-    std::unique_ptr<QWidget> area(dispatcher.createViewArea());
-    area->resize(1000, 600);
-    area->show();
+    ViewDispatcher dispatcher{&module, &crawler};
     TAnalysisObject catalogue;
-    dispatcher.LoadTree(catalogue);
-    ASSERT_TRUE(dispatcher.ShowSelectedAnalysisView(avURLList));
-    const ResultGridModel *m = dispatcher.AV2DBGrid->model();
-    EXPECT_GT(m->rowCount(), 0);
-    EXPECT_LT(m->rowCount(), 3000);
-    EXPECT_TRUE(m->canFetchMore());
-    dispatcher.AV2DBGrid->table()->scrollToBottom();
-    while (m->canFetchMore())
-        const_cast<ResultGridModel *>(m)->fetchMore();
-    EXPECT_GE(m->rowCount(), 3000);
-    ApplyGermanTexts();
+    std::unique_ptr<QWidget> area;
+    TResultGrid *grid = nullptr;
+    ResultSetModel *rows = nullptr;
+};
+
+QTemporaryDir *ViewsOnLargeCrawl::s_dir = nullptr;
+QString ViewsOnLargeCrawl::s_file;
+
+TEST_F(ViewsOnLargeCrawl, TheScrollBarSpansEveryRowAndTheEndReadsOnlyTheEnd)
+{
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const ResultGridModel *m = grid->model();
+    EXPECT_EQ(m->rowCount(), 3000);
+    EXPECT_TRUE(dispatcher.lblAnalysisViewTitle->text().endsWith(QStringLiteral("[3,000]")))
+        << dispatcher.lblAnalysisViewTitle->text().toStdString();
+    QTableView *t = grid->table();
+    QCoreApplication::processEvents();
+    const int readsAtOpen = rows->windowReads();
+    EXPECT_LE(readsAtOpen, 1);
+    t->scrollToBottom();
+    t->viewport()->repaint();
+    EXPECT_EQ(t->verticalScrollBar()->value(), t->verticalScrollBar()->maximum());
+    EXPECT_EQ(rows->windowReads(), readsAtOpen + 1);   // one statement for the rows at the end
+    // Sorted by status, then by ID: the last row is the highest ID of status 500.
+    int lastId = 3000;
+    while (lastId % 7 != 6)
+        --lastId;
+    EXPECT_EQ(m->index(2999, 0).data().toString(), url(lastId));
+    EXPECT_EQ(m->index(2999, 1).data().toString(), "500");
+}
+
+TEST_F(ViewsOnLargeCrawl, EachFilterOperationFindsTheOneMatchingRow)
+{
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QString target = url(2999);   // status 301, text/css
+    const QString prefix = target.left(target.size() - 5).toUpper();   // up to ".html", other letter case
+    using Op = FilterOperation;
+    struct Case
+    {
+        const char *what;
+        std::vector<std::tuple<int, Op, QString>> filters;   // grid column, operation, text
+        int expected;
+    };
+    const Case cases[] = {
+        {"starts with, any letter case", {{0, Op::StartsWith, prefix + "."}}, 1},
+        {"ends with", {{0, Op::EndsWith, QStringLiteral("/page-a2999.HTML")}}, 1},
+        {"ends with takes % and _ literally", {{0, Op::EndsWith, QStringLiteral("%a2999.html")}}, 0},
+        {"contains", {{0, Op::Contains, QStringLiteral("page-a2999.")}}, 1},
+        {"equal", {{0, Op::Equal, target.toLower()}}, 1},
+        {"not contains", {{0, Op::Contains, QStringLiteral("a2999.")}, {2, Op::NotContains, QStringLiteral("html")}}, 1},
+        {"not contains, none left", {{0, Op::Contains, QStringLiteral("a2999.")}, {2, Op::NotContains, QStringLiteral("CSS")}}, 0},
+        {"not equal", {{0, Op::Contains, QStringLiteral("a2999.")}, {2, Op::NotEqual, QStringLiteral("text/html")}}, 1},
+        {"number equal", {{0, Op::Contains, QStringLiteral("a2999.")}, {1, Op::Equal, QStringLiteral("301")}}, 1},
+        {"number larger", {{0, Op::Contains, QStringLiteral("a2999.")}, {1, Op::LargerOrEqual, QStringLiteral("301")}}, 1},
+        {"number larger, as a number", {{0, Op::Contains, QStringLiteral("a2999.")}, {1, Op::LargerOrEqual, QStringLiteral("1000")}}, 0},
+        {"number smaller", {{0, Op::Contains, QStringLiteral("a2999.")}, {1, Op::SmallerOrEqual, QStringLiteral("301")}}, 1},
+        {"number smaller, none", {{0, Op::Contains, QStringLiteral("a2999.")}, {1, Op::SmallerOrEqual, QStringLiteral("300")}}, 0},
+        {"text larger", {{0, Op::Contains, QStringLiteral("a2999.")}, {0, Op::LargerOrEqual, QStringLiteral("https://")}}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int col = 0; col < 3; ++col)
+            grid->setFilter(col, Op::Contains, QString());
+        ASSERT_EQ(grid->visibleRowCount(), 3000);
+        // Two filters on one column: the second stands in a filter of the model.
+        std::vector<ColumnFilter> filters;
+        for (const auto &[col, op, text] : c.filters)
+            filters.push_back({grid->model()->columns()[size_t(col)].field, op, text});
+        if (filters.size() == 2 && std::get<0>(c.filters[0]) == std::get<0>(c.filters[1])) {
+            ASSERT_TRUE(rows->setFilters(filters)) << rows->lastError().toStdString();
+        } else {
+            for (const auto &[col, op, text] : c.filters)
+                grid->setFilter(col, op, text);
+        }
+        EXPECT_TRUE(rows->lastError().isEmpty()) << rows->lastError().toStdString();
+        ASSERT_EQ(grid->visibleRowCount(), c.expected);
+        if (c.expected == 1) {
+            EXPECT_EQ(grid->model()->index(0, 0).data().toString(), target);
+            EXPECT_TRUE(dispatcher.lblAnalysisViewTitle->text().endsWith(QStringLiteral("[1 of 3,000]")))
+                << dispatcher.lblAnalysisViewTitle->text().toStdString();
+        }
+    }
+}
+
+TEST_F(ViewsOnLargeCrawl, TypedFiltersApplyAfterAPauseAndSurviveANewSort)
+{
+    QLineEdit *edit = grid->filterEdit(0);
+    ASSERT_NE(edit, nullptr);
+    QSignalSpy changed(grid, &TResultGrid::rowCountChanged);
+    QTest::keyClicks(edit, QStringLiteral("b2997"));   // the text goes to the database only after a pause
+    EXPECT_EQ(grid->visibleRowCount(), 3000);
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(grid->visibleRowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), url(2997));
+
+    // A click on the URL header sorts again; the filter stays and still counts.
+    grid->setFilter(0, FilterOperation::Contains, QStringLiteral("page-b299"));
+    const int n = grid->visibleRowCount();
+    EXPECT_EQ(n, 3);   // B2991, B2994, B2997
+    emit grid->headerClicked(0);
+    EXPECT_EQ(dispatcher.AV2DBGrid->visibleRowCount(), n);
+    EXPECT_EQ(grid->filterEdit(0)->text(), "page-b299");
+    QStringList shown;
+    for (int r = 0; r < n; ++r)
+        shown << grid->model()->index(r, 0).data().toString();
+    QStringList sorted = shown;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(shown, sorted);
+    EXPECT_TRUE(dispatcher.lblAnalysisViewTitle->text().endsWith(QStringLiteral("[3 of 3,000]")));
+
+    // Another view starts without filters.
+    ASSERT_TRUE(dispatcher.ShowSelectedAnalysisView(avInternalURLs));
+    EXPECT_TRUE(dispatcher.AV2DBGrid->filterEdit(0)->text().isEmpty());
+    EXPECT_FALSE(dispatcher.AV2DBGrid->model()->source()->isFiltered());
+}
+
+// Numbers and dates follow the interface language: the content ratio and a timestamp
+// column under German and English.
+TEST_F(ViewsOnFixture, NumbersAndDatesFollowTheInterfaceLanguage)
+{
+    struct Case
+    {
+        bool german;
+        QString ratio;
+        QStringList dateParts;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("12,50% Inhalt / 87,50% Quellcode"), {QStringLiteral("01.03.24"), QStringLiteral("10:00")}},
+        {false, QStringLiteral("12.50% Content / 87.50% Sourcecode"), {QStringLiteral("3/1/24"), QStringLiteral("10:00")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.german ? "German" : "English");
+        if (c.german)
+            ApplyGermanTexts();
+        else
+            ApplyEnglishTexts();
+        dispatcher->CurrentAnalysisView = -1;
+        ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avRatioOfContentAndSourceCode));
+        const ResultGridModel *m = dispatcher->AV2DBGrid->model();
+        QStringList ratios;
+        for (int r = 0; r < m->rowCount(); ++r)
+            ratios << m->index(r, 1).data().toString();
+        EXPECT_TRUE(ratios.contains(c.ratio)) << ratios.join(" | ").toStdString();
+
+        ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLsWithProvidedLastModified));
+        const QString stamp = dispatcher->AV2DBGrid->model()->index(0, 1).data().toString();
+        for (const QString &part : c.dateParts)
+            EXPECT_TRUE(stamp.contains(part)) << stamp.toStdString();
+        EXPECT_FALSE(stamp.contains(QLatin1Char('T'))) << stamp.toStdString();
+        // The colour rules and the URL commands still read the stored value.
+        EXPECT_TRUE(dispatcher->AV2DBGrid->model()->rawText(0, 1).startsWith("2024-03-01"));
+    }
 }
 
 TEST_F(ViewsOnFixture, RobotsListsShareTheGridsWidth)

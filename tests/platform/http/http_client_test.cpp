@@ -3,6 +3,7 @@
 #include "platform/http/http_client.h"
 #include "support/loopback_server.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -309,6 +310,15 @@ TEST(HttpClient, BodyCapStopsTheTransfer)
     const Response exact = client.get(server.url(QStringLiteral("/slow")));
     ASSERT_TRUE(exact.ok()) << exact.errorMessage.toStdString();
     EXPECT_EQ(exact.body, big);
+
+    // Keeping the prefix: a body whose Content-Length is over the cap still brings
+    // its first bytes.
+    client.setMaxBodySize(10000);
+    client.setKeepBodyPrefix(true);
+    const Response prefix = client.get(server.url(QStringLiteral("/big")));
+    EXPECT_EQ(prefix.error, ErrorKind::TooLarge);
+    EXPECT_EQ(prefix.status, 200);
+    EXPECT_EQ(prefix.body, big.left(10000));
 }
 
 TEST(HttpClient, TraceReportsHeadersDataAndRedirects)
@@ -410,4 +420,19 @@ TEST(HttpClient, OneClientPerThreadInParallel)
         th.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(server.requestCount(), threads * perThread);
+}
+
+TEST(HttpDates, TheThreeFormsServersSend)
+{
+    const QDateTime expected(QDate(1994, 11, 6), QTime(8, 49, 37), QTimeZone::utc());
+    for (const char *text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994", "  sun, 06 NOV 1994 08:49:37 gmt "}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parseHttpDate(text), expected);
+    }
+    for (const char *text : {"", "yesterday", "Sun, 31 Feb 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:00:00 GMT",
+                             "Sun, 06 Nov 1994 08:49:37 CET", "Sun, 06 Foo 1994 08:49:37 GMT"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(parseHttpDate(text).isValid());
+    }
 }

@@ -124,7 +124,10 @@ TEST(IniFile, ByteOrderMarkSelectsTheEncoding)
     utf16.append(reinterpret_cast<const char *>(t16.utf16()), t16.size() * 2);
     EXPECT_EQ(IniFile::fromBytes(utf16).readString("S", "K", ""), expected);
 
-    // No mark: Windows-1252, where 0x80 is the euro sign.
+    // No mark but valid UTF-8 (a hand-made file): UTF-8.
+    EXPECT_EQ(IniFile::fromBytes("[S]\r\nK=" + expected.toUtf8() + "\r\n").readString("S", "K", ""), expected);
+
+    // No mark and not UTF-8: Windows-1252, where 0x80 is the euro sign.
     const IniFile ansi = IniFile::fromBytes("[S]\r\nK=\x80 \xE4\xF6\xFC \xDF\r\nU=\x81\r\n");
     EXPECT_EQ(ansi.readString("S", "K", ""), expected);
     EXPECT_EQ(ansi.readString("S", "U", ""), QString(QChar(0x81)));

@@ -1,0 +1,439 @@
+#include "reports/profiles/report_profile_store.h"
+
+#include "platform/ini/ini_file.h"
+#include "settings/global_routines.h"
+#include "texts/texts.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace ovl {
+
+TReportProfilesObject *ReportProfiles = nullptr;
+
+namespace {
+
+const QString kIdentifier = QStringLiteral("Identifier");
+const QString kTemplates = QStringLiteral("ReportTemplates");
+
+QString sectionOf(int i, const char *suffix = "")
+{
+    return QStringLiteral("ReportTemplate%1%2").arg(i).arg(QLatin1String(suffix));
+}
+
+bool nameLess(const std::unique_ptr<TReportProfile> &a, const std::unique_ptr<TReportProfile> &b)
+{
+    return a->FTemplateName.compare(b->FTemplateName, Qt::CaseInsensitive) < 0;
+}
+
+// The profile fields that the file holds one key each for, with the value the key takes
+// when it is missing. Booleans, colours and texts; the rest is read and written in code.
+struct BoolKey { const char *key; bool TReportProfile::*field; bool def; };
+struct ColorKey { const char *key; TColor TReportProfile::*field; TColor def; };
+struct TextKey { const char *key; QString TReportProfile::*field; };
+
+const BoolKey kHeadBools[] = {
+    {"UseHeaderInReport", &TReportProfile::FUseHeaderInReport, true},
+    {"UseHeaderLogo", &TReportProfile::FUseHeaderLogo, false},
+    {"UseFooterInReport", &TReportProfile::FUseFooterInReport, true},
+    {"PrintEmptyReportPages", &TReportProfile::FPrintEmptyReportPages, true},
+};
+const TextKey kAddressTexts[] = {
+    {"CreatorCompany", &TReportProfile::FCreatorCompany},
+    {"CreatorContactPerson", &TReportProfile::FCreatorContactPerson},
+    {"CreatorStreetNumber", &TReportProfile::FCreatorStreetNumber},
+    {"CreatorPostalCity", &TReportProfile::FCreatorPostalCity},
+    {"CreatorCountry", &TReportProfile::FCreatorCountry},
+    {"CreatorPhone", &TReportProfile::FCreatorPhone},
+    {"CreatorWebsite", &TReportProfile::FCreatorWebsite},
+    {"CreatorEMail", &TReportProfile::FCreatorEMail},
+    {"CustomerCompany", &TReportProfile::FCustomerCompany},
+    {"CustomerContactPerson", &TReportProfile::FCustomerContactPerson},
+    {"CustomerStreetNumber", &TReportProfile::FCustomerStreetNumber},
+    {"CustomerPostalCity", &TReportProfile::FCustomerPostalCity},
+    {"CustomerCountry", &TReportProfile::FCustomerCountry},
+    {"CustomerPhone", &TReportProfile::FCustomerPhone},
+    {"CustomerWebsite", &TReportProfile::FCustomerWebsite},
+    {"CustomerEMail", &TReportProfile::FCustomerEMail},
+};
+const ColorKey kTableColors[] = {
+    {"TableGridColor", &TReportProfile::FTableGridColor, 0x434343},
+    {"TableHeaderColor", &TReportProfile::FTableHeaderColor, 0x434343},
+    {"TableHeaderBackgroundColor", &TReportProfile::FTableHeaderBackgroundColor, 0xFFFFFF},
+    {"TableOddRowTextColor", &TReportProfile::FTableOddRowTextColor, 0x434343},
+    {"TableOddRowBackgroundColor", &TReportProfile::FTableOddRowBackgroundColor, 0xFFFFFF},
+    {"TableEvenRowTextColor", &TReportProfile::FTableEvenRowTextColor, 0x434343},
+    {"TableEvenRowBackgroundColor", &TReportProfile::FTableEvenRowBackgroundColor, 0xCACACA},
+};
+const BoolKey kAddressPlaces[] = {
+    {"ShowCustomerAdressOnCoverPage", &TReportProfile::FShowCustomerAdressOnCoverPage, true},
+    {"ShowCreatorAdressOnIntroPage", &TReportProfile::FShowCreatorAdressOnIntroPage, true},
+    {"ShowCustomerAdressOnIntroPage", &TReportProfile::FShowCustomerAdressOnIntroPage, true},
+};
+struct LinesKey { const char *name; QStringList TReportProfile::*field; };
+const LinesKey kLines[] = {
+    {"CoverSheetDisclaimer", &TReportProfile::FCoverSheetDisclaimer},
+    {"IntroPageHeadLine", &TReportProfile::FIntroPageHeadLine},
+    {"IntroPageText", &TReportProfile::FIntroPageText},
+};
+struct PagesGroup { const char *group; const char *item; const char *countKey; TReportPages TReportProfile::*field; };
+const PagesGroup kPageGroups[] = {
+    {"AnalyseReportPages", "AnalyseReportPage", "AnalyseReportPageCount", &TReportProfile::FAnalyseReportPages},
+    {"AnalyseReportAppendixPages", "AnalyseReportAppendixPage", "AnalyseReportAppendixPageCount",
+     &TReportProfile::FAnalyseReportAppendixPages},
+    {"URLReportPages", "URLReportPage", "URLReportPageCount", &TReportProfile::FURLReportPages},
+};
+
+QString key(const char *k) { return QString::fromLatin1(k); }
+
+// A malformed colour keeps the default, as a missing key does.
+TColor readColor(const IniFile &ini, const QString &section, const QString &k, TColor def)
+{
+    if (!ini.valueExists(section, k))
+        return def;
+    bool ok = false;
+    const TColor c = StringToColor(ini.readString(section, k, QString()), &ok);
+    return ok ? c : def;
+}
+
+void writeColor(IniFile &ini, const QString &section, const QString &k, TColor c)
+{
+    ini.writeString(section, k, ColorToString(c));
+}
+
+} // namespace
+
+TReportProfilesObject::TReportProfilesObject()
+    : TReportProfilesObject(JoinPath(ApplicationSettings ? ApplicationSettings->SettingsFolder : QString(),
+                                     QString::fromLatin1(kReportProfilesFileName)))
+{
+}
+
+TReportProfilesObject::TReportProfilesObject(const QString &file) : FReportProfilesFile(file) {}
+
+TReportProfilesObject::~TReportProfilesObject() = default;
+
+void TReportProfilesObject::error(const QString &text) const
+{
+    if (ShowError)
+        ShowError(text);
+}
+
+void TReportProfilesObject::postChanged() const
+{
+    if (NotifyWindow)
+        PostMessage(NotifyWindow, WM_REPORT_TEMPLATES_CHANGED);
+}
+
+void TReportProfilesObject::Load()
+{
+    const bool progress = !FIsClosing && !FIsLoading;
+    if (progress && ShowProgress)
+        ShowProgress(txtLoadingReportTemplates_2());
+    if (QFileInfo::exists(FReportProfilesFile)) {
+        const IniFile ini = IniFile::load(FReportProfilesFile);
+        if (ini.readString(kIdentifier, QStringLiteral("FileType"), QString()) != QLatin1String("ReportTemplateList")) {
+            error(txtThereIsNoValidFileIncludingTheReportTemp());
+        } else {
+            clear();
+            const qint64 n = ini.readInteger(kTemplates, QStringLiteral("ReportTemplateCount"), -1);
+            if (n == -1)
+                error(txtThereIsNoValidFileIncludingTheReportTemp());
+            for (qint64 i = 0; i < n && i < 1000000; ++i)
+                if (ini.sectionExists(sectionOf(int(i))))
+                    readProfile(ini, int(i));
+        }
+    }
+    if (progress && HideProgress)
+        HideProgress();
+    postChanged();
+}
+
+void TReportProfilesObject::readProfile(const IniFile &ini, int i)
+{
+    auto p = std::make_unique<TReportProfile>();
+    const QString s = sectionOf(i);
+    p->FTemplateID = int(ini.readInteger(s, QStringLiteral("TemplateID"), -1));
+    if (p->FTemplateID != -1) {
+        TReportProfile &r = *p;
+        r.FTemplateName = ini.readString(s, QStringLiteral("TemplateName"), QString());
+        r.FTemplateDescription = ini.readString(s, QStringLiteral("TemplateDescription"), QString());
+        r.FTemplateCreationDate = ini.readFloat(s, QStringLiteral("TemplateCreationDate"), 0);
+        for (const BoolKey &b : kHeadBools)
+            r.*b.field = ini.readBool(s, key(b.key), b.def);
+        for (const TextKey &t : kAddressTexts)
+            r.*t.field = ini.readString(s, key(t.key), QString());
+        r.FUseCoverForURLReport = ini.readBool(s, QStringLiteral("UseCoverForURLReport"), true);
+        r.FUseCoverForAnalyseReport = ini.readBool(s, QStringLiteral("UseCoverForAnalyseReport"), true);
+        r.FCoverPageHighlightColor1 = readColor(ini, s, QStringLiteral("CoverPageHighlightColor1"), 0x0072FF);
+        r.FCoverPageHighlightColor2 = readColor(ini, s, QStringLiteral("CoverPageHighlightColor2"), 0x434343);
+        r.FCoverPage = int(ini.readInteger(s, QStringLiteral("CoverPage"), 0));
+        r.FUseIntroForURLReport = ini.readBool(s, QStringLiteral("UseIntroForURLReport"), true);
+        r.FUseIntroForAnalyseReport = ini.readBool(s, QStringLiteral("UseIntroForAnalyseReport"), true);
+        r.FIntroPageHighlightColor1 = readColor(ini, s, QStringLiteral("IntroPageHighlightColor1"), 0x0072FF);
+        r.FIntroPageHighlightColor2 = readColor(ini, s, QStringLiteral("IntroPageHighlightColor2"), 0x434343);
+        r.FIntroPage = int(ini.readInteger(s, QStringLiteral("IntroPage"), 0));
+        r.FTopMargin = ini.readFloat(s, QStringLiteral("TopMargin"), 1.0);
+        r.FLeftMargin = ini.readFloat(s, QStringLiteral("LeftMargin"), 1.0);
+        r.FBottomMargin = ini.readFloat(s, QStringLiteral("BottomMargin"), 1.0);
+        r.FRightMargin = ini.readFloat(s, QStringLiteral("RightMargin"), 1.0);
+        r.FLogoFileName = ini.readString(s, QStringLiteral("LogoFileName"), QString());
+        r.FLogoLayoutPosition = int(ini.readInteger(s, QStringLiteral("LogoLayoutPosition"), 0));
+        r.FHeaderTextColor = readColor(ini, s, QStringLiteral("HeaderTextColor"), 0x000000);
+        r.FHeaderBackGroundColor = readColor(ini, s, QStringLiteral("HeaderBackGroundColor"), 0xFFFFFF);
+        r.FShowBottomLineInHeader = ini.readBool(s, QStringLiteral("ShowBottomLineInHeader"), true);
+        r.FBottomLineInHeaderColor = readColor(ini, s, QStringLiteral("BottomLineInHeaderColor"), 0x0072FF);
+        for (int k = 0; k < 9; ++k)
+            r.FHeaderPositionText[k] = ini.readString(s, QStringLiteral("HeaderPosition%1Text").arg(k + 1),
+                                                      QStringLiteral("Position %1").arg(k + 1));
+        r.FFooterTextColor = readColor(ini, s, QStringLiteral("FooterTextColor"), 0x000000);
+        r.FFooterBackGroundColor = readColor(ini, s, QStringLiteral("FooterBackGroundColor"), 0xFFFFFF);
+        r.FShowBottomLineInFooter = ini.readBool(s, QStringLiteral("ShowBottomLineInFooter"), true);
+        r.FBottomLineInFooterColor = readColor(ini, s, QStringLiteral("BottomLineInFooterColor"), 0x0072FF);
+        for (int k = 0; k < 6; ++k)
+            r.FFooterPositionText[k] = ini.readString(s, QStringLiteral("FooterPosition%1Text").arg(k + 1),
+                                                      QStringLiteral("Position %1").arg(k + 1));
+        r.FShowTableGrid = ini.readBool(s, QStringLiteral("ShowTableGrid"), true);
+        r.FShowHorizontalGridLines = ini.readBool(s, QStringLiteral("ShowHorizontalGridLines"), true);
+        r.FShowVerticalGridLines = ini.readBool(s, QStringLiteral("ShowVerticalGridLines"), false);
+        for (const ColorKey &c : kTableColors)
+            r.*c.field = readColor(ini, s, key(c.key), c.def);
+        for (const BoolKey &b : kAddressPlaces)
+            r.*b.field = ini.readBool(s, key(b.key), b.def);
+        for (const LinesKey &l : kLines) {
+            QStringList &lines = r.*l.field;
+            lines.clear();
+            const qint64 n = ini.readInteger(s, QStringLiteral("%1Count").arg(QLatin1String(l.name)), 0);
+            for (qint64 j = 0; j < n && j < 1000000; ++j)
+                lines << ini.readString(s, QStringLiteral("%1Line%2").arg(QLatin1String(l.name)).arg(j), QString());
+        }
+        for (const PagesGroup &g : kPageGroups) {
+            TReportPages &pages = r.*g.field;
+            const qint64 n = ini.readInteger(sectionOf(i, g.group), key(g.countKey), -1);
+            for (qint64 j = 0; j < n && j < 1000000; ++j) {
+                const QString is = sectionOf(i, g.item) + QString::number(j);
+                TReportPageItem item;
+                item.ViewItemSelected = ini.readBool(is, QStringLiteral("ViewItemSelected"), true);
+                item.ViewItemNumber = int(ini.readInteger(is, QStringLiteral("ViewItemNumber"), -1));
+                item.ViewItemLimit = int(ini.readInteger(is, QStringLiteral("ViewItemLimit"), -1));
+                pages.emplace(item.ViewItemNumber, item);   // a repeated page keeps the first
+            }
+        }
+        const qint64 n = ini.readInteger(sectionOf(i, "TemplateVariables"), QStringLiteral("TemplateVariablesCount"), -1);
+        for (qint64 j = 0; j < n && j < 1000000; ++j) {
+            const QString is = sectionOf(i, "TemplateVariable") + QString::number(j);
+            r.FTemplateVariables.add({ini.readString(is, QStringLiteral("ItemVariable"), QString()),
+                                      ini.readString(is, QStringLiteral("ItemValue"), QString()),
+                                      ini.readString(is, QStringLiteral("ItemDescription"), QString())});
+        }
+    }
+    add(std::move(p));
+}
+
+bool TReportProfilesObject::Save()
+{
+    if (!ApplicationSettings || !ApplicationSettings->ReportProfilesChanged)
+        return true;
+    return SaveNow();
+}
+
+bool TReportProfilesObject::SaveNow()
+{
+    const bool progress = !FIsClosing && !FIsLoading;
+    if (progress && ShowProgress)
+        ShowProgress(txtSavingReportTemplates());
+    const bool ok = write();
+    if (progress && HideProgress)
+        HideProgress();
+    return ok;
+}
+
+bool TReportProfilesObject::write()
+{
+    IniFile ini;
+    ini.writeString(kIdentifier, QStringLiteral("Application"), QStringLiteral("Ovelmark"));
+    ini.writeString(kIdentifier, QStringLiteral("Vendor"), QStringLiteral("Tenvoric"));
+    ini.writeString(kIdentifier, QStringLiteral("FileType"), QStringLiteral("ReportTemplateList"));
+    ini.writeInteger(kTemplates, QStringLiteral("ReportTemplateCount"), qint64(m_profiles.size()));
+    for (size_t i = 0; i < m_profiles.size(); ++i)
+        writeProfile(ini, int(i), *m_profiles[i]);
+    try {
+        ini.save(FReportProfilesFile, true);
+    } catch (const IniError &e) {
+        error(QString::fromStdString(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TReportProfilesObject::writeProfile(IniFile &ini, int i, const TReportProfile &r) const
+{
+    const QString s = sectionOf(i);
+    ini.writeInteger(s, QStringLiteral("TemplateID"), r.FTemplateID);
+    ini.writeString(s, QStringLiteral("TemplateName"), r.FTemplateName);
+    ini.writeString(s, QStringLiteral("TemplateDescription"), r.FTemplateDescription);
+    ini.writeFloat(s, QStringLiteral("TemplateCreationDate"), r.FTemplateCreationDate);
+    for (const BoolKey &b : kHeadBools)
+        ini.writeBool(s, key(b.key), r.*b.field);
+    for (const TextKey &t : kAddressTexts)
+        ini.writeString(s, key(t.key), r.*t.field);
+    ini.writeBool(s, QStringLiteral("UseCoverForURLReport"), r.FUseCoverForURLReport);
+    ini.writeBool(s, QStringLiteral("UseCoverForAnalyseReport"), r.FUseCoverForAnalyseReport);
+    writeColor(ini, s, QStringLiteral("CoverPageHighlightColor1"), r.FCoverPageHighlightColor1);
+    writeColor(ini, s, QStringLiteral("CoverPageHighlightColor2"), r.FCoverPageHighlightColor2);
+    ini.writeInteger(s, QStringLiteral("CoverPage"), r.FCoverPage);
+    ini.writeBool(s, QStringLiteral("UseIntroForURLReport"), r.FUseIntroForURLReport);
+    ini.writeBool(s, QStringLiteral("UseIntroForAnalyseReport"), r.FUseIntroForAnalyseReport);
+    writeColor(ini, s, QStringLiteral("IntroPageHighlightColor1"), r.FIntroPageHighlightColor1);
+    writeColor(ini, s, QStringLiteral("IntroPageHighlightColor2"), r.FIntroPageHighlightColor2);
+    ini.writeInteger(s, QStringLiteral("IntroPage"), r.FIntroPage);
+    ini.writeFloat(s, QStringLiteral("TopMargin"), r.FTopMargin);
+    ini.writeFloat(s, QStringLiteral("LeftMargin"), r.FLeftMargin);
+    ini.writeFloat(s, QStringLiteral("BottomMargin"), r.FBottomMargin);
+    ini.writeFloat(s, QStringLiteral("RightMargin"), r.FRightMargin);
+    ini.writeString(s, QStringLiteral("LogoFileName"), r.FLogoFileName);
+    ini.writeInteger(s, QStringLiteral("LogoLayoutPosition"), r.FLogoLayoutPosition);
+    writeColor(ini, s, QStringLiteral("HeaderTextColor"), r.FHeaderTextColor);
+    writeColor(ini, s, QStringLiteral("HeaderBackGroundColor"), r.FHeaderBackGroundColor);
+    ini.writeBool(s, QStringLiteral("ShowBottomLineInHeader"), r.FShowBottomLineInHeader);
+    writeColor(ini, s, QStringLiteral("BottomLineInHeaderColor"), r.FBottomLineInHeaderColor);
+    for (int k = 0; k < 9; ++k)
+        ini.writeString(s, QStringLiteral("HeaderPosition%1Text").arg(k + 1), r.FHeaderPositionText[k]);
+    writeColor(ini, s, QStringLiteral("FooterTextColor"), r.FFooterTextColor);
+    writeColor(ini, s, QStringLiteral("FooterBackGroundColor"), r.FFooterBackGroundColor);
+    ini.writeBool(s, QStringLiteral("ShowBottomLineInFooter"), r.FShowBottomLineInFooter);
+    writeColor(ini, s, QStringLiteral("BottomLineInFooterColor"), r.FBottomLineInFooterColor);
+    for (int k = 0; k < 6; ++k)
+        ini.writeString(s, QStringLiteral("FooterPosition%1Text").arg(k + 1), r.FFooterPositionText[k]);
+    ini.writeBool(s, QStringLiteral("ShowTableGrid"), r.FShowTableGrid);
+    ini.writeBool(s, QStringLiteral("ShowHorizontalGridLines"), r.FShowHorizontalGridLines);
+    ini.writeBool(s, QStringLiteral("ShowVerticalGridLines"), r.FShowVerticalGridLines);
+    for (const ColorKey &c : kTableColors)
+        writeColor(ini, s, key(c.key), r.*c.field);
+    for (const BoolKey &b : kAddressPlaces)
+        ini.writeBool(s, key(b.key), r.*b.field);
+    for (const LinesKey &l : kLines) {
+        const QStringList &lines = r.*l.field;
+        ini.writeInteger(s, QStringLiteral("%1Count").arg(QLatin1String(l.name)), lines.size());
+        for (qsizetype j = 0; j < lines.size(); ++j)
+            ini.writeString(s, QStringLiteral("%1Line%2").arg(QLatin1String(l.name)).arg(j), lines[j]);
+    }
+    for (const PagesGroup &g : kPageGroups) {
+        const TReportPages &pages = r.*g.field;
+        ini.writeInteger(sectionOf(i, g.group), key(g.countKey), qint64(pages.size()));
+        int j = 0;
+        for (const auto &[id, item] : pages) {
+            const QString is = sectionOf(i, g.item) + QString::number(j++);
+            ini.writeBool(is, QStringLiteral("ViewItemSelected"), item.ViewItemSelected);
+            ini.writeInteger(is, QStringLiteral("ViewItemNumber"), item.ViewItemNumber);
+            ini.writeInteger(is, QStringLiteral("ViewItemLimit"), item.ViewItemLimit);
+        }
+    }
+    ini.writeInteger(sectionOf(i, "TemplateVariables"), QStringLiteral("TemplateVariablesCount"),
+                     r.FTemplateVariables.size());
+    int j = 0;
+    for (const TTemplateVariableItem &v : r.FTemplateVariables) {
+        const QString is = sectionOf(i, "TemplateVariable") + QString::number(j++);
+        ini.writeString(is, QStringLiteral("ItemVariable"), v.ItemVariable);
+        ini.writeString(is, QStringLiteral("ItemValue"), v.ItemValue);
+        ini.writeString(is, QStringLiteral("ItemDescription"), v.ItemDescription);
+    }
+}
+
+int TReportProfilesObject::indexOf(const TReportProfile *profile) const
+{
+    for (size_t i = 0; i < m_profiles.size(); ++i)
+        if (m_profiles[i].get() == profile)
+            return int(i);
+    return -1;
+}
+
+TReportProfile *TReportProfilesObject::findByID(int templateId) const
+{
+    for (const auto &p : m_profiles)
+        if (p->FTemplateID == templateId)
+            return p.get();
+    return nullptr;
+}
+
+const TReportProfile *TReportProfilesObject::findByName(const QString &name, const TReportProfile *except) const
+{
+    for (const auto &p : m_profiles)
+        if (p.get() != except && p->FTemplateName.compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+std::optional<TReportProfile> TReportProfilesObject::snapshot(int templateId) const
+{
+    if (const TReportProfile *p = findByID(templateId))
+        return *p;
+    return std::nullopt;
+}
+
+TReportProfile *TReportProfilesObject::add(std::unique_ptr<TReportProfile> profile)
+{
+    if (!profile || findByName(profile->FTemplateName))
+        return nullptr;
+    const auto at = std::upper_bound(m_profiles.begin(), m_profiles.end(), profile, nameLess);
+    return m_profiles.insert(at, std::move(profile))->get();
+}
+
+bool TReportProfilesObject::remove(const TReportProfile *profile)
+{
+    const int i = indexOf(profile);
+    if (i < 0)
+        return false;
+    m_profiles.erase(m_profiles.begin() + i);
+    return true;
+}
+
+void TReportProfilesObject::resort()
+{
+    std::stable_sort(m_profiles.begin(), m_profiles.end(), nameLess);
+}
+
+void TReportProfilesObject::clear()
+{
+    while (!m_profiles.empty())
+        m_profiles.pop_back();
+}
+
+int TReportProfilesObject::uniqueTemplateID(int id) const
+{
+    while (id == -1 || findByID(id))
+        ++id;
+    return id;
+}
+
+report::ProfileDecoration ProfileDecorationOf(const TReportProfile &p)
+{
+    report::ProfileDecoration d;
+    d.FTemplateID = p.FTemplateID;
+    d.FLeftMargin = p.FLeftMargin;
+    d.FTopMargin = p.FTopMargin;
+    d.FBottomMargin = p.FBottomMargin;
+    d.FRightMargin = p.FRightMargin;
+    d.FUseHeaderInReport = p.FUseHeaderInReport;
+    d.FHeaderBackGroundColor = quint32(ColorToRGB(p.FHeaderBackGroundColor));
+    d.FHeaderTextColor = quint32(ColorToRGB(p.FHeaderTextColor));
+    for (int k = 0; k < 9; ++k)
+        d.FHeaderPositionText[k] = p.FHeaderPositionText[k];
+    d.FUseHeaderLogo = p.FUseHeaderLogo;
+    d.FLogoLayoutPosition = p.FLogoLayoutPosition;
+    d.FLogoFileName = p.FLogoFileName;
+    d.FShowBottomLineInHeader = p.FShowBottomLineInHeader;
+    d.FBottomLineInHeaderColor = quint32(ColorToRGB(p.FBottomLineInHeaderColor));
+    d.FUseFooterInReport = p.FUseFooterInReport;
+    d.FFooterBackGroundColor = quint32(ColorToRGB(p.FFooterBackGroundColor));
+    d.FFooterTextColor = quint32(ColorToRGB(p.FFooterTextColor));
+    for (int k = 0; k < 6; ++k)
+        d.FFooterPositionText[k] = p.FFooterPositionText[k];
+    d.FShowBottomLineInFooter = p.FShowBottomLineInFooter;
+    d.FBottomLineInFooterColor = quint32(ColorToRGB(p.FBottomLineInFooterColor));
+    for (const TTemplateVariableItem &v : p.FTemplateVariables)
+        d.FTemplateVariables.push_back({v.ItemVariable, v.ItemValue});
+    return d;
+}
+
+} // namespace ovl
