@@ -242,6 +242,16 @@ TEST(CrawlTrace, ACrawlWithEveryLogSwitchWritesEachFamilyAndStoresTheTrace)
                              " - HTTP/1.1 301 Moved Permanently#|CES|#", " - HTTP/1.1 200 OK#|CES|#",
                              " - Start reading - maximum: ", " - Read to position: ", " - Reading completed"})
         EXPECT_TRUE(redirected.connection.contains(QLatin1String(line))) << line;
+    // Reading ends before the library reports the connection kept for the next request.
+    const QStringList lines = redirected.connection.split(QStringLiteral("\r\n"));
+    qsizetype lastRead = -1, completed = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QLatin1String(" - Read to position: ")))
+            lastRead = i;
+        if (lines[i].endsWith(QLatin1String(" - Reading completed")))
+            completed = i;
+    }
+    EXPECT_EQ(completed, lastRead + 1);
     const QString r2 = server.url("/redirect2"), page = server.url("/page.html");
     EXPECT_EQ(redirected.redirects, r2 + "#|TCS|#HEAD#|TCS|#1#|TS|#\r\n" + page + "#|TCS|#HEAD#|TCS|#2#|TS|#\r\n" + r2 +
                                         "#|TCS|#GET#|TCS|#1#|TS|#\r\n" + page + "#|TCS|#GET#|TCS|#2#|TS|#\r\n");
