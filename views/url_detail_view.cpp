@@ -236,9 +236,14 @@ void TURLDetailView::buildPages()
         for (const auto &[caption, value] : rows) {
             auto *c = new QLabel(box);
             c->setObjectName(QLatin1String(caption));
-            grid->addWidget(c, r, 0, Qt::AlignTop);
             const QString valueName = QLatin1String(value);
-            if (valueName.startsWith(QLatin1String("ed"))) {
+            // A caption without a value heads the rows after it.
+            grid->addWidget(c, r, 0, 1, valueName.isEmpty() ? 2 : 1, Qt::AlignTop);
+            if (valueName.isEmpty()) {
+                QFont bold = c->font();
+                bold.setBold(true);
+                c->setFont(bold);
+            } else if (valueName.startsWith(QLatin1String("ed"))) {
                 auto *e = new QLineEdit(box);
                 e->setObjectName(valueName);
                 e->setReadOnly(true);
@@ -461,6 +466,7 @@ void TURLDetailView::buildPages()
                {"lblSiteDescriptionTagText", "edDescriptionTag"},
                {"lblSiteDescriptionTagOccurrencies", "lblSiteDescriptionTagOccurrenciesCount"},
                {"lblSiteDescriptionTagLength", "lblSiteDescriptionTagLengthCount"},
+               {"lblSiteKeywordsTagText", ""},
                {"lblSiteKeywordsTagOccurrencies", "lblSiteKeywordsTagOccurrenciesCount"},
                {"lblSiteKeywordsTagCount", "lblSiteKeywordsTagCountText"},
                {"lblSiteKeywordsTagLength", "lblSiteKeywordsTagLengthCount"}});

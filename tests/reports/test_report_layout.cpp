@@ -368,6 +368,13 @@ TEST(ReportLayout, SqlSourceReadsItsOwnSnapshotAndDatabaseErrorsFailThePreparati
     EXPECT_EQ(texts[0]->text, QStringLiteral("https://h/3"));
     EXPECT_EQ(texts[4]->text, QStringLiteral("https://h/5"));
 
+    // a profile's row limit for the view: the first rows only
+    static_cast<SqlDataSource *>(band->dataSet)->setRecordLimit(2);
+    const auto limited = prepare(report);
+    const auto first = textsOf(*limited, 0, BandKind::MasterData);
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[2]->text, QStringLiteral("https://h/4"));
+
     Report broken;
     Band *b = broken.addPage()->addBand(BandKind::MasterData);
     b->dataSet = broken.addDataSource<SqlDataSource>(QStringLiteral("X"), database.path(),
