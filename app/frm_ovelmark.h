@@ -299,6 +299,9 @@ private:
     // The start command's steps after the checks.
     void beginCrawl(const QString &address);
     void stopCrawlAsFinished();
+    // Stops the crawl as the stop command does when the disk or memory runs short,
+    // and tells the user; true when it did.
+    bool stopCrawlIfShortOfResources();
     void prepareProgressGrid();
     void closeResultDatabase();
     void notifyCrawlEnd();

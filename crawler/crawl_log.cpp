@@ -162,6 +162,11 @@ void TConnectionTrace::OnHttpTrace(const http::TraceEvent &event, const QString 
     case http::TraceKind::Info:
         if (text.isEmpty())
             break;
+        // The library speaks again once the body is in: the transfer is complete.
+        if (m_reading) {
+            WorkEndHandler(true);
+            m_reading = false;
+        }
         // The library's own lines stand for the socket events of the connection.
         if (text.startsWith(QLatin1String("Trying ")))
             SocketAllocatedHandler();

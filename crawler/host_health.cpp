@@ -54,4 +54,26 @@ void THostHealth::MarkUnreachable(const QString &key, int failureCode)
         e.unreachable = failureCode;
 }
 
+bool THostHealth::BeginRequest(const QString &key)
+{
+    std::lock_guard guard(m_lock);
+    Entry &e = m_hosts[key];
+    if (e.answered)
+        return true;
+    if (e.running > 0)
+        return false;
+    ++e.running;
+    return true;
+}
+
+void THostHealth::EndRequest(const QString &key, bool answered)
+{
+    std::lock_guard guard(m_lock);
+    Entry &e = m_hosts[key];
+    if (answered)
+        e.answered = true;
+    if (e.running > 0)
+        --e.running;
+}
+
 } // namespace ovl

@@ -27,11 +27,21 @@ public:
     int Unreachable(const QString &key) const;
     void MarkUnreachable(const QString &key, int failureCode);
 
+    // A host that has not answered yet is asked one request at a time: while its first
+    // request runs, the others wait, so that a host that never answers holds up one
+    // worker for its time-out, not all of them. False: another request to the host is
+    // under way; ask again later. Every true is followed by EndRequest.
+    bool BeginRequest(const QString &key);
+    // answered: a response came (any status).
+    void EndRequest(const QString &key, bool answered);
+
 private:
     struct Entry
     {
         qint64 pauseMs = 0;
         int unreachable = 0;
+        bool answered = false; // the host has sent a response in this crawl
+        int running = 0;       // requests under way while it has not
     };
     mutable std::mutex m_lock;
     QHash<QString, Entry> m_hosts;

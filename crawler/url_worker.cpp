@@ -273,6 +273,7 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     bool bodyCut = false;
     qint64 bodyBytes = 0; // bytes of the decoded body, or the size the HEAD announced
     QString hostKey;
+    bool deferred = false; // the host is being tried by another worker: the URL waits
 
     void log(TLogKind kind, const QString &text) { crawler.Log(kind, text); }
     // The worker's system thread id, so that the entries of the workers can be told apart.
@@ -461,6 +462,7 @@ void TURLWorker::Impl::resetJob()
     bodyCut = false;
     bodyBytes = 0;
     hostKey.clear();
+    deferred = false;
     trace.Clear();
     parser.Reset();
 }
@@ -535,6 +537,26 @@ void TURLWorker::Impl::fetch()
                       true);
         return;
     }
+    // An outside host is tried with one request before the others are sent.
+    struct RequestTurn
+    {
+        THostHealth *hosts = nullptr;
+        QString key;
+        bool answered = false;
+        ~RequestTurn()
+        {
+            if (hosts)
+                hosts->EndRequest(key, answered);
+        }
+    } turn;
+    if (job.Location != 0) {
+        if (!run.Hosts.BeginRequest(hostKey)) {
+            deferred = true;
+            return;
+        }
+        turn.hosts = &run.Hosts;
+        turn.key = hostKey;
+    }
     // The pause that the host's error answers earned it.
     if (const qint64 pause = run.Hosts.PauseMs(hostKey); pause > 0) {
         std::unique_lock guard(w.m_jobLock);
@@ -544,6 +566,7 @@ void TURLWorker::Impl::fetch()
         return;
 
     http::Response head = request(true, requestURL);
+    turn.answered = head.status > 0;
     if (head.error == http::ErrorKind::Aborted)
         return;
     bool needGetAnyway = false;
@@ -773,7 +796,13 @@ void TURLWorker::Impl::runJob()
         fetch();
     else
         classifyWithoutRequest();
-    if (w.m_terminated) {
+    if (deferred && !w.m_terminated) {
+        // Back in the queue, after a short wait so that a queue of such URLs does not
+        // keep the worker spinning.
+        std::unique_lock guard(w.m_jobLock);
+        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(25), [this] { return w.m_terminated.load(); });
+    }
+    if (w.m_terminated || deferred) {
         putBack(false);
         return;
     }

@@ -10,8 +10,53 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace ovl {
+
+ValueAxisSteps niceValueAxis(double top)
+{
+    ValueAxisSteps a;
+    if (!(top > 0))
+        return a;
+    // Room above the tallest bar for its value, then about five or six steps.
+    const double want = top * 1.12;
+    const double rough = want / 6;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * power >= rough) {
+            step = f * power;
+            break;
+        }
+    step = std::max(step, 1.0);
+    a.step = step;
+    a.max = std::ceil(want / step) * step;
+    a.tickCount = int(std::lround(a.max / step)) + 1;
+    return a;
+}
+
+QString wrapChartLabel(const QString &label, const QFontMetrics &metrics, int width)
+{
+    const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    for (const QString &w : words) {
+        const QString candidate = line.isEmpty() ? w : line + QLatin1Char(' ') + w;
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+            lines << line;
+            line = w;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    QStringList escaped;
+    for (const QString &l : lines)
+        escaped << l.toHtmlEscaped();
+    return escaped.join(QStringLiteral("<br>"));
+}
 
 TSummaryChart::TSummaryChart(QWidget *parent) : QWidget(parent), m_view(new QChartView(this))
 {
@@ -22,7 +67,11 @@ TSummaryChart::TSummaryChart(QWidget *parent) : QWidget(parent), m_view(new QCha
     auto *c = new QChart;
     c->setBackgroundBrush(Qt::white);
     c->legend()->hide();
+    // Axis numbers and the values on the bars in the interface language's notation.
+    c->setLocalizeNumbers(true);
     m_view->setChart(c);
+    // The labels are wrapped to the categories' width, known once the chart is laid out.
+    connect(c, &QChart::plotAreaChanged, this, [this] { layoutLabels(); });
     setFixedHeight(300);
 }
 
@@ -68,12 +117,14 @@ void TSummaryChart::setChartData(const SummaryChartData &data)
         top = std::max(top, p.value);
     }
     series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    // Above the bar: a low bar has no room for its value inside.
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPrecision(15);
     c->addSeries(series);
 
     auto *x = new QBarCategoryAxis;
-    x->append(categories);
+    x->append(categories);   // wrapped to the width of a bar by layoutLabels()
     x->setTitleText(QString());
     QFont lf = x->labelsFont();
     lf.setPixelSize(10);
@@ -84,10 +135,40 @@ void TSummaryChart::setChartData(const SummaryChartData &data)
     y->setTitleText(QString());
     y->setGridLineVisible(true);
     y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
+    const ValueAxisSteps steps = niceValueAxis(top);
+    y->setRange(0, steps.max);
+    y->setTickCount(steps.tickCount);
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     c->legend()->hide();
+    layoutLabels();
+}
+
+void TSummaryChart::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layoutLabels();
+}
+
+void TSummaryChart::layoutLabels()
+{
+    const auto axes = chart()->axes(Qt::Horizontal);
+    auto *x = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
+    const int n = int(m_data.points.size());
+    if (!x || n == 0 || x->count() != n)
+        return;
+    // Each label gets the width of its category, less a small gap; category texts are
+    // unique, so the old text finds its slot.
+    const QFontMetrics fm(x->labelsFont());
+    const int plot = int(chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() - 80);
+    // The axis elides a label that comes near its category's width: keep a margin.
+    const int slot = std::max(40, plot * 3 / (4 * n));
+    for (int i = 0; i < n; ++i) {
+        const QString wrapped = wrapChartLabel(m_data.points[size_t(i)].label, fm, slot);
+        const QString old = x->at(i);
+        if (old != wrapped)
+            x->replace(old, wrapped);
+    }
 }
 
 } // namespace ovl

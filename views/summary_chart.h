@@ -3,12 +3,29 @@
 // with its value on the bar and its label on the X axis.
 #include "views/view_definitions.h"
 
+#include <QFontMetrics>
 #include <QWidget>
 
 class QChart;
 class QChartView;
 
 namespace ovl {
+
+// The value axis of a chart whose tallest bar is top: from 0 in round steps (1, 2 or 5
+// times a power of ten, at least 1) up to the first step that leaves room for the value
+// written above the tallest bar.
+struct ValueAxisSteps
+{
+    double max = 1;
+    double step = 1;
+    int tickCount = 2;
+};
+ValueAxisSteps niceValueAxis(double top);
+
+// A category label broken into lines at blanks (rich text, "<br>" between lines) so
+// that each line fits width pixels where it can; a single word longer than that stays
+// whole. The text is escaped: labels are never markup.
+QString wrapChartLabel(const QString &label, const QFontMetrics &metrics, int width);
 
 class TSummaryChart : public QWidget
 {
@@ -25,7 +42,12 @@ public:
     QChart *chart() const;
     QChartView *chartView() const { return m_view; }
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void layoutLabels();
+
     QChartView *m_view;
     SummaryChartData m_data;
 };

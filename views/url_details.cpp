@@ -235,24 +235,34 @@ QDateTime TURLDetails::dateTime(const char *column) const
 
 namespace {
 
-// Columns of a referring or linked URL, "-" where the row stores nothing.
-void completeRelated(db::Connection &c, db::Transaction &t, TRelatedURL &related)
+// Columns of referring or linked URLs, "-" where the row stores nothing or where
+// there is no row; one statement for the whole list.
+bool completeRelated(db::Connection &c, db::Transaction &t, std::vector<TRelatedURL> &list,
+                     const std::atomic<bool> *cancel)
 {
+    if (list.empty())
+        return true;
     db::Query q(c, QStringLiteral("SELECT URL,HTTPSTATUS,MIMETYPE,TITLE,KEYWORDS,DESCRIPTION,ROBOTS,CANONICAL "
                                   "FROM URLTable WHERE ID = :ID"));
-    q.setInt64(QStringLiteral("ID"), related.id);
-    q.execute(t);
-    if (!q.next())
-        return;
-    related.columns[0] = q.getString(QStringLiteral("URL"));
-    if (!q.isNull(QStringLiteral("HTTPSTATUS")) && q.getInt64(QStringLiteral("HTTPSTATUS")) != -1)
-        related.columns[1] = q.getString(QStringLiteral("HTTPSTATUS"));
     const char *rest[] = {"MIMETYPE", "TITLE", "KEYWORDS", "DESCRIPTION", "ROBOTS", "CANONICAL"};
-    for (int i = 0; i < 6; ++i) {
-        const QString v = q.getString(QLatin1String(rest[i]));
-        if (!v.isEmpty())
-            related.columns[i + 2] = v;
+    for (TRelatedURL &related : list) {
+        if (cancelled(cancel))
+            return false;
+        q.setInt64(QStringLiteral("ID"), related.id);
+        q.execute(t);
+        if (q.next()) {
+            related.columns[0] = q.getString(QStringLiteral("URL"));
+            if (!q.isNull(QStringLiteral("HTTPSTATUS")) && q.getInt64(QStringLiteral("HTTPSTATUS")) != -1)
+                related.columns[1] = q.getString(QStringLiteral("HTTPSTATUS"));
+            for (int i = 0; i < 6; ++i) {
+                const QString v = q.getString(QLatin1String(rest[i]));
+                if (!v.isEmpty())
+                    related.columns[i + 2] = v;
+            }
+        }
+        q.close();
     }
+    return true;
 }
 
 TRelatedURL relatedPlaceholder(qint64 id)
@@ -367,20 +377,14 @@ TURLDetails ReadURLDetails(const TURLDetailsRequest &request, const std::atomic<
         }
     }
     if (!next()) return d;   // referring URLs' details
-    for (TRelatedURL &r : d.referringURLs) {
-        if (cancelled(cancel)) {
-            d.cancelled = true;
-            return d;
-        }
-        completeRelated(c, t, r);
+    if (!completeRelated(c, t, d.referringURLs, cancel)) {
+        d.cancelled = true;
+        return d;
     }
     if (!next()) return d;   // linked URLs' details
-    for (TRelatedURL &r : d.linkedURLs) {
-        if (cancelled(cancel)) {
-            d.cancelled = true;
-            return d;
-        }
-        completeRelated(c, t, r);
+    if (!completeRelated(c, t, d.linkedURLs, cancel)) {
+        d.cancelled = true;
+        return d;
     }
     if (!next()) return d;   // META tag details
     if (request.switches.METATags)

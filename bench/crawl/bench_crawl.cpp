@@ -2,15 +2,20 @@
 // (its own configuration, started and stopped here), crawls it with the headless
 // driver and times wget --spider -r over the same site. Prints pages per second for
 // both, their ratio, the per-page time of the last tenth against the first tenth,
-// and the memory per known URL.
+// the memory per known URL, and the result file's bytes per URL against the bytes of
+// the texts it stores. With --unreachable P, P % of each page's links lead to hosts
+// that cannot be reached (not resolvable, refused, silent), and the site is crawled
+// with and without them.
 #include "crawler/crawl_driver.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/result_schema.h"
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -23,6 +28,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -37,6 +43,8 @@ struct Options
     bool details = true;
     QString url;
     bool wget = true;
+    int unreachable = 0; // percent of each page's links
+    QString keep;        // folder that receives the result database
 };
 
 Options parse(const QStringList &args)
@@ -50,6 +58,8 @@ Options parse(const QStringList &args)
         else if (a == "--details") o.details = next() != "off";
         else if (a == "--url") o.url = next();
         else if (a == "--no-wget") o.wget = false;
+        else if (a == "--unreachable") o.unreachable = next().toInt();
+        else if (a == "--keep") o.keep = next();
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
             std::exit(2);
@@ -98,7 +108,26 @@ QString pagePath(int i)
 
 // A page of about 6 to 10 KB: head with title, description and keywords, navigation
 // to the section pages, a body of text with headings, images and links to other pages.
-QByteArray makePage(int i, int n, QRandomGenerator &rng)
+// Links to hosts that cannot be reached: a name that never resolves, a refused
+// port, and a port that accepts connections but never answers.
+struct Unreachable
+{
+    int percent = 0;
+    int refusedPort = 0;
+    int silentPort = 0;
+    int pool = 1; // distinct URLs of each kind
+};
+
+QByteArray unreachableLink(int k, const Unreachable &u)
+{
+    switch (k % 3) {
+    case 0: return "http://h" + QByteArray::number(k % 20) + ".bench.invalid/p" + QByteArray::number(k) + ".html";
+    case 1: return "http://localhost:" + QByteArray::number(u.refusedPort) + "/p" + QByteArray::number(k) + ".html";
+    default: return "http://localhost:" + QByteArray::number(u.silentPort) + "/p" + QByteArray::number(k) + ".html";
+    }
+}
+
+QByteArray makePage(int i, int n, QRandomGenerator &rng, const Unreachable &u)
 {
     QByteArray b;
     b.reserve(10000);
@@ -125,11 +154,18 @@ QByteArray makePage(int i, int n, QRandomGenerator &rng)
     // The next pages, so every page is reachable.
     for (int k = 1; k <= 3; ++k)
         b += "<a href=\"" + pagePath((i + k) % n).toUtf8() + "\">Next " + QByteArray::number(k) + "</a> ";
+    if (u.percent > 0) {
+        // The page's own links: 10 sections, 8 "read more", 3 next, 1 elsewhere.
+        const int own = 22;
+        const int extra = (own * u.percent + (100 - u.percent) / 2) / (100 - u.percent);
+        for (int k = 0; k < extra; ++k)
+            b += "<a href=\"" + unreachableLink(int(rng.bounded(3 * u.pool)), u) + "\">Gone</a> ";
+    }
     b += "<footer><a href=\"https://example.org/\">Elsewhere</a></footer></body></html>";
     return b;
 }
 
-void generateSite(const QString &root, int n)
+void generateSite(const QString &root, int n, const Unreachable &u = {})
 {
     QRandomGenerator rng(42);
     QDir().mkpath(root + "/img");
@@ -138,7 +174,7 @@ void generateSite(const QString &root, int n)
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(makePage(i, n, rng));
+        f.write(makePage(i, n, rng, u));
     }
     QFile index(root + "/index.html");
     index.open(QIODevice::WriteOnly);
@@ -194,28 +230,40 @@ bool startNginx(const QString &dir, int port, QProcess &nginx)
     return false;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The bytes of the texts a result file stores: every text and BLOB value of every table.
+qint64 storedTextBytes(const QString &file)
 {
-    QCoreApplication app(argc, argv);
-    const Options o = parse(app.arguments());
-    db::initEmbeddedEngine();
-
-    QTemporaryDir dir;
-    QProcess nginx;
-    QString startURL = o.url;
-    if (startURL.isEmpty()) {
-        std::printf("generating %d pages ...\n", o.pages);
-        generateSite(dir.path() + "/site", o.pages);
-        const int port = freePort();
-        if (!startNginx(dir.path(), port, nginx)) {
-            std::fprintf(stderr, "nginx did not start (is the nginx-light package installed?)\n");
-            return 1;
+    db::Connection con = db::Connection::open(file);
+    db::Transaction tx(con, {db::Isolation::Snapshot, true});
+    qint64 total = 0;
+    for (const TTableDef &t : ResultTables()) {
+        QStringList parts;
+        for (const TColumnDef &c : t.Columns) {
+            const QString type = QString::fromLatin1(c.Type);
+            if (type.startsWith(QLatin1String("BLOB")) || type.startsWith(QLatin1String("VARCHAR")) ||
+                type.startsWith(QLatin1String("CHAR")))
+                parts << QStringLiteral("COALESCE(SUM(OCTET_LENGTH(%1)), 0)").arg(QString::fromLatin1(c.Name));
         }
-        startURL = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+        if (parts.isEmpty())
+            continue;
+        db::Query q(con, QStringLiteral("SELECT %1 FROM %2").arg(parts.join(QLatin1String(" + ")), QString::fromLatin1(t.Name)));
+        q.execute(tx);
+        if (q.next())
+            total += q.getInt64(0);
     }
+    return total;
+}
 
+struct CrawlFigures
+{
+    qint64 ms = 0;
+    qint64 added = 0;
+    qint64 analysed = 0;
+};
+
+// One crawl of startURL with the benchmark's settings; prints its figures.
+CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString &resultsFolder, const char *label)
+{
     TDomainCrawler crawler;
     TCrawlSettings s;
     s.FNumberOfThreads = o.workers;
@@ -233,7 +281,7 @@ int main(int argc, char **argv)
     s.FHTMLTagAnalysis = s.FCSSTagAnalysis = o.details;
     s.SaveExtImageInfoInDB = s.SaveExtATagInfoInDB = s.SaveExtLinkTagInfoInDB = o.details;
     s.SaveExtMETATagInfoInDB = s.SaveExtHTagInfoInDB = o.details;
-    s.ResultDBFolder = dir.path() + "/results";
+    s.ResultDBFolder = resultsFolder;
     QDir().mkpath(s.ResultDBFolder);
     s.TitleTagMinLength = 10;
     s.TitleTagMaxLength = 60;
@@ -274,30 +322,95 @@ int main(int argc, char **argv)
     sampler.start();
     const bool ended = driver.Run(std::chrono::hours(2));
     sampler.stop();
-    const qint64 crawlMs = total.elapsed();
-    const qint64 analysed = crawler.FProgressData.FAnalysed.load();
-    const qint64 added = crawler.FProgressData.FAdded.load();
+    CrawlFigures f;
+    f.ms = total.elapsed();
+    f.analysed = crawler.FProgressData.FAnalysed.load();
+    f.added = crawler.FProgressData.FAdded.load();
     const long peakKb = peakRssKb();
 
-    std::printf("\ncrawl of %s with %d workers, detail switches %s%s\n", qPrintable(startURL), o.workers,
+    std::printf("\n%s: crawl of %s with %d workers, detail switches %s%s\n", label, qPrintable(startURL), o.workers,
                 o.details ? "on" : "off", ended ? "" : " (stopped by the time limit)");
-    std::printf("  URLs known %lld, analysed %lld, in %.2f s\n", added, analysed, crawlMs / 1000.0);
-    const double pps = analysed * 1000.0 / std::max<qint64>(crawlMs, 1);
+    std::printf("  URLs known %lld, analysed %lld, in %.2f s\n", f.added, f.analysed, f.ms / 1000.0);
+    const double pps = f.analysed * 1000.0 / std::max<qint64>(f.ms, 1);
     std::printf("  crawler: %.0f URLs per second\n", pps);
     if (t10 > 0 && t90 > 0) {
-        const qint64 end = crawlMs;
-        const double first = double(t10) / double(std::max<qint64>(1, added / 10));
-        const double last = double(end - t90) / double(std::max<qint64>(1, added / 10));
+        const double first = double(t10) / double(std::max<qint64>(1, f.added / 10));
+        const double last = double(f.ms - t90) / double(std::max<qint64>(1, f.added / 10));
         std::printf("  per-URL time: first tenth %.3f ms, last tenth %.3f ms, ratio %.2f\n", first, last,
                     last / first);
     }
     std::printf("  memory: base %ld KB, peak %ld KB, %.0f bytes per known URL beyond the base\n", baseKb, peakKb,
-                (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, added));
-    if (rssAtTenth > 0 && added > knownAtTenth)
+                (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, f.added));
+    if (rssAtTenth > 0 && f.added > knownAtTenth)
         // The engine's page cache and the workers' buffers are full after the first
         // tenth; what grows after that grows with the URLs.
         std::printf("  memory growth after the first tenth: %.0f bytes per further known URL\n",
-                    (peakKb - rssAtTenth) * 1024.0 / double(added - knownAtTenth));
+                    (peakKb - rssAtTenth) * 1024.0 / double(f.added - knownAtTenth));
+
+    const QString file = crawler.FResultDataBaseFileName;
+    const qint64 fileBytes = QFileInfo(file).size();
+    const qint64 textBytes = storedTextBytes(file);
+    std::printf("  result file: %.1f MB, %.0f bytes per URL; texts stored %.0f bytes per URL; ratio %.2f\n",
+                fileBytes / 1e6, double(fileBytes) / double(std::max<qint64>(1, f.added)),
+                double(textBytes) / double(std::max<qint64>(1, f.added)),
+                double(fileBytes) / double(std::max<qint64>(1, textBytes)));
+    if (!o.keep.isEmpty()) {
+        QDir().mkpath(o.keep);
+        const QString target = QDir(o.keep).filePath(QFileInfo(file).fileName());
+        QFile::remove(target);
+        if (QFile::copy(file, target))
+            std::printf("  kept as %s\n", qPrintable(target));
+        else
+            std::fprintf(stderr, "  could not copy the result database to %s\n", qPrintable(target));
+    }
+    return f;
+}
+
+// A port on 127.0.0.1 that nobody listens on, and one that accepts connections into
+// its queue but never answers.
+int refusedPort()
+{
+    return freePort();
+}
+
+int silentListener(int &port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::listen(s, 1024);
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options o = parse(app.arguments());
+    db::initEmbeddedEngine();
+
+    QTemporaryDir dir;
+    QProcess nginx;
+    QString startURL = o.url;
+    if (startURL.isEmpty()) {
+        std::printf("generating %d pages ...\n", o.pages);
+        generateSite(dir.path() + "/site", o.pages);
+        const int port = freePort();
+        if (!startNginx(dir.path(), port, nginx)) {
+            std::fprintf(stderr, "nginx did not start (is the nginx-light package installed?)\n");
+            return 1;
+        }
+        startURL = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    }
+
+    const CrawlFigures plain = crawlOnce(o, startURL, dir.path() + "/results", "site");
+    const double pps = plain.analysed * 1000.0 / std::max<qint64>(plain.ms, 1);
 
     if (o.wget && o.url.isEmpty()) {
         QTemporaryDir wgetDir;
@@ -313,6 +426,20 @@ int main(int argc, char **argv)
         const double wgetPps = (o.pages + 52) * 1000.0 / std::max<qint64>(wgetMs, 1);
         std::printf("  wget --spider -r: %.2f s, %.0f URLs per second\n", wgetMs / 1000.0, wgetPps);
         std::printf("  ratio crawler / wget: %.2f\n", pps / wgetPps);
+    }
+
+    if (o.unreachable > 0 && o.url.isEmpty()) {
+        // The same site again, a share of every page's links now leading nowhere.
+        Unreachable u;
+        u.percent = std::clamp(o.unreachable, 1, 90);
+        u.refusedPort = refusedPort();
+        const int silent = silentListener(u.silentPort);
+        u.pool = std::max(1, o.pages / 10);
+        generateSite(dir.path() + "/site", o.pages, u);
+        const CrawlFigures with = crawlOnce(o, startURL, dir.path() + "/results-unreachable", "site with unreachable links");
+        ::close(silent);
+        std::printf("\n%d %% of the links unreachable: %.2f s against %.2f s without, ratio %.2f\n", u.percent,
+                    with.ms / 1000.0, plain.ms / 1000.0, double(with.ms) / double(std::max<qint64>(1, plain.ms)));
     }
     if (nginx.state() != QProcess::NotRunning) {
         nginx.terminate();

@@ -66,7 +66,7 @@ void SqlDataSource::first()
 
 void SqlDataSource::next()
 {
-    if (!m_open || m_eof)
+    if (!m_open || eof())
         return;
     m_open->moved = true;
     ++m_recordNo;
@@ -75,7 +75,7 @@ void SqlDataSource::next()
 
 QString SqlDataSource::value(const QString &field) const
 {
-    if (!m_open || m_eof)
+    if (!m_open || eof())
         return {};
     auto it = m_open->columns.constFind(field);
     if (it == m_open->columns.constEnd())

@@ -43,10 +43,13 @@ public:
                   db::ConnectionOptions options = {});
     ~SqlDataSource() override;
 
+    // At most this many records (the first ones); -1: all.
+    void setRecordLimit(int limit) { m_limit = limit; }
+
     void open() override;
     void close() override;
     void first() override;
-    bool eof() const override { return m_eof; }
+    bool eof() const override { return m_eof || (m_limit >= 0 && m_recordNo >= m_limit); }
     void next() override;
     int recordNo() const override { return m_recordNo; }
     QString value(const QString &field) const override;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<Open> m_open;
     bool m_eof = true;
     int m_recordNo = 0;
+    int m_limit = -1;
 };
 
 // A fixed number of records; values come from a provider (may be empty, in which

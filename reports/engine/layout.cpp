@@ -176,6 +176,8 @@ private:
         }
 
         m_pageOfReportPage = 0;
+        const int pagesBefore = m_out->pageCount(), numberBefore = m_pageNo;
+        m_records = 0;
         m_titles = titles;
         m_titlesPrinted = false;
         startPage();
@@ -199,6 +201,10 @@ private:
             }
         }
         finishPage();
+        if (!page.printIfEmpty && m_records == 0) {
+            m_out->truncatePages(pagesBefore);
+            m_pageNo = numberBefore;
+        }
     }
 
     void printMaster(const Band &band)
@@ -227,10 +233,12 @@ private:
         if (!source) {
             m_line = 1;
             printBand(band);
+            ++m_records;
         } else {
             for (; !source->eof(); source->next()) {
                 m_line = source->recordNo() + 1;
                 printBand(band);
+                ++m_records;
             }
         }
         m_activeHeader = nullptr;
@@ -625,6 +633,7 @@ private:
     double m_y = 0, m_bodyTop = 0, m_bottomLimit = 0;
     bool m_pageHasBody = false;
     qint64 m_bytes = 0;
+    int m_records = 0;   // data band prints of the current report page
 };
 
 bool usesLateTokens(const Report &report)

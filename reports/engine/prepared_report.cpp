@@ -70,6 +70,14 @@ void PreparedReport::setAnchor(const QString &name, AnchorTarget target)
     m_anchors.emplace(name, target);   // the first print wins
 }
 
+void PreparedReport::truncatePages(int count)
+{
+    if (count < 0 || count >= pageCount())
+        return;
+    m_pages.resize(size_t(count));
+    std::erase_if(m_anchors, [count](const auto &entry) { return entry.second.page >= count; });
+}
+
 qint64 PreparedReport::approximateBytes() const
 {
     qint64 bytes = 0;

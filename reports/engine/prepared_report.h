@@ -134,6 +134,8 @@ public:
     int addRuns(std::vector<TextRun> runs);
     int internLink(const Hyperlink &link);
     void setAnchor(const QString &name, AnchorTarget target);
+    // Drops the pages from `count` on, with the anchors printed on them.
+    void truncatePages(int count);
 
     // Rough bytes held, for the memory limit and the benchmark.
     qint64 approximateBytes() const;

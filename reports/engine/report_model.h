@@ -274,6 +274,8 @@ public:
     double paperWidthMm = 210, paperHeightMm = 297;
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;   // mm
     bool titleBeforeHeader = true;
+    // Off: the page's output is left out when none of its data bands got a record.
+    bool printIfEmpty = true;
 
     // The page in report units, as builders compute widths from it.
     double width() const { return paperWidthMm * kUnitsPerMm; }

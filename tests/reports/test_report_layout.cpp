@@ -162,6 +162,31 @@ TEST(ReportLayout, BandThatDoesNotFitMovesWholeAndStartNewPageBeginsAFreshPage)
     EXPECT_EQ(prepared->page(2).items.at(0).text, QStringLiteral("band 3"));
 }
 
+TEST(ReportLayout, PageWithoutRecordsIsLeftOutUnlessItPrintsWhenEmpty)
+{
+    Report report;
+    for (int i = 0; i < 3; ++i) {
+        ReportPage *page = report.addPage();
+        page->printIfEmpty = i != 1;
+        Band *title = page->addBand(BandKind::ReportTitle);
+        title->height = 20;
+        MemoObject *memo = title->addMemo();
+        memo->text = QStringLiteral("title %1 on [PAGE] of [TOTALPAGES]").arg(i);
+        memo->setBounds(0, 0, 300, 18);
+        memo->anchor = QStringLiteral("T%1").arg(i);
+        Band *rows = page->addBand(BandKind::MasterData);
+        rows->top = 30;
+        rows->height = 20;
+        rows->dataSet = report.addDataSource<CountedDataSource>(QStringLiteral("R%1").arg(i), i == 2 ? 2 : 0);
+    }
+    const auto prepared = prepare(report);
+    ASSERT_EQ(prepared->pageCount(), 2);
+    EXPECT_EQ(prepared->page(0).items.at(0).text, QStringLiteral("title 0 on 1 of 2"));
+    EXPECT_EQ(prepared->page(1).items.at(0).text, QStringLiteral("title 2 on 2 of 2"));
+    EXPECT_EQ(prepared->anchors().count(QStringLiteral("T1")), 0u);
+    EXPECT_EQ(prepared->anchors().at(QStringLiteral("T2")).page, 1);
+}
+
 TEST(ReportLayout, ChartTallerThanItsBandGrowsTheBand)
 {
     Report report;
@@ -342,6 +367,13 @@ TEST(ReportLayout, SqlSourceReadsItsOwnSnapshotAndDatabaseErrorsFailThePreparati
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[0]->text, QStringLiteral("https://h/3"));
     EXPECT_EQ(texts[4]->text, QStringLiteral("https://h/5"));
+
+    // a profile's row limit for the view: the first rows only
+    static_cast<SqlDataSource *>(band->dataSet)->setRecordLimit(2);
+    const auto limited = prepare(report);
+    const auto first = textsOf(*limited, 0, BandKind::MasterData);
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[2]->text, QStringLiteral("https://h/4"));
 
     Report broken;
     Band *b = broken.addPage()->addBand(BandKind::MasterData);

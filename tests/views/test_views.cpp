@@ -12,6 +12,9 @@
 #include "views/view_texts.h"
 
 #include <QAbstractItemModelTester>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QValueAxis>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -521,4 +525,66 @@ TEST_F(ViewsOnFixture, NumbersAndDatesFollowTheInterfaceLanguage)
         // The colour rules and the URL commands still read the stored value.
         EXPECT_TRUE(dispatcher->AV2DBGrid->model()->rawText(0, 1).startsWith("2024-03-01"));
     }
+}
+
+TEST_F(ViewsOnFixture, RobotsListsShareTheGridsWidth)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avRobotsTxtDISALLOWStatements));
+    TResultGrid *grid = dispatcher->AV2DBGrid;
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    QTableView *t = grid->table();
+    const int width = t->viewport()->width();
+    EXPECT_EQ(t->columnWidth(0), width / 2);
+    EXPECT_EQ(t->columnWidth(1), width / 2);
+    // Other lists keep their fixed and fitted widths.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode400To499));
+    EXPECT_EQ(t->columnWidth(1), 130);
+}
+
+// The summary chart: labels wrapped to stay whole and different, values above the bars
+// inside the value range, the value axis in round steps.
+TEST_F(ViewsOnFixture, SummaryChartLabelsStayWholeAndTheAxisStepsAreRound)
+{
+    crawler->FGlobalAnalysisData.FHTTP2URLS = 2968;
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode));
+    TSummaryChart *chart = dispatcher->AV1SummaryChart;
+    chart->resize(900, 300);
+    QCoreApplication::processEvents();
+    auto *x = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
+    auto *y = qobject_cast<QValueAxis *>(chart->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(x && y);
+    const QStringList labels = x->categories();
+    ASSERT_EQ(labels.size(), 6);
+    const QFontMetrics fm(x->labelsFont());
+    const int slot = int(chart->chart()->plotArea().width()) / 6;
+    for (const QString &l : labels) {
+        EXPECT_FALSE(l.contains(QChar(0x2026))) << l.toStdString();
+        for (const QString &line : l.split(QStringLiteral("<br>")))
+            EXPECT_LT(fm.horizontalAdvance(line), slot) << l.toStdString();
+    }
+    EXPECT_TRUE(labels[1].endsWith(QStringLiteral("<br>2XX"))) << labels.join(" | ").toStdString();
+    // 2968 with room for its value: 0 to 4000 in steps of 1000.
+    EXPECT_EQ(y->min(), 0);
+    EXPECT_EQ(y->max(), 4000);
+    EXPECT_EQ(y->tickCount(), 5);
+    EXPECT_GT(y->max(), 2968 * 1.1);
+}
+
+TEST(SummaryChart, ValueAxisStepsAreRound)
+{
+    struct Case { double top, max, step; };
+    const Case cases[] = {
+        {0, 1, 1}, {1, 2, 1}, {3, 4, 1}, {13, 15, 5}, {742, 1000, 200}, {2227, 2500, 500}, {2968, 4000, 1000},
+        {100000, 120000, 20000},
+    };
+    for (const Case &c : cases) {
+        const ValueAxisSteps a = niceValueAxis(c.top);
+        EXPECT_EQ(a.max, c.max) << c.top;
+        EXPECT_EQ(a.step, c.step) << c.top;
+        EXPECT_EQ(a.tickCount, int(c.max / c.step) + 1) << c.top;
+    }
+    const QFont f;
+    const QFontMetrics fm(f);
+    EXPECT_EQ(wrapChartLabel(QStringLiteral("a <b> c"), fm, 1), "a<br>&lt;b&gt;<br>c");
+    EXPECT_EQ(wrapChartLabel(QStringLiteral("short"), fm, 1000), "short");
 }

@@ -36,6 +36,9 @@ int main(int argc, char **argv)
     crawler.FSaveExtImageInfoInDB = true;
     auto &g = crawler.FGlobalAnalysisData;
     g.FHTTP1URLS = 1; g.FHTTP2URLS = 8; g.FHTTP3URLS = 1; g.FHTTP4URLS = 1; g.FHTTP5URLS = 1; g.FHTTP9URLS = 1;
+    if (args.contains(QLatin1String("large"))) {   // counts of a big crawl, for the chart's axis
+        g.FHTTP2URLS = 2968; g.FHTTP3URLS = 412; g.FHTTP4URLS = 57; g.FHTTP5URLS = 3;
+    }
     g.FINTERNALURLS = 12; g.FEXTERNALURLS = 1; g.FURLSWITHOUTLINKS = 9; g.FURLSWITHINTERNALLINKS = 2;
     g.FURLSWITHEXTERNALLINKS = 1; g.FURLSWITHINTERNALANDEXTERNALLINKS = 1;
     crawler.FProgressData.FAdded = 14;
