@@ -36,6 +36,8 @@ class NotificationChannels;
 class SecretStore;
 class TDashboardPage;
 class TReportProfile;
+class TfrmReportProfileManager;
+struct ProfileManagerPrompts;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
 class TToDoListPage;
@@ -59,6 +61,10 @@ struct MainWindowOptions
     std::shared_ptr<NotificationChannels> notifications; // default: alert, box, sound, desktop
     std::shared_ptr<SecretStore> secrets;      // default: the desktop keyring
     std::function<bool()> isOnline;            // default: IsOnline()
+    // Tests: adjust the profile manager's prompts, and run the manager in place of its
+    // modal showing (the window is freed when this returns).
+    std::function<void(ProfileManagerPrompts &)> profileManagerPrompts;
+    std::function<void(TfrmReportProfileManager &)> profileManagerShown;
     QSize screenSize;                          // default: the primary screen
     QString preCheckCaFile;                    // extra CAs for the pre-check (tests)
     // Hands an address or a folder to the desktop; false when nothing handles it.
@@ -293,6 +299,9 @@ private:
     // The start command's steps after the checks.
     void beginCrawl(const QString &address);
     void stopCrawlAsFinished();
+    // Stops the crawl as the stop command does when the disk or memory runs short,
+    // and tells the user; true when it did.
+    bool stopCrawlIfShortOfResources();
     void prepareProgressGrid();
     void closeResultDatabase();
     void notifyCrawlEnd();

@@ -286,6 +286,22 @@ void TfrmOvelmark::AddItemMessageReceiver(const WindowMessageEvent &msg)
 void TfrmOvelmark::ProgressMessageReceiver(const WindowMessageEvent &)
 {
     DisplayProgress();
+    stopCrawlIfShortOfResources();
+}
+
+bool TfrmOvelmark::stopCrawlIfShortOfResources()
+{
+    if (!DomainCrawler || DomainCrawler->FStatus != 1)
+        return false;
+    const TResourceShortage shortage = DomainCrawler->CheckResourcesWhileRunning();
+    if (shortage == TResourceShortage::None)
+        return false;
+    // As the stop command, then say why: the file is closed and valid.
+    acStopProcessingExecute();
+    dialogs().information(this, ResourceShortageText(shortage, ApplicationSettings
+                                                                   ? ApplicationSettings->FCurrentLanguageID
+                                                                   : lIdEnglish));
+    return true;
 }
 
 void TfrmOvelmark::AnalysisStartMessageReceiver(const WindowMessageEvent &)
@@ -297,6 +313,8 @@ void TfrmOvelmark::AnalysisStartMessageReceiver(const WindowMessageEvent &)
 void TfrmOvelmark::CheckIfThreadingIsDoneMessageReceiver(const WindowMessageEvent &)
 {
     if (!DomainCrawler || DomainCrawler->FStatus != 1)
+        return;
+    if (stopCrawlIfShortOfResources())
         return;
     // The item limit, or more than one hundred idle checks (everything added analysed,
     // no worker busy) since the last added URL; the crawl engine's headless driver

@@ -72,7 +72,7 @@ void TfrmOvelmark::UpdateButtons()
     // 1: controls that re-measure themselves.
     if (cbReportTemplate2 && cbReportTemplate && cbReportTemplate2->count() > cbReportTemplate->currentIndex())
         cbReportTemplate2->setCurrentIndex(cbReportTemplate->currentIndex());
-    // HOOK(views): re-wrap memoContent and SourceEditor; repaint the detail list headers.
+    // The detail view's editors wrap at their width and its list headers repaint by themselves.
 
     // 2: online rule.
     const bool online = m_options.isOnline();

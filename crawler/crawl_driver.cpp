@@ -53,11 +53,17 @@ bool TCrawlDriver::event(QEvent *e)
         break;
     case WM_PROGRESS:
         ++m_progress;
+        if (m_crawler.CheckResourcesWhileRunning() != TResourceShortage::None)
+            Cancel();
         break;
     case WM_CHECKIFTHREADINGISDONE: {
         ++m_passes;
         if (OnPass)
             OnPass();
+        if (m_crawler.CheckResourcesWhileRunning() != TResourceShortage::None) {
+            Cancel();
+            break;
+        }
         TEndRuleInput in;
         in.Status = m_crawler.FStatus.load();
         in.MaxAnalysisItems = m_crawler.FMaxAnalysisItems;

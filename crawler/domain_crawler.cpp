@@ -146,6 +146,8 @@ void TDomainCrawler::Reset(bool resetnotanalysedurls, const TCrawlSettings &s)
     if (resetnotanalysedurls)
         FNotAnalysedItemsInDB = 0;
     ThreadingDoneCounter = 0;
+    FResourceShortage = TResourceShortage::None;
+    m_resourceCheck.invalidate();
     // 4
     {
         std::lock_guard guard(ResultURLDictionaryLock);

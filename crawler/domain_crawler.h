@@ -5,6 +5,7 @@
 #include "crawler/crawl_settings.h"
 #include "crawler/crawl_types.h"
 #include "crawler/crawl_run_settings.h"
+#include "crawler/resource_guard.h"
 #include "crawler/service_settings.h"
 #include "crawler/url_dictionary.h"
 #include "platform/messages/window_messages.h"
@@ -241,6 +242,13 @@ public:
     // Ends the running crawl and writes its end results. A second call while a stop
     // is under way returns at once.
     void Stop();
+    // While a crawl runs, at most every half second: whether the disk of the results
+    // folder or the memory runs short. A shortage is kept in FResourceShortage; the
+    // caller then stops the crawl as its stop command does and tells the user.
+    TResourceShortage CheckResourcesWhileRunning();
+    TResourceLimits FResourceLimits;
+    TResourceShortage FResourceShortage = TResourceShortage::None;
+    QElapsedTimer m_resourceCheck;
     // A domain-only analysis: the domain worker alone on FAnalyseURL, with its own
     // result database and (FLOGMode = 1) log; returns when it has ended and posts
     // WM_DOMAINANALYSISSTART and WM_DOMAINANALYSISSTOP. Sets FOnlyDomainAnalysis, so

@@ -207,6 +207,23 @@ void TDomainCrawler::Start()
     FInit = false;
 }
 
+TResourceShortage TDomainCrawler::CheckResourcesWhileRunning()
+{
+    static constexpr qint64 kIntervalMs = 500;
+    if (FStatus != 1 || FInit || FResultDataBaseFileName.isEmpty())
+        return TResourceShortage::None;
+    if (m_resourceCheck.isValid() && m_resourceCheck.elapsed() < kIntervalMs)
+        return TResourceShortage::None;
+    m_resourceCheck.start();
+    const TResourceShortage shortage = CheckResources(QFileInfo(FResultDataBaseFileName).absolutePath(), FResourceLimits);
+    if (shortage != TResourceShortage::None) {
+        FResourceShortage = shortage;
+        Log(TLogKind::Connection, QStringLiteral("CoreEngine - the crawl is stopped: ") +
+                                      ResourceShortageText(shortage, lIdEnglish));
+    }
+    return shortage;
+}
+
 void TDomainCrawler::Stop()
 {
     if (FStatus == 2)

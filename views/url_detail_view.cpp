@@ -236,9 +236,14 @@ void TURLDetailView::buildPages()
         for (const auto &[caption, value] : rows) {
             auto *c = new QLabel(box);
             c->setObjectName(QLatin1String(caption));
-            grid->addWidget(c, r, 0, Qt::AlignTop);
             const QString valueName = QLatin1String(value);
-            if (valueName.startsWith(QLatin1String("ed"))) {
+            // A caption without a value heads the rows after it.
+            grid->addWidget(c, r, 0, 1, valueName.isEmpty() ? 2 : 1, Qt::AlignTop);
+            if (valueName.isEmpty()) {
+                QFont bold = c->font();
+                bold.setBold(true);
+                c->setFont(bold);
+            } else if (valueName.startsWith(QLatin1String("ed"))) {
                 auto *e = new QLineEdit(box);
                 e->setObjectName(valueName);
                 e->setReadOnly(true);
@@ -461,6 +466,7 @@ void TURLDetailView::buildPages()
                {"lblSiteDescriptionTagText", "edDescriptionTag"},
                {"lblSiteDescriptionTagOccurrencies", "lblSiteDescriptionTagOccurrenciesCount"},
                {"lblSiteDescriptionTagLength", "lblSiteDescriptionTagLengthCount"},
+               {"lblSiteKeywordsTagText", ""},
                {"lblSiteKeywordsTagOccurrencies", "lblSiteKeywordsTagOccurrenciesCount"},
                {"lblSiteKeywordsTagCount", "lblSiteKeywordsTagCountText"},
                {"lblSiteKeywordsTagLength", "lblSiteKeywordsTagLengthCount"}});
@@ -605,8 +611,11 @@ void TURLDetailView::Retranslate()
                                   : i == kWordPageNumbers ? QStringLiteral("0..9")
                                   : i == kWordPageOther   ? DetailUIText(TextId::txtOtherWords)
                                                           : DetailUIText(TextId::txtAllWords));
-    if (m_details.found)
+    // Values with words in them (units, yes and no, states) follow as well.
+    if (m_details.found) {
+        applyFieldTexts();
         showCharts();
+    }
 }
 
 // --- the pages ----------------------------------------------------------------------
@@ -669,12 +678,9 @@ void TURLDetailView::ListColumnClick(QTreeWidget *list, int column)
         list->sortItems(ColumnToSort, SortDir == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void TURLDetailView::ShowDetails(const TURLDetails &d, const QString &analyseURL)
+void TURLDetailView::applyFieldTexts()
 {
-    ClearPages();
-    m_details = d;
-    m_analyseURL = analyseURL;
-    const QHash<QString, QString> fields = DetailFieldTexts(d, analyseURL);
+    const QHash<QString, QString> fields = DetailFieldTexts(m_details, m_analyseURL);
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         QWidget *w = control(it.key());
         if (auto *l = qobject_cast<QLabel *>(w))
@@ -685,6 +691,14 @@ void TURLDetailView::ShowDetails(const TURLDetails &d, const QString &analyseURL
         } else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
             m->setPlainText(it.value());
     }
+}
+
+void TURLDetailView::ShowDetails(const TURLDetails &d, const QString &analyseURL)
+{
+    ClearPages();
+    m_details = d;
+    m_analyseURL = analyseURL;
+    applyFieldTexts();
     tempSourceCodeSizeCount = d.number("SRCSIZE", 0);
     tempContentSizeCount = d.number("CONTSIZE", 0);
 

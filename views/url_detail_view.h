@@ -108,6 +108,7 @@ private:
         return all;
     }
     void buildPages();
+    void applyFieldTexts();
     void finishLoad(const TURLDetails &details, const QString &error);
     void fillList(const char *name, const std::vector<QStringList> &rows);
     void fillWordList(QTreeWidget *list, const std::vector<TWordCount> &words);

@@ -83,18 +83,19 @@ public:
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_preview->updateControls(); });
     }
 
-    // page cell size in pixels at the current scale
-    QSizeF pageSize() const
+    // the largest page of the report (cells are that size), in report units
+    QSizeF pageSize() const { return m_pageSize; }
+
+    void reportChanged()
     {
-        QSizeF size(794, 1123);
+        m_pageSize = QSizeF(794, 1123);
         if (const auto &report = m_preview->m_report) {
-            size = QSizeF(0, 0);
+            QSizeF size(0, 0);
             for (int i = 0; i < report->pageCount(); ++i)
                 size = size.expandedTo(QSizeF(report->page(i).width, report->page(i).height));
-            if (size.isEmpty())
-                size = QSizeF(794, 1123);
+            if (!size.isEmpty())
+                m_pageSize = size;
         }
-        return size;
     }
 
     double scale() const
@@ -153,10 +154,22 @@ public:
         viewport()->update();
     }
 
-    int pageAt(const QPoint &pos) const
+    // The pages whose row lies between the viewport's y0 and y1.
+    std::pair<int, int> pagesBetween(int y0, int y1) const
     {
         const int count = m_preview->m_report ? m_preview->m_report->pageCount() : 0;
-        for (int i = 0; i < count; ++i)
+        const int cellH = int(pageSize().height() * scale()) + kGap;
+        const int scroll = verticalScrollBar()->value();
+        const int cols = columns();
+        const int firstRow = std::max(0, (y0 + scroll - kGap) / std::max(1, cellH));
+        const int lastRow = std::max(0, (y1 + scroll) / std::max(1, cellH));
+        return {std::min(count, firstRow * cols), std::min(count, (lastRow + 1) * cols)};
+    }
+
+    int pageAt(const QPoint &pos) const
+    {
+        const auto [from, to] = pagesBetween(pos.y(), pos.y());
+        for (int i = from; i < to; ++i)
             if (pageRect(i).contains(pos))
                 return i;
         return -1;
@@ -165,10 +178,11 @@ public:
     int topPage() const
     {
         const int count = m_preview->m_report ? m_preview->m_report->pageCount() : 0;
-        for (int i = 0; i < count; ++i)
+        const auto [from, to] = pagesBetween(0, viewport()->height());
+        for (int i = from; i < to; ++i)
             if (pageRect(i).bottom() > viewport()->height() / 3)
                 return i;
-        return std::max(0, count - 1);
+        return std::max(0, std::min(from, count - 1));
     }
 
 protected:
@@ -179,10 +193,9 @@ protected:
         if (!report)
             return;
         const QRect visible = viewport()->rect();
-        for (int i = 0; i < report->pageCount(); ++i) {
+        const auto [from, to] = pagesBetween(visible.top(), visible.bottom());
+        for (int i = from; i < to; ++i) {
             const QRect r = pageRect(i);
-            if (r.top() > visible.bottom())
-                break;
             if (!r.intersects(visible))
                 continue;
             painter.fillRect(r.translated(3, 3), QColor(0, 0, 0, 60));
@@ -206,6 +219,7 @@ protected:
 
 private:
     ReportPreview *m_preview;
+    QSizeF m_pageSize = QSizeF(794, 1123);
 };
 
 ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent), m_charts(std::make_unique<QtChartDrawer>())
@@ -264,6 +278,7 @@ void ReportPreview::setReport(std::shared_ptr<const PreparedReport> report)
 {
     m_report = std::move(report);
     m_current = 0;
+    m_canvas->reportChanged();
     m_thumbModel->reset();
     m_canvas->verticalScrollBar()->setValue(0);
     relayout();

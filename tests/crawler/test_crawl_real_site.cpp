@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -413,4 +414,37 @@ TEST(CrawlRealSite, AStopDuringTheDomainPhaseEndsTheCrawlOnce)
     const auto rows = readRows(crawl.crawler.FResultDataBaseFileName);
     EXPECT_EQ(rows.size(), 1u) << "no URL worker ran";
     EXPECT_TRUE(server.requestsFor("/a").empty());
+}
+
+TEST(CrawlRealSite, AnEndlessSiteStopsBeforeTheDiskOrMemoryRunsOut)
+{
+    // Every page links to a new address: the crawl would never end by itself.
+    LoopbackServer server;
+    std::atomic<int> served{0};
+    server.fallback([&](const test::LoggedRequest &req) {
+        const int n = ++served;
+        return page("<html><title>Page " + req.query + "</title><a href=\"/calendar?day=" + QByteArray::number(n) +
+                    "\">next</a><a href=\"/calendar?week=" + QByteArray::number(n) + "\">week</a></html>");
+    });
+    struct Case
+    {
+        TResourceShortage shortage;
+        qint64 disk, memory;
+    };
+    const qint64 plenty = 0;
+    const qint64 more = std::numeric_limits<qint64>::max() / 2; // more than any machine has
+    for (const Case &c : {Case{TResourceShortage::Disk, more, plenty}, Case{TResourceShortage::Memory, plenty, more}}) {
+        SCOPED_TRACE(int(c.shortage));
+        Crawl crawl(server.url("/calendar"), 2);
+        crawl.crawler.FResourceLimits.MinFreeDiskBytes = c.disk;
+        crawl.crawler.FResourceLimits.MinFreeMemoryBytes = c.memory;
+        ASSERT_TRUE(crawl.driver.Run(30s)) << "the crawl stops by itself";
+        EXPECT_EQ(crawl.crawler.FResourceShortage, c.shortage);
+        EXPECT_TRUE(crawl.crawler.FCancelled);
+        EXPECT_FALSE(ResourceShortageText(c.shortage, lIdEnglish).isEmpty());
+        // The file is closed and whole: its end results are there.
+        const QString file = crawl.crawler.FResultDataBaseFileName;
+        EXPECT_EQ(column(file, "SELECT ANALYSISSTATUS FROM StatisticsTable"), QStringList{"1"});
+        EXPECT_FALSE(readRows(file).empty());
+    }
 }

@@ -43,9 +43,15 @@ TLogSwitches everySwitch()
 
 // The controller set up as the start command does, with every outside service of
 // the domain worker pointing at a closed loopback port.
-void setUp(TDomainCrawler &c, const QString &folder, const QString &startURL, int workers)
+void setUp(TDomainCrawler &c, const QString &folder, const QString &startURL, int workers,
+           const LoopbackServer *proxy = nullptr)
 {
     TCrawlSettings s;
+    if (proxy) {
+        s.FUseProxySettings = true;
+        s.FProxyServer = "127.0.0.1";
+        s.FProxyServerPort = proxy->port();
+    }
     s.FNumberOfThreads = workers;
     s.FHTTPConnectionRedirections = 5;
     s.FHTTPConnectionReadTimeOut = 10000;
@@ -261,6 +267,29 @@ TEST(CrawlTrace, ACrawlWithEveryLogSwitchWritesEachFamilyAndStoresTheTrace)
               gone + "#|TCS|#HEAD#|TCS|#1#|TS|#\r\n" + gone + "#|TCS|#GET#|TCS|#1#|TS|#\r\n");
     // A page without redirects has none.
     EXPECT_TRUE(traceOf(file, page).redirects.isEmpty());
+}
+
+TEST(CrawlTrace, AProxyThatAsksForCredentialsIsLoggedWithTheURL)
+{
+    // A proxy that wants credentials the crawl does not have.
+    LoopbackServer proxy;
+    proxy.fallback([](const test::LoggedRequest &) {
+        ScriptedResponse r = ScriptedResponse::text("credentials first", 407);
+        r.headers = {{"Proxy-Authenticate", "Basic realm=\"proxy\""}};
+        return r;
+    });
+    const QString start = QStringLiteral("http://127.0.0.1:9/");
+    QTemporaryDir folder;
+    TDomainCrawler c;
+    setUp(c, folder.path(), start, 1, &proxy);
+    c.FDomainAnalysisInCrawl = false;
+    TCrawlDriver driver(c);
+    ASSERT_TRUE(driver.Run(60s));
+    const QStringList log = logEntries(c.FLogFileName);
+    EXPECT_TRUE(log.contains("CoreEngine Error - SelectProxyAuthorizationHandler - " + start));
+    EXPECT_TRUE(log.contains("CoreEngine Error - ProxyAuthorizationHandler - " + start));
+    EXPECT_FALSE(log.contains("CoreEngine Error - AuthorizationHandler - " + start)) << "the server never asked";
+    EXPECT_GE(proxy.requestCount(), 1);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QListView>
+#include <QPixmap>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -136,6 +138,20 @@ TEST(ReportPreviewWidget, ThumbnailsNavigationZoomModesAndAnchorLinks)
 
     EXPECT_TRUE(preview.thumbnailsVisible());
     EXPECT_EQ(preview.thumbnailCount(), 6);
+    {   // each thumbnail is its page drawn small
+        const QListView *list = preview.findChild<QListView *>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        const QImage thumb = list->model()->data(list->model()->index(2, 0), Qt::DecorationRole).value<QPixmap>().toImage();
+        ASSERT_FALSE(thumb.isNull());
+        EXPECT_LT(thumb.width(), 200);
+        int dark = 0;
+        for (int y = 2; y < thumb.height() - 2; ++y)   // inside its grey border
+            for (int x = 2; x < thumb.width() - 2; ++x)
+                dark += qGray(thumb.pixel(x, y)) < 250;
+        EXPECT_GT(dark, 10);
+        EXPECT_EQ(list->model()->data(list->model()->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
+    }
     const QSize view = preview.pageArea()->size();
 
     preview.setZoomMode(ZoomMode::Default);

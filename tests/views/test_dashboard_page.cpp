@@ -1,12 +1,16 @@
 // The dashboard and to-do list pages offscreen: labels and charts from a counter
 // fixture, the panel layout as the page is resized, the wheel, clicks and double clicks,
 // and every target of a row, chart or finding present in the analysis tree.
+#include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
 #include "analysis/analysis_view_ids.h"
+#include "crawler/domain_crawler.h"
+#include "tests/analysis/result_fixture.h"
 #include "texts/texts.h"
 #include "views/analysis_tree.h"
 #include "views/dashboard_page.h"
 #include "views/todo_page.h"
+#include "views/view_dispatcher.h"
 
 #include <QApplication>
 #include <QChart>
@@ -16,6 +20,7 @@
 #include <QPieSeries>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -242,6 +247,53 @@ TEST(DashboardTargets, EveryTargetHasANodeInTheAnalysisTree)
             EXPECT_NE(tree.findNode(d.view), nullptr) << "finding " << d.number << " " << d.view;
         }
     }
+}
+
+TEST(DashboardTargets, EveryClickOpensItsViewOnTheDesignedCrawl)
+{
+    ApplyEnglishTexts();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("designed.db"));
+    fixture::buildDesignedCrawl(file);
+    TDomainCrawler crawler;
+    crawler.FResultDataBaseFileName = file;
+    crawler.FSaveExtHTagInfoInDB = true;
+    crawler.FSaveExtImageInfoInDB = true;
+    TAnalysisDataModule module;
+    QStringList errors;
+    module.ShowMessage = [&](const QString &m) { errors << m; };
+    ViewDispatcher views(&module, &crawler);
+    views.ShowError = [&](const QString &m) { errors << m; };
+    views.ShowInformation = [&](const QString &m) { errors << m; };
+    std::unique_ptr<QWidget> area(views.createViewArea());
+    area->resize(1200, 800);
+    area->show();
+    TAnalysisObject catalogue;
+    views.LoadTree(catalogue);
+
+    TDashboardPage page;
+    page.CanOpenView = [&](int view) { return views.tvAnalysis->findNode(view) != nullptr; };
+    QObject::connect(&page, &TDashboardPage::viewRequested, &views,
+                     [&](int view) { views.ShowSelectedAnalysisView(view); });
+    page.show();
+    int opened = 0;
+    for (const DashboardPanelDef &p : DashboardPanels()) {
+        std::vector<std::pair<QWidget *, int>> targets;
+        if (p.hasChart())
+            targets.push_back({page.findChild<QChartView *>(p.chartName)->viewport(), p.chartView});
+        for (const DashboardRowDef &r : p.rows)
+            if (r.clickable())
+                targets.push_back({page.findChild<QLabel *>(r.name + QStringLiteral("Text")), r.view});
+        for (const auto &[widget, view] : targets) {
+            views.CurrentAnalysisView = -1;
+            click(widget);
+            EXPECT_EQ(views.CurrentAnalysisView, view) << p.name.toStdString() << " " << view;
+            ++opened;
+        }
+    }
+    EXPECT_GT(opened, 150);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ApplyGermanTexts();
 }
 
 TEST(ToDoPage, GroupsAndFindingsWithMarksAndADoubleClickOpensTheView)

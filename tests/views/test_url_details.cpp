@@ -564,4 +564,5 @@ TEST_F(DetailFixture, NodeClicksRefuseMissingDataAndRepeats)
     EXPECT_EQ(v.tvDetailsView->topLevelItem(0)->text(0), QStringLiteral("Linkdaten"));
     EXPECT_EQ(v.lblDetailsViewDescription->text(), texts::textIn(::lIdGerman, TextId::txtContentOfTheSelectedURL));
     EXPECT_EQ(v.WordsPager->tabText(27), texts::textIn(::lIdGerman, TextId::txtOtherWords));
+    EXPECT_EQ(h.text("lblSiteLocation"), texts::textIn(::lIdGerman, TextId::txtInternalLink));
 }
