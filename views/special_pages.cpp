@@ -206,7 +206,7 @@ SpecialPages::SpecialPages(QObject *parent) : QObject(parent), m_host(new QWidge
     mapLayout->setContentsMargins(8, 8, 8, 8);
     ServerGEOIPMap = new TServerMap(gbGEOInfoServerMap);
     mapLayout->addWidget(ServerGEOIPMap);
-    geo->addWidget(gbGEOInfoServerInfo, 0);
+    geo->addWidget(gbGEOInfoServerInfo, 0, Qt::AlignTop);
     geo->addWidget(gbGEOInfoServerMap, 1);
     m_pages[kGeo]->layout()->addWidget(GEOIpViewBackPanel);
     m_pages[kGeo]->layout()->addWidget(GEOIpViewNoItemsLabel);

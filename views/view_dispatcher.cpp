@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -400,6 +401,14 @@ void ViewDispatcher::gridProcedure(TAnalysisDataObject &view, TResultGrid *grid,
     if (m_module->ResultDBQuery.Active() && (rows.rowCount() > 0 || rows.totalRowCount() > 0)) {
         grid->show();
         grid->autoFitColumns();
+        // The robots.txt statements and the URLs they allow or exclude: the columns
+        // share the grid's width.
+        if (view.ID >= 179 && view.ID <= 182) {
+            const int n = grid->model()->columnCount();
+            const int width = grid->table()->viewport()->width();
+            for (int c = 0; c < n; ++c)
+                grid->table()->setColumnWidth(c, width / n);
+        }
         showNoItems(noItems, false);
         GridRowsChanged(grid);   // a filter kept from the same view counts in the title
     } else {

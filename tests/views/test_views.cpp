@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -524,6 +525,20 @@ TEST_F(ViewsOnFixture, NumbersAndDatesFollowTheInterfaceLanguage)
         // The colour rules and the URL commands still read the stored value.
         EXPECT_TRUE(dispatcher->AV2DBGrid->model()->rawText(0, 1).startsWith("2024-03-01"));
     }
+}
+
+TEST_F(ViewsOnFixture, RobotsListsShareTheGridsWidth)
+{
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avRobotsTxtDISALLOWStatements));
+    TResultGrid *grid = dispatcher->AV2DBGrid;
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    QTableView *t = grid->table();
+    const int width = t->viewport()->width();
+    EXPECT_EQ(t->columnWidth(0), width / 2);
+    EXPECT_EQ(t->columnWidth(1), width / 2);
+    // Other lists keep their fixed and fitted widths.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode400To499));
+    EXPECT_EQ(t->columnWidth(1), 130);
 }
 
 // The summary chart: labels wrapped to stay whole and different, values above the bars
