@@ -4,13 +4,11 @@
 
 #include "analysis/analysis_data_module.h"
 #include "crawler/domain_crawler.h"
-#include "platform/db/database.h"
 #include "views/analysis_tree.h"
 #include "views/dashboard_page.h"
 #include "views/todo_page.h"
 #include "views/view_dispatcher.h"
 
-#include <QFileInfo>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -41,22 +39,7 @@ void TfrmOvelmark::createDashboardPages()
 
 CrawlFigures TfrmOvelmark::FiguresOfOpenCrawl()
 {
-    CrawlFigures figures = TakeCrawlFigures(*DomainCrawler);
-    TAnalysisDataModule *module = AnalysisDataModule;
-    if (!module || DomainCrawler->FResultDataBaseFileName.isEmpty())
-        return figures;
-    if (module->ResultDBConnection.isOpen()) {
-        figures.domain = ReadDomainRow(module->ResultDBConnection, figures.FAnalyseURL);
-    } else if (db::isRemoteDatabaseName(DomainCrawler->FResultDataBaseFileName) ||
-               QFileInfo(DomainCrawler->FResultDataBaseFileName).isFile()) {
-        // A connection of its own, closed at once: the page keeps no lock on the file,
-        // which opening the same stored crawl again needs to check it.
-        db::Connection connection =
-            db::Connection::open(DomainCrawler->FResultDataBaseFileName, module->connectionOptions());
-        figures.domain = ReadDomainRow(connection, figures.FAnalyseURL);
-        connection.close();
-    }
-    return figures;
+    return TakeCrawlFigures(*DomainCrawler, AnalysisDataModule);
 }
 
 void TfrmOvelmark::CreateDashBoard()

@@ -1,5 +1,6 @@
 #include "views/dashboard_model.h"
 
+#include "analysis/analysis_data_module.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/url_rows.h"
 #include "platform/db/database.h"
@@ -9,6 +10,8 @@
 #include "views/table_lines.h"
 #include "views/view_texts.h"
 
+
+#include <QFileInfo>
 
 #include <cmath>
 #include <iterator>
@@ -81,6 +84,22 @@ CrawlFigures TakeCrawlFigures(TDomainCrawler &crawler)
     f.FRobotsExcludeList = count(crawler.FRobotsExcludeList);
     f.FRobotsIncludeList = count(crawler.FRobotsIncludeList);
     return f;
+}
+
+CrawlFigures TakeCrawlFigures(TDomainCrawler &crawler, TAnalysisDataModule *module)
+{
+    CrawlFigures figures = TakeCrawlFigures(crawler);
+    const QString &file = crawler.FResultDataBaseFileName;
+    if (!module || file.isEmpty())
+        return figures;
+    if (module->ResultDBConnection.isOpen()) {
+        figures.domain = ReadDomainRow(module->ResultDBConnection, figures.FAnalyseURL);
+    } else if (db::isRemoteDatabaseName(file) || QFileInfo(file).isFile()) {
+        db::Connection connection = db::Connection::open(file, module->connectionOptions());
+        figures.domain = ReadDomainRow(connection, figures.FAnalyseURL);
+        connection.close();
+    }
+    return figures;
 }
 
 std::optional<DomainRowValues> ReadDomainRow(db::Connection &connection, const QString &url)

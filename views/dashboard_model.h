@@ -18,6 +18,7 @@
 
 namespace ovl {
 
+class TAnalysisDataModule;
 class TDomainCrawler;
 namespace db {
 class Connection;
@@ -55,6 +56,11 @@ struct CrawlFigures
 
 // The controller's counters and lists, copied under their locks.
 CrawlFigures TakeCrawlFigures(TDomainCrawler &crawler);
+// The same with the domain row of the crawl's result database, read through the data
+// module's connection when it is open, else through one of its own that is closed at
+// once (a connection left open would keep the file from being checked when the same
+// stored crawl is opened again). No row without a module or an existing file.
+CrawlFigures TakeCrawlFigures(TDomainCrawler &crawler, TAnalysisDataModule *module);
 // The DomainTable row whose DOMAINURL equals url (bound as a parameter), or none.
 // Throws db::DbError when the statement fails.
 std::optional<DomainRowValues> ReadDomainRow(db::Connection &connection, const QString &url);

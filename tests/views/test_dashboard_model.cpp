@@ -2,6 +2,7 @@
 // from a counter fixture in German and English, the domain row read from a real result
 // database, the panel rectangles for one to eight columns, and the to-do findings under
 // their conditions.
+#include "analysis/analysis_data_module.h"
 #include "crawler/crawl_settings.h"
 #include "crawler/domain_crawler.h"
 #include "platform/db/database.h"
@@ -247,6 +248,37 @@ TEST(DomainRow, ReadWithTheURLBoundNeverSpliced)
     // A URL that matches no row, and one that would match every row if spliced.
     EXPECT_FALSE(ReadDomainRow(con, QStringLiteral("http://127.0.0.1/")).has_value());
     EXPECT_FALSE(ReadDomainRow(con, QStringLiteral("x' OR '1'='1")).has_value());
+}
+
+TEST(DomainRow, TheOpenCrawlsRowIsReadWithoutHoldingTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("crawl.db"));
+    fixture::createResultDatabase(file);
+    {
+        fixture::Writer w(file);
+        w.insert(QStringLiteral("DomainTable"), {{QStringLiteral("DOMAINURL"), QStringLiteral("http://127.0.0.1/")},
+                                                 {QStringLiteral("HUMANSTXT"), QStringLiteral("team")}});
+        w.commit();
+    }
+    TDomainCrawler crawler;
+    crawler.FAnalyseURL = QStringLiteral("http://127.0.0.1/");
+    crawler.FResultDataBaseFileName = file;
+    crawler.FProgressData.FAdded = 7;
+    crawler.FGlobalAnalysisData.FHTTP4URLS = 2;
+    TAnalysisDataModule module;
+    const CrawlFigures f = TakeCrawlFigures(crawler, &module);
+    EXPECT_EQ(f.FAdded, 7);
+    EXPECT_EQ(f.counter(QStringLiteral("FHTTP4URLS")), 2);
+    ASSERT_TRUE(f.domain.has_value());
+    EXPECT_EQ(f.domain->text(QStringLiteral("HUMANSTXT")), QStringLiteral("team"));
+    // Nothing stays attached: the file can be checked exclusively right away.
+    EXPECT_FALSE(module.ResultDBConnection.isOpen());
+    EXPECT_NO_THROW(db::checkDatabaseFile(file, module.connectionOptions()));
+    // A crawl whose file is gone has no domain row, and says nothing.
+    crawler.FResultDataBaseFileName = dir.filePath(QStringLiteral("gone.db"));
+    EXPECT_FALSE(TakeCrawlFigures(crawler, &module).domain.has_value());
+    EXPECT_FALSE(TakeCrawlFigures(crawler, nullptr).domain.has_value());
 }
 
 // ---- the layout ---------------------------------------------------------------------------
