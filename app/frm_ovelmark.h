@@ -36,6 +36,8 @@ class NotificationChannels;
 class SecretStore;
 class TDashboardPage;
 class TReportProfile;
+class TfrmReportProfileManager;
+struct ProfileManagerPrompts;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
 class TToDoListPage;
@@ -59,6 +61,10 @@ struct MainWindowOptions
     std::shared_ptr<NotificationChannels> notifications; // default: alert, box, sound, desktop
     std::shared_ptr<SecretStore> secrets;      // default: the desktop keyring
     std::function<bool()> isOnline;            // default: IsOnline()
+    // Tests: adjust the profile manager's prompts, and run the manager in place of its
+    // modal showing (the window is freed when this returns).
+    std::function<void(ProfileManagerPrompts &)> profileManagerPrompts;
+    std::function<void(TfrmReportProfileManager &)> profileManagerShown;
     QSize screenSize;                          // default: the primary screen
     QString preCheckCaFile;                    // extra CAs for the pre-check (tests)
     // Hands an address or a folder to the desktop; false when nothing handles it.

@@ -4,6 +4,7 @@
 
 #include "app/dialogs.h"
 #include "app/progress_windows.h"
+#include "reports/profiles/report_profile_manager.h"
 #include "reports/profiles/report_profile_store.h"
 #include "texts/texts.h"
 
@@ -86,6 +87,25 @@ void TfrmOvelmark::connectReportProfileCommands()
 
 void TfrmOvelmark::acReportProfileManagerExecute()
 {
+    if (!ReportProfiles)
+        return;
+    ProfileManagerPrompts prompts;
+    prompts.information = [this](QWidget *parent, const QString &text) { dialogs().information(parent, text); };
+    prompts.confirm = [this](QWidget *parent, const QString &title, const QString &instruction) {
+        return dialogs().taskConfirm(parent, Dialogs::TaskIcon::Warning, title, instruction, QString(), false);
+    };
+    prompts.openHelp = [this] { OpenMakerLink(QStringLiteral("acShowHelpWebsite")); };
+    if (m_options.profileManagerPrompts)
+        m_options.profileManagerPrompts(prompts);
+    TfrmReportProfileManager manager(ReportProfiles, prompts, this);
+    manager.SetMode(pwmProfileList);
+    if (m_options.profileManagerShown)
+        m_options.profileManagerShown(manager);
+    else
+        manager.exec();
+    // The manager may have switched the language.
+    SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    UpdateButtons();
 }
 
 } // namespace ovl
