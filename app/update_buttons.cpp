@@ -3,10 +3,12 @@
 #include "app/frm_ovelmark.h"
 
 #include "crawler/domain_crawler.h"
+#include "settings/global_routines.h"
 #include "views/result_grid.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -70,7 +72,7 @@ void TfrmOvelmark::UpdateButtons()
     // 1: controls that re-measure themselves.
     if (cbReportTemplate2 && cbReportTemplate && cbReportTemplate2->count() > cbReportTemplate->currentIndex())
         cbReportTemplate2->setCurrentIndex(cbReportTemplate->currentIndex());
-    // HOOK(views): re-wrap memoContent and SourceEditor; repaint the detail list headers.
+    // The detail view's editors wrap at their width and its list headers repaint by themselves.
 
     // 2: online rule.
     const bool online = m_options.isOnline();
@@ -155,6 +157,11 @@ void TfrmOvelmark::UpdateButtons()
     }
     btnGerman->setEnabled(!viewBusy());
     btnEnglish->setEnabled(!viewBusy());
+
+    // 9: the title bar names the open crawl's file.
+    const QString base = QStringLiteral("Ovelmark - Version ") + ProgramVersionText();
+    setWindowTitle(dbOpen ? base + QStringLiteral(" - ") + QFileInfo(DomainCrawler->FResultDataBaseFileName).fileName()
+                          : base);
 }
 
 } // namespace ovl

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <limits>
 #include <stdexcept>
 
 namespace ovl {
@@ -51,10 +52,23 @@ QString LocaleLongTimeFormat()
 
 QString LogStamp(const QDateTime &moment)
 {
-    const QLocale loc = QLocale::system();
+    // Every trace line carries a stamp, and a page gives dozens of lines within one
+    // second: each thread keeps the text of the last second it stamped.
+    static const QLocale loc = QLocale::system();
+    static const QString timeFormat = LocaleLongTimeFormat();
+    thread_local qint64 lastSecond = std::numeric_limits<qint64>::min();
+    thread_local QString lastStamp;
+    const qint64 second = moment.toSecsSinceEpoch();
+    const bool midnight = moment.time() == QTime(0, 0);
+    if (!midnight && second == lastSecond)
+        return lastStamp;
     QString s = loc.toString(moment.date(), QLocale::ShortFormat);
-    if (moment.time() != QTime(0, 0))
-        s += u' ' + loc.toString(moment.time(), LocaleLongTimeFormat());
+    if (!midnight)
+        s += u' ' + loc.toString(moment.time(), timeFormat);
+    if (!midnight) {
+        lastSecond = second;
+        lastStamp = s;
+    }
     return s;
 }
 

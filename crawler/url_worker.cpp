@@ -395,7 +395,8 @@ void TURLWorker::Impl::startUp()
     preparer.FParsedURLProtocol = crawler.FParsedURLProtocol;
     preparer.FStripOffParams = s.StripOffParams;
     preparer.FThreadID = w.m_systemThreadId.load();
-    if (crawler.FLOGFile.Allows(TLogKind::URLPreparation)) {
+    // Three lines per link: built only when they can reach an open log.
+    if (crawler.FLOGFile.IsOpen() && crawler.FLOGFile.Allows(TLogKind::URLPreparation)) {
         preparer.OnTrace = [this](const QString &line) { log(TLogKind::URLPreparation, line); };
         preparer.OnValidationFailed = [this](const QString &line) { log(TLogKind::URLPreparation, line); };
     }
