@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -108,8 +109,8 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
     // 1-3: the file.
     DBCheck = false;
     const bool german = ApplicationSettings->FCurrentLanguageID == lIdGerman;
-    const QString filter = german ? QStringLiteral("Analyse Datenbank Datei |*.db")
-                                  : QStringLiteral("Result database file |*.db");
+    const QString filter = german ? QStringLiteral("Analyse Datenbank Datei (*.db)")
+                                  : QStringLiteral("Result database file (*.db)");
     const QString file = dialogs().openFileName(this, filter, QStringLiteral("db"), ApplicationSettings->ResultDBFolder);
 
     // 4-8: the file must be this program's result database. A refused file leaves
@@ -200,6 +201,9 @@ void TfrmOvelmark::DataBaseLoadedMessageReceiver(const WindowMessageEvent &)
     CurrentDOmain.clear();
     CurrentAnalysisView = -1;
     if (DomainCrawler && !DomainCrawler->FResultDataBaseFileName.isEmpty()) {
+        // The address box names the site of the open crawl, not the one typed before.
+        if (!DomainCrawler->FAnalyseURL.isEmpty())
+            cbURL->setEditText(DomainCrawler->FAnalyseURL);
         tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
         if (viewHooks.ShowFirstRootView) {
             viewHooks.ShowFirstRootView();
@@ -218,10 +222,16 @@ void TfrmOvelmark::DataBaseNotLoadedMessageReceiver(const WindowMessageEvent &)
     closeStoredCrawlAfterFailure(uiText(TextId::txtTheAnalysesDatabaseCouldNotBeLoaded), false);
 }
 
-void TfrmOvelmark::DataBaseLoadingCancelledMessageReceiver(const WindowMessageEvent &)
+void TfrmOvelmark::DataBaseLoadingCancelledMessageReceiver(const WindowMessageEvent &msg)
 {
-    // The re-analysis' rebuild was cancelled: the stored crawl is closed as after a
-    // failed load, with its own words, and the work area stays on the views.
+    // The re-analysis' preparation was cancelled before anything ran: the stored crawl
+    // is untouched, so it stays open on its views, with the re-analysis still offered.
+    // Only a file that went away meanwhile closes it, as after a failed load.
+    if (DomainCrawler && !DomainCrawler->FResultDataBaseFileName.isEmpty() &&
+        QFileInfo(DomainCrawler->FResultDataBaseFileName).isFile()) {
+        DataBaseLoadedMessageReceiver(msg);
+        return;
+    }
     closeStoredCrawlAfterFailure(uiText(TextId::txtTheReloadingOfTheAnalysisDatabseHaseBeen), true);
 }
 

@@ -3,10 +3,12 @@
 #include "app/frm_ovelmark.h"
 
 #include "crawler/domain_crawler.h"
+#include "settings/global_routines.h"
 #include "views/result_grid.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -155,6 +157,11 @@ void TfrmOvelmark::UpdateButtons()
     }
     btnGerman->setEnabled(!viewBusy());
     btnEnglish->setEnabled(!viewBusy());
+
+    // 9: the title bar names the open crawl's file.
+    const QString base = QStringLiteral("Ovelmark - Version ") + ProgramVersionText();
+    setWindowTitle(dbOpen ? base + QStringLiteral(" - ") + QFileInfo(DomainCrawler->FResultDataBaseFileName).fileName()
+                          : base);
 }
 
 } // namespace ovl

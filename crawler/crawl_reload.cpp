@@ -103,6 +103,34 @@ bool isOwnTrigger(const QString &name, const QString &relation, QString source)
 
 } // namespace
 
+void RepairStoredCrawl(const QString &DatabaseFilename)
+{
+    // A crawl that ended without its stop (the program was killed) leaves rows that
+    // point at URL rows never committed, and the ID generator where the file was made.
+    db::ConnectionOptions options;
+    options.noDatabaseTriggers = true;
+    db::Connection con = db::Connection::open(DatabaseFilename, options);
+    con.executeAutoCommit(QStringLiteral("DELETE FROM ParentURLTable P WHERE NOT EXISTS (SELECT 1 FROM URLTable U "
+                                         "WHERE U.ID = P.URLID) OR NOT EXISTS (SELECT 1 FROM URLTable U WHERE U.ID = P.PID)"));
+    for (const char *table : {"ATagDetailTable", "IMGTagDetailTable", "HTagDetailTable", "MetaTagDetailTable",
+                              "LinkTagDetailTable"})
+        con.executeAutoCommit(
+            QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS (SELECT 1 FROM URLTable U WHERE U.ID = D.ID)")
+                .arg(QLatin1String(table)));
+    db::Transaction read(con, readTransaction());
+    db::Query q(con, QStringLiteral("SELECT COALESCE(MAX(ID), 0), GEN_ID(genID, 0) FROM URLTable"));
+    q.execute(read);
+    qint64 lastID = 0, generator = 0;
+    if (q.next()) {
+        lastID = q.getInt64(0);
+        generator = q.getInt64(1);
+    }
+    read.commit();
+    if (generator < lastID)
+        con.executeDdl(QStringLiteral("SET GENERATOR genID TO %1").arg(lastID));
+    con.close();
+}
+
 TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename)
 {
     TStoredCrawlCheckResult out;
@@ -182,6 +210,13 @@ void ReloadDatabase(TDomainCrawler &c, const QString &DatabaseFilename)
             throw std::runtime_error("the file holds no crawl");
         // 4.
         c.FResultDataBaseFileName = DatabaseFilename;
+        try {
+            RepairStoredCrawl(DatabaseFilename);
+        } catch (const std::exception &e) {
+            // A file that cannot be written (a read-only copy) is shown as it is.
+            c.Log(TLogKind::DatabaseUpdate,
+                  QStringLiteral("CoreEngine Error - the stored crawl could not be repaired: ") + QString::fromUtf8(e.what()));
+        }
         // 5.
         const qint32 urls = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable"));
         const qint32 analysed = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable WHERE STATUS = 2"));

@@ -33,9 +33,15 @@ struct TStoredCrawlCheckResult
 // but the URL table's own ID trigger.
 TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename);
 
+// Mends what a crawl that ended without its stop leaves behind: link and detail rows
+// of URL rows that were never committed go, and the ID generator is moved past the
+// last URL row, so that a re-analysis never hands out an ID again. Throws DbError.
+void RepairStoredCrawl(const QString &DatabaseFilename);
+
 // Reads the stored crawl into the controller (which Reset(false) has prepared) and
 // posts WM_DATABASELOADED or WM_DATABASENOTLOADED to its FFormHandle. Runs on the
-// user-interface thread while no crawl thread exists; writes nothing into the file.
+// user-interface thread while no crawl thread exists; writes nothing into the file
+// but the repair above.
 void ReloadDatabase(TDomainCrawler &crawler, const QString &DatabaseFilename);
 
 } // namespace ovl

@@ -39,10 +39,11 @@ public:
                      const QString &content, bool yesNo) override;
     QString openFileName(QWidget *, const QString &filter, const QString &defaultSuffix,
                          const QString &initialFolder) override;
-    QString saveFileName(QWidget *, const QString &title, const QString &, const QString &,
+    QString saveFileName(QWidget *, const QString &title, const QString &filter, const QString &,
                          const QString &) override
     {
         saveTitles << title;
+        saveFilters << filter;
         if (saveNames.empty())
             return {};
         const QString name = saveNames.front();
@@ -72,7 +73,7 @@ public:
     std::deque<QString> fileNames;    // empty: the file dialog is cancelled
     QStringList fileFilters, fileFolders;
     std::deque<QString> saveNames;    // empty: the save dialog is cancelled
-    QStringList saveTitles;
+    QStringList saveTitles, saveFilters;
 };
 
 // Records what each notification channel was asked to show; the message box goes

@@ -13,6 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,10 +71,14 @@ struct StoredCrawlFixture : ::testing::Test
 TEST_F(StoredCrawlFixture, AGoodFileOpensOnItsDashboardWithoutAQuestion)
 {
     const QString file = makeStoredCrawl(dir, Start, 5, 5);
+    f.window->cbURL->setEditText(QStringLiteral("http://typed-before.example/"));
     open(file);
     EXPECT_TRUE(f.window->DBCheck);
     EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, file);
     EXPECT_EQ(DomainCrawler->FAnalyseURL, Start);
+    // The address box and the title bar name the open crawl.
+    EXPECT_EQ(f.window->cbURL->currentText(), Start);
+    EXPECT_TRUE(f.window->windowTitle().endsWith(QStringLiteral(" - stored.db"))) << f.window->windowTitle().toStdString();
     EXPECT_EQ(ApplicationSettings->FAppMode, amIdle);
     EXPECT_EQ(f.window->tbpAnalyserPager->currentWidget(), f.window->pWebSiteStructure);
     EXPECT_EQ(f.window->AnalysisPager->currentWidget(), f.window->pDashboard);
@@ -82,7 +90,7 @@ TEST_F(StoredCrawlFixture, AGoodFileOpensOnItsDashboardWithoutAQuestion)
     // The dialog offered the results folder and result files.
     ASSERT_EQ(f.dialogs->fileFolders.size(), 1);
     EXPECT_EQ(f.dialogs->fileFolders[0], ApplicationSettings->ResultDBFolder);
-    EXPECT_EQ(f.dialogs->fileFilters[0], QStringLiteral("Analyse Datenbank Datei |*.db"));
+    EXPECT_EQ(f.dialogs->fileFilters[0], QStringLiteral("Analyse Datenbank Datei (*.db)"));
 }
 
 // Each refused file gives the invalid-file message and leaves the crawl that was
@@ -190,6 +198,7 @@ TEST_F(StoredCrawlFixture, ClosingReturnsToTheWelcomePageWithEmptyGrids)
     EXPECT_EQ(f.window->tbpMainPager->currentWidget(), f.window->pStart);
     EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 0);
     EXPECT_FALSE(f.window->action(QStringLiteral("acCloseDB"))->isEnabled());
+    EXPECT_FALSE(f.window->windowTitle().contains(QStringLiteral("stored.db")));
 }
 
 TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelled)
@@ -258,6 +267,14 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
     EXPECT_EQ(DomainCrawler->FStatus.load(), 0);
     EXPECT_FALSE(DomainCrawler->FReanalysed);
     EXPECT_TRUE(DomainCrawler->URLWorkerThreadPool.empty());
+    // The stored crawl stays open and usable, the re-analysis still on offer.
+    EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, file);
+    EXPECT_EQ(f.window->tbpAnalyserPager->currentWidget(), f.window->pWebSiteStructure);
+    EXPECT_TRUE(f.window->isButtonShown(f.window->btnReanalyse));
+    f.dialogs->messages.clear();
+    ASSERT_TRUE(f.window->ShowSelectedAnalysisView(avURLList));
+    EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 8);   // the analysed URLs
+    EXPECT_TRUE(f.dialogs->messages.isEmpty()) << f.dialogs->messages.join('\n').toStdString();
 }
 
 // Requests that come through the message pump of a view being built: the close waits
@@ -290,4 +307,33 @@ TEST_F(StoredCrawlFixture, RequestsDuringAViewBuildWaitOrAreRefused)
     EXPECT_EQ(AnalysisDataModule, nullptr);
     EXPECT_EQ(DomainCrawler, nullptr);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The filter of every file dialog, read by Qt's own file dialog, lists a matching file
+// in both languages.
+TEST_F(StoredCrawlFixture, EveryFileDialogFilterListsAMatchingFile)
+{
+    for (TLanguageID language : {lIdGerman, lIdEnglish}) {
+        f.window->SetLanguage(language);
+        f.dialogs->fileFilters.clear();
+        f.window->action(QStringLiteral("acLoadAnalyseDB"))->trigger();   // cancelled: only the filter counts
+        ASSERT_EQ(f.dialogs->fileFilters.size(), 1);
+        struct Dialog
+        {
+            QString filter;
+            QString matching;
+        };
+        std::vector<Dialog> dialogs = {{f.dialogs->fileFilters[0], QStringLiteral("crawl.db")}};
+        for (const QString &s : f.dialogs->saveFilters)
+            dialogs.push_back({s, QStringLiteral("picture.png")});
+        for (const Dialog &d : dialogs) {
+            SCOPED_TRACE(d.filter.toStdString());
+            QFileDialog dlg(nullptr, QString(), dir.path(), d.filter);
+            dlg.setOption(QFileDialog::DontUseNativeDialog);
+            auto *model = dlg.findChild<QFileSystemModel *>();
+            ASSERT_NE(model, nullptr);
+            EXPECT_TRUE(QDir::match(model->nameFilters(), d.matching)) << model->nameFilters().join(';').toStdString();
+            EXPECT_FALSE(QDir::match(model->nameFilters(), QStringLiteral("notes.txt")));
+        }
+    }
 }

@@ -178,3 +178,46 @@ TEST(CrawlReload, NoCrawlInTheFileOnlyPostsNotLoaded)
     ReloadDatabase(c, dir.filePath(QStringLiteral("absent.db")));
     EXPECT_EQ(window.take(), std::vector<int>{WM_DATABASENOTLOADED});
 }
+
+TEST(CrawlReload, AFileLeftByAKilledCrawlIsRepaired)
+{
+    QTemporaryDir dir;
+    const QString file = test::makeStoredCrawl(dir, Start, 120, 100);
+    {
+        // What a kill leaves: link and detail rows of URL rows never committed, and the
+        // generator where the file was made.
+        db::ConnectionOptions owner;
+        owner.user = TCrawlSettings{}.ResultDBUserName;
+        db::Connection con = db::Connection::open(file, owner);
+        for (const char *sql : {"INSERT INTO ParentURLTable (PID, URLID) VALUES (1, 2)",
+                                "INSERT INTO ParentURLTable (PID, URLID) VALUES (1, 500)",
+                                "INSERT INTO ParentURLTable (PID, URLID) VALUES (501, 3)",
+                                "INSERT INTO HTagDetailTable (ID, HTAGURL, HTYPE) VALUES (2, 'kept', 'H1')",
+                                "INSERT INTO HTagDetailTable (ID, HTAGURL, HTYPE) VALUES (502, 'orphan', 'H1')"})
+            con.executeAutoCommit(QString::fromLatin1(sql));
+        con.executeDdl(QStringLiteral("SET GENERATOR genID TO 1"));
+        con.close();
+    }
+    MessageLog window;
+    TDomainCrawler c;
+    c.Reset(false, currentSettings());
+    c.FFormHandle = window.handle();
+    ReloadDatabase(c, file);
+    EXPECT_EQ(window.take(), std::vector<int>{WM_DATABASELOADED});
+
+    db::Connection con = db::Connection::open(file);
+    db::Transaction tx(con);
+    auto values = [&](const char *sql) {
+        QStringList out;
+        db::Query q(con, QString::fromLatin1(sql));
+        q.execute(tx);
+        while (q.next())
+            out << q.getString(0);
+        return out;
+    };
+    EXPECT_EQ(values("SELECT PID || '>' || URLID FROM ParentURLTable"), QStringList{"1>2"});
+    EXPECT_EQ(values("SELECT HTAGURL FROM HTagDetailTable"), QStringList{"kept"});
+    EXPECT_EQ(values("SELECT GEN_ID(genID, 0) FROM RDB$DATABASE"), QStringList{"120"});
+    // A new row gets an ID of its own.
+    EXPECT_EQ(values("SELECT GEN_ID(genID, 1) FROM RDB$DATABASE"), QStringList{"121"});
+}
