@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -264,6 +265,13 @@ void TfrmReportProfileManager::createToolbars()
     tbSetLimits->addWidget(cbLimit);
     acSetSelectedLimit = act(tbSetLimits, "acSetSelectedLimit", TextId::txtSetLimit);
     l->addStretch(1);
+    const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
+        {acAddProfile, QStyle::SP_FileDialogNewFolder}, {acEditProfile, QStyle::SP_FileDialogDetailedView},
+        {acCopyProfile, QStyle::SP_FileDialogContentsView}, {acDeleteProfile, QStyle::SP_TrashIcon},
+        {acSelectAll, QStyle::SP_DialogYesButton}, {acInvertSelection, QStyle::SP_BrowserReload},
+        {acDeselectAll, QStyle::SP_DialogNoButton}, {acSetSelectedLimit, QStyle::SP_DialogApplyButton}};
+    for (const auto &[a, icon] : icons)
+        a->setIcon(style()->standardIcon(icon));
     acLoadLogo = new QAction(this);
     acLoadLogo->setObjectName(QStringLiteral("acLoadLogo"));
     acLoadLogo->setProperty(kTextIdProperty, int(TextId::txtChooseLogoImage));
@@ -385,8 +393,11 @@ void TfrmReportProfileManager::createGeneralPage()
                                                TextId::txtShowCreatorAddressOnIntroPage);
     cbShowCustomerAdressOnIntroPage = captioned(named(new QCheckBox(options), "cbShowCustomerAdressOnIntroPage"),
                                                 TextId::txtShowCustomerAddressOnIntroPage);
-    for (QCheckBox *c : {cbShowCustomerAdressOnCoverPage, cbShowCreatorAdressOnIntroPage, cbShowCustomerAdressOnIntroPage})
+    // Defaults leave these alone: a new window starts them as a new profile has them.
+    for (QCheckBox *c : {cbShowCustomerAdressOnCoverPage, cbShowCreatorAdressOnIntroPage, cbShowCustomerAdressOnIntroPage}) {
+        c->setChecked(true);
         ol->addWidget(c);
+    }
     ol->addStretch(1);
     tbAdresses->addTab(options, QString());
 

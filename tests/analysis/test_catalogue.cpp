@@ -129,8 +129,11 @@ TEST(AnalysisCatalogue, StatementsAreBuiltAsTheRowsGiveThem)
 
     const TAnalysisDataObject &dup = tree.view(avDuplicateH1Tags);
     EXPECT_EQ(dup.DefaultSQLExec,
-              "SELECT ID,HTAGURL,HCONTENT,HSIZE,COUNT(HCONTENT) AS NumOccs,HTTPSTATUS,MIMETYPE FROM HTagDetailTable "
-              "WHERE HTYPE = 'H1' GROUP BY ID,HCONTENT,HTAGURL,HSIZE,HTTPSTATUS,MIMETYPE HAVING ( COUNT(HCONTENT) > 1 ) "
+              "SELECT MIN(ID) AS ID,MIN(CAST(SUBSTRING(HTAGURL FROM 1 FOR 2000) AS VARCHAR(2000))) AS HTAGURL,"
+              "CAST(SUBSTRING(HCONTENT FROM 1 FOR 1000) AS VARCHAR(1000)) AS HCONTENT,MAX(HSIZE) AS HSIZE,COUNT(*) AS "
+              "NumOccs,MIN(HTTPSTATUS) AS HTTPSTATUS,MIN(CAST(SUBSTRING(MIMETYPE FROM 1 FOR 100) AS VARCHAR(100))) AS "
+              "MIMETYPE FROM HTagDetailTable WHERE HTYPE = 'H1' GROUP BY CAST(SUBSTRING(HCONTENT FROM 1 FOR 1000) AS "
+              "VARCHAR(1000)) HAVING ( COUNT(*) > 1 ) "
               "ORDER BY NumOccs DESC");
     EXPECT_TRUE(dup.SQLCountString.isEmpty());
 
@@ -174,7 +177,7 @@ TEST(AnalysisCatalogue, ThresholdsComeFromTheSettingsWhenTheTreeIsBuilt)
 {
     RecordingTree defaults = buildTree();
     EXPECT_EQ(defaults.view(avURLsWithTooShortTITLETag).DefaultSQLExec,
-              "SELECT ID,URL,TITLE,TITLELENGTH,HTTPSTATUS,MIMETYPE FROM URLTable WHERE TITLELENGTH >= 0 AND "
+              "SELECT ID,URL,TITLE,TITLELENGTH,HTTPSTATUS,MIMETYPE FROM URLTable WHERE TITLELENGTH > 0 AND "
               "TITLELENGTH < '50' AND LOCATION = 0 AND STATUS > 1 ORDER BY TITLELENGTH ASC");
 
     AnalysisThresholds t;
@@ -186,7 +189,7 @@ TEST(AnalysisCatalogue, ThresholdsComeFromTheSettingsWhenTheTreeIsBuilt)
     EXPECT_TRUE(shortTitle.DefaultBaseSQL.contains("TITLELENGTH < '40'"));
     EXPECT_TRUE(shortTitle.CurrentSQLExec.contains("TITLELENGTH < '40'"));
     EXPECT_EQ(shortTitle.SQLCountString,
-              "SELECT COUNT(*) FROM URLTable WHERE TITLELENGTH >= 0 AND TITLELENGTH < '40' AND LOCATION = 0 AND STATUS > 1;");
+              "SELECT COUNT(*) FROM URLTable WHERE TITLELENGTH > 0 AND TITLELENGTH < '40' AND LOCATION = 0 AND STATUS > 1;");
     EXPECT_TRUE(tree.view(avTooLongHTag).SQLCountString.contains("HSIZE > '77'"));
     EXPECT_TRUE(tree.view(avIMGTagsWithTooShortALTAttribute).DefaultSQLExec.contains("IMGALTSIZE < '3'"));
     // Only the changed threshold moves.

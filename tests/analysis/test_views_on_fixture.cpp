@@ -168,15 +168,18 @@ TEST_F(ViewsOnFixture, DesignedRowsPerViewFamily)
         {avURLsWithROBOTSTagIndex, "ID", {"1"}, false},
         {avURLsWithROBOTSTagNoindex, "ID", {}, false},
         {avURLsWithGOOGLEBOTTagNoindex, "ID", {"2"}, false},
-        // Title: empty titles of delivered text documents; too short includes length 0.
+        // Title: empty titles of delivered text documents.
         {avURLsWithoutTITLETag, "ID", {"4", "6", "8", "13"}, false},
-        {avURLsWithTooShortTITLETag, "ID", {"13", "2", "3", "1"}, false},
+        // Too short means present but short: a page without a title or an image without
+        // ALT text has views of its own, and the tree counts them there.
+        {avURLsWithTooShortTITLETag, "ID", {"2", "3", "1"}, false},
         // Content: the last-modified view drops 1899 and empty dates, newest first.
         {avURLsWithProvidedLastModified, "ID", {"1", "2"}, true},
         {avURLsWithContent, "ID", {"1", "2"}, false},
-        // Headings: duplicates are grouped per page in the text's own letter case.
+        // Headings: a text used more than once anywhere on the site is one row, in its
+        // own letter case, with the number of its uses.
         {avDuplicateH1Tags, "HCONTENT", {"Welcome"}, true},
-        {avDuplicateH1Tags, "NUMOCCS", {"2"}, true},
+        {avDuplicateH1Tags, "NUMOCCS", {"3"}, true},
         {avH1Tag, "HCONTENT", {"Welcome", "Welcome", "WELCOME", "Welcome"}, false},
         {avTooShortH2Tag, "HCONTENT", {"Hi"}, true},
         {avTooLongHTag, "HSIZE", {"70"}, true},
@@ -185,7 +188,7 @@ TEST_F(ViewsOnFixture, DesignedRowsPerViewFamily)
         {avIMGTagsWithoutALTAndTITLEAttribute, "IMGSRC", {"<img src=\"a.png\">"}, true},
         {avIMGTagsWithIdenticalALTAndTITLE, "IMGALT", {"Logo"}, true},
         {avIMGTagsWithoutALTAttribute, "IMGSOURCE", {"<img src=\"a.png\">", "<img src=\"b.png\" alt=\"\">"}, false},
-        {avIMGTagsWithTooShortALTAttribute, "IMGALT", {"Logo", "", ""}, false},
+        {avIMGTagsWithTooShortALTAttribute, "IMGALT", {"Logo"}, false},
         {avIMGTagsWithALTAttribute, "IMGALT", {"Logo", "A long enough alternative text"}, false},
         // Social network.
         {avPinterest, "ID", {"1"}, true},
