@@ -87,6 +87,19 @@ QHash<QString, ToolWindowOpener> &openers()
     return table;
 }
 
+} // namespace
+
+QString ToolLaunchers::notAvailableText()
+{
+    // The text table holds no such sentence; it names a gap of this build, not a
+    // message of the program's own.
+    if (ApplicationSettings && ApplicationSettings->FCurrentLanguageID == lIdGerman)
+        return QStringLiteral("Dieses Werkzeug ist in dieser Version noch nicht verf\u00fcgbar.");
+    return QStringLiteral("This tool is not available in this version yet.");
+}
+
+namespace {
+
 QString rowWindow(const char *command)
 {
     for (const LauncherRow &row : kLaunchers)
@@ -149,7 +162,7 @@ void ToolLaunchers::connectCommands()
                 return;
             if (a->isEnabled())
                 a->setEnabled(false);
-            const QString tip = uiText(TextId::txtThisToolIsNotAvailableYet);
+            const QString tip = notAvailableText();
             if (a->toolTip() != tip)
                 a->setToolTip(tip);
         });
@@ -167,7 +180,7 @@ void ToolLaunchers::applyAvailability()
         QAction *a = m_window.action(QString::fromLatin1(command));
         if (!windowAvailable(rowWindow(command))) {
             a->setEnabled(false);
-            a->setToolTip(uiText(TextId::txtThisToolIsNotAvailableYet));
+            a->setToolTip(notAvailableText());
         }
     };
     for (const LauncherRow &row : kLaunchers)

@@ -56,6 +56,8 @@ public:
     // Replaces the opener of a window class (tests put a recorder in its place);
     // an empty opener makes the window unavailable. Returns the previous one.
     static ToolWindowOpener setOpener(const QString &windowClass, ToolWindowOpener opener);
+    // The tooltip of a command whose window is missing, in the current language.
+    static QString notAvailableText();
     // Every window class a launcher command opens.
     static QStringList windowClasses();
 

@@ -41,7 +41,7 @@ TEST(AppToolLaunchers, CommandWithoutWindowStaysDisabledWithATooltip)
     // Whatever enables it (the crawl messages set some commands directly) is undone.
     a->setEnabled(true);
     EXPECT_FALSE(a->isEnabled());
-    EXPECT_EQ(a->toolTip(), uiText(TextId::txtThisToolIsNotAvailableYet));
+    EXPECT_EQ(a->toolTip(), ToolLaunchers::notAvailableText());
     ToolLaunchers::setOpener(QStringLiteral("TfrmSitemapCreationAssistant"), previous);
 }
 
