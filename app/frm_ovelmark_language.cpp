@@ -8,6 +8,7 @@
 #include "views/url_detail_view.h"
 #include "crawler/domain_crawler.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,6 +123,11 @@ void TfrmOvelmark::applyLanguageBindings(TLanguageID LanguageID)
         for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
             grid->setProperty("filterWords", words);
     }
+
+    // The "no profile" item of the two profile boxes.
+    for (QComboBox *box : {cbReportTemplate, cbReportTemplate2})
+        if (box && box->count() > 0)
+            box->setItemText(0, uiText(TextId::txtNoReportTemplateSelected));
 
     // The detail view's tree, lines, tabs and charts.
     if (DetailView)

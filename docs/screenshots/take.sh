@@ -4,8 +4,9 @@
 # box, presses Enter, and captures the screen during the crawl and after it; then
 # clicks three nodes of the analysis tree and captures each view: the URL list (a
 # grid), the HTTP status summary (a chart above its grid) and the 500-599 status
-# list (an empty view); then switches to English, double-clicks the first row of the
-# URL list and captures three pages of its details (link info, H tag distribution,
+# list (an empty view); then the dashboard, switches to English, captures the dashboard
+# again and the to-do list, double-clicks the first row of the URL list and captures
+# three pages of its details (link info, H tag distribution,
 # source code). The positions are those of the window on a 1600x1000 screen.
 # Usage: docs/screenshots/take.sh [build dir]
 set -euo pipefail
@@ -37,9 +38,12 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   shot 60 134 views-grid.png
   shot 80 148 views-chart.png
   shot 110 218 views-empty.png
+  # The dashboard in German, then in English after a click on the English button, and
+  # the to-do list.
+  shot 50 106 dashboard-de.png
+  shot ${EN_X:-1230} ${EN_Y:-15} dashboard-en.png
+  shot 50 120 todo-en.png
   # The details of the URL list'"'"'s first row, in English: three of its pages.
-  python3 "$out/xtype.py" click 1258 15
-  sleep 1
   python3 "$out/xtype.py" click 60 134
   sleep 3
   python3 "$out/xtype.py" dblclick 420 202
@@ -50,4 +54,4 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   kill $app
 ' _ "$work" "$build" "$here" "$port"
 echo "written: $here/crawl-progress.png $here/crawl-finished.png $here/views-{grid,chart,empty}.png" \
-     "$here/details-{link-info,headings,source}.png"
+     "$here/dashboard-{de,en}.png $here/todo-en.png $here/details-{link-info,headings,source}.png"

@@ -1,4 +1,18 @@
 #pragma once
+// The report engine (library ovl_reports, GUI-free; ovl_reports_gui adds what needs
+// widgets):
+//   report_model.h      this model: report, pages, bands, objects
+//   data_source.h       SQL, counted and one-record sources
+//   report_charts.h     what a chart shows, and the three chart set-ups
+//   layout.h            prepare(): the model laid out into prepared pages
+//   prepared_report.h   prepared pages as a display list (how exporters walk them)
+//   prepare_job.h       preparation off the window's thread, with progress and cancel
+//   page_painter.h      drawing a prepared page on any QPainter
+//   memo_text.h         tokens, the HTML subset and text layout
+//   report_framework.h  what every builder shares: set-up, header, footer, cell styles
+//   report_events.h     to-do and URL detail values from snapshots, progress, notices
+//   chart_painter.h, report_preview.h, report_printer.h   (ovl_reports_gui)
+//
 // The report engine's design model: a Report holds report pages, each page holds
 // bands, each band holds objects (memo, picture, line, shape, chart). Builders create
 // this model on the window's thread; prepare() (layout.h) turns it into prepared

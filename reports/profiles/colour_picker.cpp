@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -377,6 +378,15 @@ void TfrmColorPickerDialog::SetOldColor(TColor OldAppColor)
     mbCurrentColorPreview->setColor(SLHColorPicker->selectedColor());
     CurrentColor = OldAppColor;
     edHTML->setText(ColorToHTMLColor(TColor(report::toTColor(SLHColorPicker->selectedColor()))));
+    // The edits start at the old colour; later they change only what is typed in them.
+    const QColor shown = SLHColorPicker->selectedColor();
+    const int values[6] = {SLHColorPicker->hue(), SLHColorPicker->saturation(), SLHColorPicker->lightness(),
+                           shown.red(), shown.green(), shown.blue()};
+    QSpinBox *edits[6] = {edH, edS, edL, edR, edG, edB};
+    for (int i = 0; i < 6; ++i) {
+        const QSignalBlocker block(edits[i]);
+        edits[i]->setValue(values[i]);
+    }
 }
 
 void TfrmColorPickerDialog::takeHTMLCode()

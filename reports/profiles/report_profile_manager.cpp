@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -264,6 +265,13 @@ void TfrmReportProfileManager::createToolbars()
     tbSetLimits->addWidget(cbLimit);
     acSetSelectedLimit = act(tbSetLimits, "acSetSelectedLimit", TextId::txtSetLimit);
     l->addStretch(1);
+    const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
+        {acAddProfile, QStyle::SP_FileDialogNewFolder}, {acEditProfile, QStyle::SP_FileDialogDetailedView},
+        {acCopyProfile, QStyle::SP_FileDialogContentsView}, {acDeleteProfile, QStyle::SP_TrashIcon},
+        {acSelectAll, QStyle::SP_DialogYesButton}, {acInvertSelection, QStyle::SP_BrowserReload},
+        {acDeselectAll, QStyle::SP_DialogNoButton}, {acSetSelectedLimit, QStyle::SP_DialogApplyButton}};
+    for (const auto &[a, icon] : icons)
+        a->setIcon(style()->standardIcon(icon));
     acLoadLogo = new QAction(this);
     acLoadLogo->setObjectName(QStringLiteral("acLoadLogo"));
     acLoadLogo->setProperty(kTextIdProperty, int(TextId::txtChooseLogoImage));

@@ -600,6 +600,7 @@ void TfrmReportProfileManager::showLogo(const QString &fileName)
         imgLogo->clear();
         for (QLabel *slot : {HeaderImgLeft, HeaderImgCenter, HeaderImgRight})
             slot->clear();
+        setLogoPosition(m_logoPosition);
         if (!fileName.isEmpty())
             for (QLabel *l : {lblLogoWidth, lblLogoHeight, lblLogoColorDepth})
                 l->setText(QStringLiteral("-"));
@@ -613,6 +614,7 @@ void TfrmReportProfileManager::showLogo(const QString &fileName)
     const QString depth = pixelFormatText(m_logo);
     if (!depth.isEmpty())
         lblLogoColorDepth->setText(depth);
+    setLogoPosition(m_logoPosition);
 }
 
 void TfrmReportProfileManager::acLoadLogoExecute()
@@ -633,6 +635,7 @@ void TfrmReportProfileManager::acClearLogoExecute()
         slot->clear();
     for (QLabel *l : {lblLogoFolder, lblLogoFile, lblLogoWidth, lblLogoHeight, lblLogoColorDepth})
         l->setText(QStringLiteral("-"));
+    setLogoPosition(m_logoPosition);
 }
 
 void TfrmReportProfileManager::setLogoPosition(int position)
@@ -641,8 +644,9 @@ void TfrmReportProfileManager::setLogoPosition(int position)
     btnLeftCenter->setChecked(position == taLeftJustify);
     btnCenter->setChecked(position == taCenter);
     btnRightCenter->setChecked(position == taRightJustify);
-    // The logo's column shows the picture in place of its texts.
-    const int column = position == taLeftJustify ? 0 : position == taCenter ? 1 : 2;
+    // The logo's column shows the picture in place of its texts; without a picture the
+    // texts stay, as the printed header has them.
+    const int column = m_logo.isNull() ? -1 : position == taLeftJustify ? 0 : position == taCenter ? 1 : 2;
     QLabel *pictureSlots[3] = {HeaderImgLeft, HeaderImgCenter, HeaderImgRight};
     for (int c = 0; c < 3; ++c) {
         pictureSlots[c]->setVisible(c == column);

@@ -174,7 +174,7 @@ TEST(AnalysisCatalogue, ThresholdsComeFromTheSettingsWhenTheTreeIsBuilt)
 {
     RecordingTree defaults = buildTree();
     EXPECT_EQ(defaults.view(avURLsWithTooShortTITLETag).DefaultSQLExec,
-              "SELECT ID,URL,TITLE,TITLELENGTH,HTTPSTATUS,MIMETYPE FROM URLTable WHERE TITLELENGTH >= 0 AND "
+              "SELECT ID,URL,TITLE,TITLELENGTH,HTTPSTATUS,MIMETYPE FROM URLTable WHERE TITLELENGTH > 0 AND "
               "TITLELENGTH < '50' AND LOCATION = 0 AND STATUS > 1 ORDER BY TITLELENGTH ASC");
 
     AnalysisThresholds t;
@@ -186,7 +186,7 @@ TEST(AnalysisCatalogue, ThresholdsComeFromTheSettingsWhenTheTreeIsBuilt)
     EXPECT_TRUE(shortTitle.DefaultBaseSQL.contains("TITLELENGTH < '40'"));
     EXPECT_TRUE(shortTitle.CurrentSQLExec.contains("TITLELENGTH < '40'"));
     EXPECT_EQ(shortTitle.SQLCountString,
-              "SELECT COUNT(*) FROM URLTable WHERE TITLELENGTH >= 0 AND TITLELENGTH < '40' AND LOCATION = 0 AND STATUS > 1;");
+              "SELECT COUNT(*) FROM URLTable WHERE TITLELENGTH > 0 AND TITLELENGTH < '40' AND LOCATION = 0 AND STATUS > 1;");
     EXPECT_TRUE(tree.view(avTooLongHTag).SQLCountString.contains("HSIZE > '77'"));
     EXPECT_TRUE(tree.view(avIMGTagsWithTooShortALTAttribute).DefaultSQLExec.contains("IMGALTSIZE < '3'"));
     // Only the changed threshold moves.

@@ -168,9 +168,11 @@ TEST_F(ViewsOnFixture, DesignedRowsPerViewFamily)
         {avURLsWithROBOTSTagIndex, "ID", {"1"}, false},
         {avURLsWithROBOTSTagNoindex, "ID", {}, false},
         {avURLsWithGOOGLEBOTTagNoindex, "ID", {"2"}, false},
-        // Title: empty titles of delivered text documents; too short includes length 0.
+        // Title: empty titles of delivered text documents.
         {avURLsWithoutTITLETag, "ID", {"4", "6", "8", "13"}, false},
-        {avURLsWithTooShortTITLETag, "ID", {"13", "2", "3", "1"}, false},
+        // Too short means present but short: a page without a title or an image without
+        // ALT text has views of its own, and the tree counts them there.
+        {avURLsWithTooShortTITLETag, "ID", {"2", "3", "1"}, false},
         // Content: the last-modified view drops 1899 and empty dates, newest first.
         {avURLsWithProvidedLastModified, "ID", {"1", "2"}, true},
         {avURLsWithContent, "ID", {"1", "2"}, false},
@@ -185,7 +187,7 @@ TEST_F(ViewsOnFixture, DesignedRowsPerViewFamily)
         {avIMGTagsWithoutALTAndTITLEAttribute, "IMGSRC", {"<img src=\"a.png\">"}, true},
         {avIMGTagsWithIdenticalALTAndTITLE, "IMGALT", {"Logo"}, true},
         {avIMGTagsWithoutALTAttribute, "IMGSOURCE", {"<img src=\"a.png\">", "<img src=\"b.png\" alt=\"\">"}, false},
-        {avIMGTagsWithTooShortALTAttribute, "IMGALT", {"Logo", "", ""}, false},
+        {avIMGTagsWithTooShortALTAttribute, "IMGALT", {"Logo"}, false},
         {avIMGTagsWithALTAttribute, "IMGALT", {"Logo", "A long enough alternative text"}, false},
         // Social network.
         {avPinterest, "ID", {"1"}, true},

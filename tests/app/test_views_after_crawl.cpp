@@ -11,6 +11,8 @@
 #include "settings/secret_store.h"
 #include "support/loopback_server.h"
 #include "views/analysis_tree.h"
+#include "views/server_map.h"
+#include "views/special_pages.h"
 #include "views/dashboard_page.h"
 #include "views/todo_page.h"
 #include "views/result_grid.h"
@@ -31,6 +33,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -453,4 +456,46 @@ TEST_F(ViewsAfterCrawl, APictureRowShowsItsPictureWhichCanBeSaved)
     ASSERT_TRUE(waitForDetails(w));
     EXPECT_FALSE(save->isEnabled());
     EXPECT_TRUE(w.DetailView->picture().isNull());
+}
+
+TEST_F(ViewsAfterCrawl, SiteWidePagesShowWhatTheCrawlFoundInTheWindow)
+{
+    TfrmOvelmark &w = *window;
+    const QByteArray robots = "User-agent: *\nDisallow: /private/\nSitemap: " + site.url("/sitemap.xml").toUtf8() + "\n";
+    const QByteArray sitemap = "<?xml version=\"1.0\"?>\n<urlset><url><loc>" + site.url("/a.html").toUtf8() +
+                               "</loc></url></urlset>\n";
+    site.route("/robots.txt", ScriptedResponse::text(robots));
+    site.route("/sitemap.xml", ScriptedResponse::text(sitemap));
+    site.route("/humans.txt", ScriptedResponse::text("/* TEAM */"));
+    ASSERT_TRUE(crawlSite());
+    SpecialPages *pages = w.Views->Pages;
+
+    ASSERT_TRUE(w.ShowSelectedAnalysisView(avDomain));
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pServerInfoView);
+    EXPECT_TRUE(pages->ServerInfoViewBackPanel->isVisible());
+    EXPECT_EQ(pages->label("lblDomainURLText")->text(), site.url("/"));
+    EXPECT_EQ(pages->label("lblDomainHostText")->text(), "127.0.0.1");
+    // Not looked up for a site on this machine: shown as missing.
+    EXPECT_EQ(pages->label("lblNameServerText")->text(), "-");
+
+    ASSERT_TRUE(w.ShowSelectedAnalysisView(avSitemaps));
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pSitemaps);
+    ASSERT_EQ(pages->tbpSitemapPager->count(), 1);
+    EXPECT_EQ(pages->tbpSitemapPager->tabText(0), site.url("/sitemap.xml"));
+    EXPECT_EQ(pages->tbpSitemapPager->widget(0)->findChild<QPlainTextEdit *>()->toPlainText(), QString(sitemap));
+
+    ASSERT_TRUE(w.ShowSelectedAnalysisView(avRobotsTxt));
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pAnalysisView3);
+    EXPECT_EQ(pages->AV3Editor->toPlainText(), QString(robots));
+
+    // No geo-IP answer for this machine: the no-data text, in the window's language.
+    ASSERT_TRUE(w.ShowSelectedAnalysisView(avGEOIPInformation));
+    EXPECT_TRUE(pages->GEOIpViewNoItemsLabel->isVisible());
+    w.SetLanguage(lIdEnglish);
+    EXPECT_EQ(pages->GEOIpViewNoItemsLabel->text(), "There is no data to display for this analysis category.");
+    EXPECT_EQ(pages->ServerGEOIPMap->mapLanguage(), lIdEnglish);
+    EXPECT_EQ(w.findChild<QLabel *>("lblGEOCity")->text(), "City:");
+    w.SetLanguage(lIdGerman);
+    EXPECT_EQ(pages->ServerGEOIPMap->mapLanguage(), lIdGerman);
+    EXPECT_EQ(w.findChild<QLabel *>("lblGEOCity")->text(), "Stadt:");
 }

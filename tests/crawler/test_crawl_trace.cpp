@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace ovl;
 using namespace std::chrono_literals;
@@ -158,9 +160,14 @@ TEST(CrawlTrace, ACrawlWithEveryLogSwitchWritesEachFamilyAndStoresTheTrace)
                       "<a href=\"/page.html\">p</a><a href=\"/redirect\">r</a>"
                       "<a href=\"/bad-redirect.html\">b</a><a href=\"/secret.html\">s</a>"
                       "<a href=\"/error.html\">e</a><a href=\"ftp://127.0.0.1/file.txt\">f</a></body></html>";
-    ScriptedResponse homePage = html(home);
-    homePage.delay = 400ms; // the domain worker is still at work when the test's triggers come
-    server.route("/", homePage);
+    // The start page waits until the test's triggers are in place, so that the
+    // domain worker's update of its row comes after them.
+    std::atomic<bool> refused{false};
+    server.route("/", [&](const test::LoggedRequest &) {
+        for (int i = 0; i < 1000 && !refused.load(); ++i)
+            std::this_thread::sleep_for(10ms);
+        return html(home);
+    });
     server.route("/page.html", html("<html><title>Page</title><body>" + QByteArray(20000, 'x') + "</body></html>"));
     server.route("/redirect", ScriptedResponse::redirect(302, "/redirect2"));
     server.route("/redirect2", ScriptedResponse::redirect(301, "/page.html"));
@@ -174,11 +181,10 @@ TEST(CrawlTrace, ACrawlWithEveryLogSwitchWritesEachFamilyAndStoresTheTrace)
     TDomainCrawler c;
     setUp(c, folder.path(), server.url("/"), 2);
     TCrawlDriver driver(c);
-    bool refused = false;
     driver.OnMessage = [&](int) {
-        if (!refused && c.FConnectionDefinition.Registered) {
-            refused = true;
+        if (!refused.load() && c.FConnectionDefinition.Registered) {
             refuseSomeRows(c.FResultDataBaseFileName);
+            refused = true;
         }
     };
     ASSERT_TRUE(driver.Run(60s));

@@ -3,6 +3,7 @@
 #include "texts/texts.h"
 
 #include "reports/engine/report_events.h"
+#include "reports/profiles/profile_decoration.h"
 #include "tests/reports/report_test_helpers.h"
 
 #include <QDir>
@@ -208,6 +209,42 @@ TEST(ReportFramework, ProfileHeaderLogoColumnsAndUnreadableLogo)
     ReportPage *page = SetUpReportEngine(report, &profile, dir.path());
     EXPECT_THROW(PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), profile, context, false),
                  std::runtime_error);
+}
+
+TEST(ReportFramework, AStoredProfileDecoratesThePage)
+{
+    ReportTextContext context = englishContext();
+    ovl::TReportProfile profile;
+    profile.FTemplateID = 42;
+    profile.FLeftMargin = 12;
+    profile.FHeaderPositionText[0] = QStringLiteral("|ANALYSEURL|");
+    profile.FHeaderPositionText[8] = QStringLiteral("|UNLISTED|");
+    profile.FFooterPositionText[5] = QStringLiteral(" |PAGEXOFYPAGES| ");
+    profile.FHeaderTextColor = 0x0000FF;   // red
+    profile.FBottomLineInHeaderColor = 0xFF0000;   // blue
+    profile.FTemplateVariables.clear();
+    profile.FTemplateVariables.add({QStringLiteral("|ANALYSEURL|"), QString(), QString()});
+    profile.FTemplateVariables.add({QStringLiteral("|PAGEXOFYPAGES|"), QString(), QString()});
+    const ProfileDecoration decoration = ovl::decorationOf(profile);
+    context.profile = &decoration;
+    Report report;
+    ReportPage *page = SetUpReportEngine(report, &decoration, QString());
+    EXPECT_DOUBLE_EQ(page->leftMargin, 12);
+    PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), decoration, context, false);
+    PrepareProfileFooter(page, page->addBand(BandKind::PageFooter), decoration, context);
+    const auto prepared = prepare(report);
+    const auto head = textsOf(*prepared, 0, BandKind::PageHeader);
+    ASSERT_EQ(head.size(), 2u);   // empty positions print nothing
+    EXPECT_EQ(head[0]->text, QStringLiteral("https://www.example.org/[PAGE]"));   // the URL as it is
+    EXPECT_EQ(prepared->textStyle(head[0]->style).font.color, QColor(Qt::red));
+    EXPECT_EQ(head[1]->text, QStringLiteral("|UNLISTED|"));
+    const auto foot = textsOf(*prepared, 0, BandKind::PageFooter);
+    ASSERT_EQ(foot.size(), 1u);
+    EXPECT_EQ(foot[0]->text, QStringLiteral("1 of 1"));
+    bool blueLine = false;
+    for (const PreparedItem &item : prepared->page(0).items)
+        blueLine = blueLine || (item.kind == ItemKind::Line && prepared->shape(item.style).lineColor == QColor(Qt::blue));
+    EXPECT_TRUE(blueLine);
 }
 
 TEST(ReportFramework, EachBuildGetsAFreshPrivateFolderAndHalfTheMemory)

@@ -37,6 +37,10 @@ std::shared_ptr<const PreparedReport> pagesReport(int n)
     link->setBounds(0, 100, 300, 30);
     link->text = QStringLiteral("to the end");
     link->hyperlink = {Hyperlink::Kind::Anchor, QStringLiteral("END")};
+    MemoObject *web = band->addMemo();
+    web->setBounds(0, 200, 300, 30);
+    web->text = QStringLiteral("the site");
+    web->hyperlink = {Hyperlink::Kind::Url, QStringLiteral("https://www.example.org/page")};
     Band *end = report.pages()[0]->addBand(BandKind::Header);
     end->top = 2000;
     end->height = 20;
@@ -196,6 +200,12 @@ TEST(ReportPreviewWidget, ThumbnailsNavigationZoomModesAndAnchorLinks)
     // a click on the anchor link of page 1 goes to the anchor's page
     const QRect first = preview.pageRect(0);
     const double s = preview.scale();
+    QSignalSpy urls(&preview, &ReportPreview::urlActivated);
+    const QPoint onUrl(first.left() + int((37.8 + 20) * s), first.top() + int((37.8 + 210) * s));
+    QTest::mouseClick(preview.pageArea(), Qt::LeftButton, {}, onUrl);
+    ASSERT_EQ(urls.count(), 1);
+    EXPECT_EQ(urls.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://www.example.org/page")));
+    EXPECT_EQ(preview.currentPage(), 0);
     const QPoint onLink(first.left() + int((37.8 + 20) * s), first.top() + int((37.8 + 110) * s));
     QTest::mouseClick(preview.pageArea(), Qt::LeftButton, {}, onLink);
     EXPECT_EQ(report->anchors().at(QStringLiteral("END")).page, 5);

@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -202,6 +203,8 @@ TEST_F(SpecialPagesTest, EveryPageShowsTheCrawlsValuesInBothLanguages)
         if (german) {
             ApplyGermanTexts();
             dispatcher->UpdateAnalysisTreeView();
+            // Stored coordinates keep their point under a locale whose decimal mark is a comma.
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         }
 
         open(103);
@@ -231,6 +234,8 @@ TEST_F(SpecialPagesTest, EveryPageShowsTheCrawlsValuesInBothLanguages)
         EXPECT_NEAR(map->centreLatitude(), 50.1109, 1e-9);
         EXPECT_NEAR(map->centreLongitude(), 8.6821, 1e-9);
         EXPECT_EQ(map->errorType(), -1);
+
+        QLocale::setDefault(QLocale::c());
 
         open(47);
         ASSERT_TRUE(pages->SitemapsBackPanel->isVisible());

@@ -1,0 +1,499 @@
+#include "platform/xls/xls_writer.h"
+
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ovl::xls {
+
+WriteError::WriteError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+namespace {
+
+// Record numbers of the BIFF8 records written here.
+enum : quint16 {
+    rEOF = 0x000A,
+    rCODEPAGE = 0x0042,
+    rWINDOW1 = 0x003D,
+    rFONT = 0x0031,
+    rCOLINFO = 0x007D,
+    rBOUNDSHEET = 0x0085,
+    rDIMENSIONS = 0x0200,
+    rNUMBER = 0x0203,
+    rLABEL = 0x0204,
+    rWINDOW2 = 0x023E,
+    rSTYLE = 0x0293,
+    rXF = 0x00E0,
+    rBOF = 0x0809,
+};
+
+// Cell formats: 0..14 are the style formats every workbook carries, 15 the default
+// cell format; ours follow.
+constexpr quint16 kXfPlain = 15, kXfWrapped = 16, kXfHeader = 17;
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE, kFreeSect = 0xFFFFFFFF, kFatSect = 0xFFFFFFFD,
+                  kDifSect = 0xFFFFFFFC, kNoStream = 0xFFFFFFFF;
+constexpr int kSector = 512;
+constexpr qint64 kMiniStreamCutoff = 4096;
+
+struct Bytes
+{
+    QByteArray b;
+    void u8(quint8 v) { b.append(char(v)); }
+    void u16(quint16 v)
+    {
+        char c[2];
+        qToLittleEndian(v, c);
+        b.append(c, 2);
+    }
+    void u32(quint32 v)
+    {
+        char c[4];
+        qToLittleEndian(v, c);
+        b.append(c, 4);
+    }
+    void f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        char c[8];
+        qToLittleEndian(bits, c);
+        b.append(c, 8);
+    }
+    void zeros(int n) { b.append(n, '\0'); }
+    // The characters after a length: one byte each when every one fits (flag 0), else
+    // UTF-16 little-endian (flag 1).
+    void chars(const QString &s)
+    {
+        const bool wide = std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0xFF; });
+        u8(wide ? 1 : 0);
+        for (QChar c : s) {
+            if (wide)
+                u16(c.unicode());
+            else
+                u8(quint8(c.unicode()));
+        }
+    }
+    void shortString(const QString &s)
+    {
+        u8(quint8(s.size()));
+        chars(s);
+    }
+    void longString(const QString &s)
+    {
+        u16(quint16(s.size()));
+        chars(s);
+    }
+};
+
+QByteArray record(quint16 id, const QByteArray &data)
+{
+    Bytes r;
+    r.u16(id);
+    r.u16(quint16(data.size()));
+    r.b.append(data);
+    return r.b;
+}
+
+QByteArray bof(quint16 kind)
+{
+    Bytes d;
+    d.u16(0x0600);   // BIFF8
+    d.u16(kind);     // 0x0005 workbook globals, 0x0010 worksheet
+    d.u16(0x0DBB);   // build
+    d.u16(0x07CC);   // year
+    d.u32(0);        // file history
+    d.u32(0x06);     // lowest version that may read the file
+    return record(rBOF, d.b);
+}
+
+QByteArray font(bool bold)
+{
+    Bytes d;
+    d.u16(200);             // 10 points, in twentieths
+    d.u16(0);               // no italic, strike-out, ...
+    d.u16(0x7FFF);          // automatic colour
+    d.u16(bold ? 700 : 400);
+    d.u16(0);               // no super- or subscript
+    d.u8(0);                // no underline
+    d.u8(0);                // family
+    d.u8(0);                // character set
+    d.u8(0);
+    d.shortString(QStringLiteral("Arial"));
+    return record(rFONT, d.b);
+}
+
+// One cell format. A style format (parent 0xFFF) or a cell format on style 0.
+QByteArray xf(bool style, quint16 fontIndex, bool wrap)
+{
+    Bytes d;
+    d.u16(fontIndex);
+    d.u16(0);                                     // number format "General"
+    d.u16(style ? 0xFFF5 : 0x0001);               // locked; style: parent 0xFFF
+    d.u8(quint8(0x20 | (wrap ? 0x08 : 0)));       // bottom aligned, wrap
+    d.u8(0);                                      // no rotation
+    // Attributes the cell format sets itself (for a style: the ones it leaves).
+    quint8 used = style ? 0xF4 : 0;
+    if (!style && fontIndex != 0)
+        used |= 0x08;   // font
+    if (!style && wrap)
+        used |= 0x10;   // alignment
+    d.u8(0);
+    d.u8(used);
+    d.u32(0);                                     // no borders
+    d.u32(0);
+    d.u16(0x20C0);                                // pattern colours: automatic
+    return record(rXF, d.b);
+}
+
+QByteArray styleNormal()
+{
+    Bytes d;
+    d.u16(0x8000);   // built-in style on format 0
+    d.u8(0);         // "Normal"
+    d.u8(0xFF);
+    return record(rSTYLE, d.b);
+}
+
+QByteArray window1()
+{
+    Bytes d;
+    d.u16(0);
+    d.u16(0);
+    d.u16(0x4000);
+    d.u16(0x2000);
+    d.u16(0x0038);   // scroll bars and sheet tabs shown
+    d.u16(0);        // active sheet
+    d.u16(0);        // first visible tab
+    d.u16(1);        // selected sheets
+    d.u16(0x0258);   // tab bar width
+    return record(rWINDOW1, d.b);
+}
+
+QByteArray boundSheet(quint32 offset, const QString &name)
+{
+    Bytes d;
+    d.u32(offset);
+    d.u8(0);   // visible
+    d.u8(0);   // worksheet
+    d.shortString(name);
+    return record(rBOUNDSHEET, d.b);
+}
+
+QByteArray dimensions(int rows, int columns)
+{
+    Bytes d;
+    d.u32(0);
+    d.u32(quint32(rows));
+    d.u16(0);
+    d.u16(quint16(columns));
+    d.u16(0);
+    return record(rDIMENSIONS, d.b);
+}
+
+QByteArray window2(bool gridLines, bool selected)
+{
+    Bytes d;
+    quint16 flags = 0x0004 | 0x0010 | 0x0020 | 0x0080;   // headers, zeros, default colour, outline
+    if (gridLines)
+        flags |= 0x0002;
+    if (selected)
+        flags |= 0x0200 | 0x0400;
+    d.u16(flags);
+    d.u16(0);
+    d.u16(0);
+    d.u32(64);   // header colour: automatic
+    d.u16(0);
+    d.u16(0);
+    d.u32(0);
+    return record(rWINDOW2, d.b);
+}
+
+QByteArray globals(const std::vector<QString> &names, const std::vector<qint64> &sheetStarts, qint64 &size)
+{
+    // Built twice: first to learn its own size, which the sheet offsets depend on.
+    auto build = [&](qint64 base) {
+        QByteArray g = bof(0x0005);
+        Bytes cp;
+        cp.u16(1200);   // UTF-16
+        g += record(rCODEPAGE, cp.b);
+        g += window1();
+        for (int i = 0; i < 4; ++i)
+            g += font(false);
+        g += font(true);   // index 5: the fourth index does not exist in this format
+        for (int i = 0; i < 15; ++i)
+            g += xf(true, 0, false);
+        g += xf(false, 0, false);   // 15
+        g += xf(false, 0, true);    // 16
+        g += xf(false, 5, false);   // 17
+        g += styleNormal();
+        for (size_t i = 0; i < names.size(); ++i)
+            g += boundSheet(quint32(base + sheetStarts[i]), names[i]);
+        g += record(rEOF, {});
+        return g;
+    };
+    size = build(0).size();
+    return build(size);
+}
+
+void put32(QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+
+QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size)
+{
+    QByteArray e(128, '\0');
+    if (type != 0) {
+        for (int i = 0; i < name.size(); ++i)
+            qToLittleEndian(quint16(name[i].unicode()), e.data() + 2 * i);
+        qToLittleEndian(quint16((name.size() + 1) * 2), e.data() + 64);
+        e[66] = char(type);
+        e[67] = 1;   // black
+    }
+    put32(e, 68, kNoStream);
+    put32(e, 72, kNoStream);
+    put32(e, 76, child);
+    put32(e, 116, start);
+    put32(e, 120, size);
+    return e;
+}
+
+} // namespace
+
+Workbook::Workbook(QString path) : m_path(std::move(path))
+{
+    if (!m_data.open())
+        throw WriteError(m_data.errorString());
+}
+
+Workbook::~Workbook() = default;
+
+void Workbook::write(const QByteArray &bytes)
+{
+    if (m_data.write(bytes) != bytes.size())
+        throw WriteError(m_data.errorString());
+}
+
+QString Workbook::uniqueName(const QString &name) const
+{
+    QString n = name.left(31);
+    static const QString bad = QStringLiteral(":\\/?*[]");
+    const bool invalid = n.trimmed().isEmpty() || std::any_of(n.begin(), n.end(), [](QChar c) {
+                             return bad.contains(c) || c.unicode() < 0x20;
+                         });
+    auto used = [this](const QString &candidate) {
+        return std::any_of(m_sheets.begin(), m_sheets.end(), [&](const SheetInfo &s) {
+            return s.name.compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!invalid && !used(n))
+        return n;
+    for (int i = int(m_sheets.size()) + 1;; ++i) {
+        const QString candidate = QStringLiteral("Sheet%1").arg(i);
+        if (!used(candidate))
+            return candidate;
+    }
+}
+
+void Workbook::beginSheet(const QString &name, const SheetOptions &options)
+{
+    if (m_finished)
+        throw WriteError(QStringLiteral("The workbook is finished"));
+    endSheet();
+    SheetInfo s;
+    s.name = uniqueName(name);
+    s.start = m_data.pos();
+    s.gridLines = options.showGridLines;
+    m_sheets.push_back(s);
+    m_inSheet = true;
+    m_row = 0;
+    write(bof(0x0010));
+    int col = 0;
+    for (double w : options.columnWidths) {
+        if (col >= kMaxColumns)
+            break;
+        Bytes d;
+        d.u16(quint16(col));
+        d.u16(quint16(col));
+        d.u16(quint16(std::clamp(std::lround(w * 256), 256L, 255L * 256)));
+        d.u16(kXfPlain);
+        d.u16(0);
+        d.u16(0);
+        write(record(rCOLINFO, d.b));
+        ++col;
+    }
+    m_sheets.back().dimensionsAt = m_data.pos();
+    write(dimensions(0, 0));   // filled in when the sheet ends
+}
+
+void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
+{
+    if (!m_inSheet)
+        beginSheet(QString());
+    if (m_row >= kMaxRows)
+        throw WriteError(QStringLiteral("A sheet holds at most %1 rows").arg(kMaxRows));
+    const quint16 xfIndex = style == Style::Header ? kXfHeader : style == Style::Wrapped ? kXfWrapped : kXfPlain;
+    QByteArray out;
+    const int n = std::min<int>(int(cells.size()), kMaxColumns);
+    for (int c = 0; c < n; ++c) {
+        const Cell &cell = cells[size_t(c)];
+        Bytes d;
+        d.u16(quint16(m_row));
+        d.u16(quint16(c));
+        d.u16(xfIndex);
+        if (cell.kind == Cell::Kind::Number && std::isfinite(cell.numberValue)) {
+            d.f64(cell.numberValue);
+            out += record(rNUMBER, d.b);
+        } else if (cell.kind != Cell::Kind::Empty && !cell.textValue.isEmpty()) {
+            QString t = cell.kind == Cell::Kind::Number ? QString::number(cell.numberValue)
+                                                         : cell.textValue.left(kMaxCellText);
+            // A cut must not leave half of a surrogate pair behind.
+            if (t.size() == kMaxCellText && t.back().isHighSurrogate())
+                t.chop(1);
+            d.longString(t);
+            out += record(rLABEL, d.b);
+        }
+    }
+    write(out);
+    SheetInfo &s = m_sheets.back();
+    ++m_row;
+    s.rows = m_row;
+    s.columns = std::max(s.columns, n);
+}
+
+void Workbook::endSheet()
+{
+    if (!m_inSheet)
+        return;
+    SheetInfo &s = m_sheets.back();
+    write(window2(s.gridLines, m_sheets.size() == 1));
+    write(record(rEOF, {}));
+    const qint64 end = m_data.pos();
+    if (!m_data.seek(s.dimensionsAt))
+        throw WriteError(m_data.errorString());
+    write(dimensions(s.rows, s.columns));
+    if (!m_data.seek(end))
+        throw WriteError(m_data.errorString());
+    m_inSheet = false;
+}
+
+void Workbook::finish()
+{
+    if (m_finished)
+        throw WriteError(QStringLiteral("The workbook is finished"));
+    if (m_sheets.empty())
+        beginSheet(QString());
+    endSheet();
+    m_finished = true;
+    std::vector<QString> names;
+    std::vector<qint64> starts;
+    for (const SheetInfo &s : m_sheets) {
+        names.push_back(s.name);
+        starts.push_back(s.start);
+    }
+    qint64 globalsSize = 0;
+    const QByteArray head = globals(names, starts, globalsSize);
+    const qint64 sheetBytes = m_data.size();
+    // A stream shorter than the cut-off would belong in the mini stream: pad it.
+    const qint64 streamSize = std::max(globalsSize + sheetBytes, kMiniStreamCutoff);
+    if (streamSize > 0xFFFFFFFFLL)
+        throw WriteError(QStringLiteral("The table is too large for the XLS format"));
+
+    // Sectors: the stream, one directory sector, the allocation table, its extension.
+    const qint64 streamSectors = (streamSize + kSector - 1) / kSector;
+    qint64 fatSectors = 0, difSectors = 0;
+    for (;;) {
+        const qint64 total = streamSectors + 1 + fatSectors + difSectors;
+        const qint64 needFat = (total + 127) / 128;
+        const qint64 needDif = needFat > 109 ? (needFat - 109 + 126) / 127 : 0;
+        if (needFat == fatSectors && needDif == difSectors)
+            break;
+        fatSectors = needFat;
+        difSectors = needDif;
+    }
+    const quint32 dirSector = quint32(streamSectors);
+    const quint32 fatStart = dirSector + 1;
+    const quint32 difStart = fatStart + quint32(fatSectors);
+
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw WriteError(out.errorString());
+    auto put = [&out](const QByteArray &b) {
+        if (out.write(b) != b.size())
+            throw WriteError(out.errorString());
+    };
+
+    QByteArray header(kSector, '\0');
+    const unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(header.data(), sig, 8);
+    qToLittleEndian(quint16(0x003E), header.data() + 24);   // minor version
+    qToLittleEndian(quint16(0x0003), header.data() + 26);   // major version 3: 512-byte sectors
+    qToLittleEndian(quint16(0xFFFE), header.data() + 28);   // little-endian
+    qToLittleEndian(quint16(9), header.data() + 30);        // sector size 2^9
+    qToLittleEndian(quint16(6), header.data() + 32);        // mini sector size 2^6
+    put32(header, 44, quint32(fatSectors));
+    put32(header, 48, dirSector);
+    put32(header, 56, quint32(kMiniStreamCutoff));
+    put32(header, 60, kEndOfChain);                          // no mini allocation table
+    put32(header, 68, difSectors ? difStart : kEndOfChain);
+    put32(header, 72, quint32(difSectors));
+    for (int i = 0; i < 109; ++i)
+        put32(header, 76 + 4 * i, i < fatSectors ? fatStart + quint32(i) : kFreeSect);
+    put(header);
+
+    // The stream: globals, the sheets from the temporary file, padding to the sector.
+    put(head);
+    if (!m_data.seek(0))
+        throw WriteError(m_data.errorString());
+    for (;;) {
+        const QByteArray chunk = m_data.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        put(chunk);
+    }
+    if (m_data.error() != QFileDevice::NoError)
+        throw WriteError(m_data.errorString());
+    put(QByteArray(int(streamSectors * kSector - (globalsSize + sheetBytes)), '\0'));
+
+    QByteArray dir = directoryEntry(QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
+    dir += directoryEntry(QStringLiteral("Workbook"), 2, kNoStream, 0, quint32(streamSize));
+    dir += directoryEntry({}, 0, kNoStream, 0, 0);
+    dir += directoryEntry({}, 0, kNoStream, 0, 0);
+    put(dir);
+
+    // The allocation table, written a sector at a time.
+    const qint64 total = streamSectors + 1 + fatSectors + difSectors;
+    QByteArray fat(kSector, '\0');
+    int inSector = 0;
+    for (qint64 i = 0; i < fatSectors * 128; ++i) {
+        quint32 v = kFreeSect;
+        if (i < streamSectors)
+            v = i + 1 < streamSectors ? quint32(i + 1) : kEndOfChain;
+        else if (i == dirSector)
+            v = kEndOfChain;
+        else if (i >= fatStart && i < difStart)
+            v = kFatSect;
+        else if (i >= difStart && i < total)
+            v = kDifSect;
+        put32(fat, inSector * 4, v);
+        if (++inSector == 128) {
+            put(fat);
+            inSector = 0;
+        }
+    }
+    // The extension lists the allocation sectors past the 109 of the header.
+    for (qint64 d = 0; d < difSectors; ++d) {
+        QByteArray dif(kSector, '\0');
+        for (int k = 0; k < 127; ++k) {
+            const qint64 f = 109 + d * 127 + k;
+            put32(dif, 4 * k, f < fatSectors ? fatStart + quint32(f) : kFreeSect);
+        }
+        put32(dif, 508, d + 1 < difSectors ? difStart + quint32(d + 1) : kEndOfChain);
+        put(dif);
+    }
+    if (!out.commit())
+        throw WriteError(out.errorString());
+}
+
+} // namespace ovl::xls
