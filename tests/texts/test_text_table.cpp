@@ -220,5 +220,5 @@ TEST(TextTable, ReportsTotals)
     // Ten paper sizes hold a tab, eight texts a line break; every text with
     // placeholders is counted once.
     EXPECT_EQ(withControl, 18);
-    EXPECT_EQ(withPlaceholders, 146);
+    EXPECT_EQ(withPlaceholders, 148);
 }
