@@ -187,7 +187,7 @@ void TfrmOvelmark::freeSingletons(bool save)
         try {
             ApplicationSettings->SaveSettings();
         } catch (const std::exception &e) {
-            dialogs().information(this, texts::formatText(TextId::txtTheSettingsCouldNotBeSaved,
+            dialogs().information(this, texts::formatText(TextId::txtTheSettingsCouldNotBeSavedS,
                                                           {QString::fromLocal8Bit(e.what())}));
         }
     }
@@ -350,7 +350,7 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
     try {
         ApplicationSettings->LoadSettings();
     } catch (const std::exception &e) {
-        dialogs().information(this, texts::formatText(TextId::txtTheSettingsFileCouldNotBeRead,
+        dialogs().information(this, texts::formatText(TextId::txtTheSettingsFileSCouldNotBeReadSTheProgra,
                                                       {ApplicationSettings->SettingsFileName,
                                                        QString::fromLocal8Bit(e.what())}));
     }
