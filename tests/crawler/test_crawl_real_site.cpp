@@ -377,16 +377,7 @@ TEST(CrawlRealSite, AStopDuringTheDomainPhaseEndsTheCrawlOnce)
     server.route("/robots.txt", slowRobots);
     server.route("/", page("<html><a href=\"/a\">a</a></html>"));
     Crawl crawl(server.url("/"), 2);
-    crawl.crawler.FDomainAnalysisInCrawl = true;
-    // Every outside service of the domain worker points at a closed loopback port.
-    TServiceSettings &svc = crawl.crawler.FServiceSettings;
-    svc.DnsServers = "127.0.0.1:9";
-    svc.DnsTimeOut = 300;
-    svc.DenicWhoisServer = svc.InternicWhoisServer = "127.0.0.1";
-    svc.WhoisPort = 9;
-    svc.WhoisTimeOut = 300;
-    svc.GeoIpServiceURL = svc.PinterestCountURL = svc.LinkedInCountURL = svc.GooglePlusCountURL = "http://127.0.0.1:9";
-    svc.GeoIpTimeOut = svc.ShareCountTimeOut = 300;
+    crawl.WithDomainPhase();
 
     int statusAfterStop = -1;
     int stops = 0;
