@@ -197,6 +197,8 @@ void TfrmOvelmark::createActions()
     connectFolderCommands();
     connectUpdateCommands();
     connectReportProfileCommands();
+    m_toolLaunchers = std::make_unique<ToolLaunchers>(*this);
+    m_toolLaunchers->connectCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)
