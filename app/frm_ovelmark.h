@@ -2,6 +2,7 @@
 // The main window: its pages and command set, the start-up and shut-down of the
 // program's singletons, the crawl's start, progress and end as the window sees them,
 // and the one place that decides which commands are enabled (UpdateButtons).
+#include "app/tool_launchers.h"
 #include "platform/messages/window_messages.h"
 #include "settings/app_settings.h"
 #include "texts/text_ids.h"
@@ -325,6 +326,8 @@ private:
     void notifyCrawlEnd();
     void cbURLKeyPress();
     void closeBusyWindow();
+    // Replaces the busy window by a new one with the text.
+    void showBusyWindow(const QString &text);
     // The language bindings beyond actions and pages (frm_ovelmark_language.cpp).
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
@@ -363,6 +366,8 @@ private:
     bool m_closeDeferred = false;   // a close request came while a view was built
     bool m_closing = false;         // the close request is waiting for a crawl to stop
     bool m_singletonsFreed = false;
+    // The commands that open tool windows (tool_launchers.cpp).
+    std::unique_ptr<ToolLaunchers> m_toolLaunchers;
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;

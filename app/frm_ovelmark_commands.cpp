@@ -198,6 +198,8 @@ void TfrmOvelmark::createActions()
     connectTableCommands();
     connectUpdateCommands();
     connectReportProfileCommands();
+    m_toolLaunchers = std::make_unique<ToolLaunchers>(*this);
+    m_toolLaunchers->connectCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)
