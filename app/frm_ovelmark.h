@@ -307,6 +307,8 @@ private:
     void notifyCrawlEnd();
     void cbURLKeyPress();
     void closeBusyWindow();
+    // Replaces the busy window by a new one with the text.
+    void showBusyWindow(const QString &text);
     // The language bindings beyond actions and pages (frm_ovelmark_language.cpp).
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();

@@ -393,8 +393,11 @@ void TfrmReportProfileManager::createGeneralPage()
                                                TextId::txtShowCreatorAddressOnIntroPage);
     cbShowCustomerAdressOnIntroPage = captioned(named(new QCheckBox(options), "cbShowCustomerAdressOnIntroPage"),
                                                 TextId::txtShowCustomerAddressOnIntroPage);
-    for (QCheckBox *c : {cbShowCustomerAdressOnCoverPage, cbShowCreatorAdressOnIntroPage, cbShowCustomerAdressOnIntroPage})
+    // Defaults leave these alone: a new window starts them as a new profile has them.
+    for (QCheckBox *c : {cbShowCustomerAdressOnCoverPage, cbShowCreatorAdressOnIntroPage, cbShowCustomerAdressOnIntroPage}) {
+        c->setChecked(true);
         ol->addWidget(c);
+    }
     ol->addStretch(1);
     tbAdresses->addTab(options, QString());
 

@@ -217,6 +217,7 @@ private:
     void connectControls();
 
     void returnToList();
+    bool checkedRows(QList<int> &rows);
     void addRow(TReportProfile *profile);
     void refreshRow(int row);
     void changed();

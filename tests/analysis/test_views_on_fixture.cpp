@@ -176,9 +176,10 @@ TEST_F(ViewsOnFixture, DesignedRowsPerViewFamily)
         // Content: the last-modified view drops 1899 and empty dates, newest first.
         {avURLsWithProvidedLastModified, "ID", {"1", "2"}, true},
         {avURLsWithContent, "ID", {"1", "2"}, false},
-        // Headings: duplicates are grouped per page in the text's own letter case.
+        // Headings: a text used more than once anywhere on the site is one row, in its
+        // own letter case, with the number of its uses.
         {avDuplicateH1Tags, "HCONTENT", {"Welcome"}, true},
-        {avDuplicateH1Tags, "NUMOCCS", {"2"}, true},
+        {avDuplicateH1Tags, "NUMOCCS", {"3"}, true},
         {avH1Tag, "HCONTENT", {"Welcome", "Welcome", "WELCOME", "Welcome"}, false},
         {avTooShortH2Tag, "HCONTENT", {"Hi"}, true},
         {avTooLongHTag, "HSIZE", {"70"}, true},

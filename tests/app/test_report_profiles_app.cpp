@@ -69,6 +69,12 @@ TEST(AppReportProfiles, StoreFillsTheBoxesAndTheManagerChangesThem)
     ASSERT_TRUE(w.chosenReportProfile());
     EXPECT_EQ(w.chosenReportProfile()->FTemplateName, agentur);
     EXPECT_FALSE(ReportProfiles->FIsLoading);
+    // The "no profile" item follows the language.
+    w.btnGerman->click();
+    EXPECT_EQ(w.cbReportTemplate2->itemText(0), texts::textIn(::lIdGerman, TextId::txtNoReportTemplateSelected));
+    w.btnEnglish->click();
+    EXPECT_EQ(w.cbReportTemplate->itemText(0), texts::textIn(::lIdEnglish, TextId::txtNoReportTemplateSelected));
+    EXPECT_EQ(w.cbReportTemplate->currentIndex(), 1);
 
     // Choose Beta, then add a profile in the manager: the boxes are refilled in the
     // store's order and keep Beta.
