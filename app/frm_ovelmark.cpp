@@ -278,6 +278,7 @@ void TfrmOvelmark::createWorkArea()
         pURLReportView = namedPage(DetailsPager, "pURLReportView");
         createDetailView();
     }
+    createViewReportAreas();
     pAnalysisProgress = namedPage(tbpAnalyserPager, "pAnalysisProgress");
     createProgressPage();
     pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");
