@@ -141,6 +141,7 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
 
 TfrmOvelmark::~TfrmOvelmark()
 {
+    cancelTableExport();
     closeBusyWindow();
     if (!m_singletonsFreed)
         freeSingletons(false);

@@ -46,6 +46,9 @@ class TResultGrid;
 class TURLDetailView;
 class TfrmLoadDetailDataProgress;
 class ViewDispatcher;
+class TableExportJob;
+struct TableExportOptions;
+enum class TableExportFormat;
 struct CrawlFigures;
 struct TServiceSettings;
 
@@ -260,6 +263,21 @@ public:
     // The progress window while a URL's details load (null otherwise).
     TfrmLoadDetailDataProgress *detailProgress() const { return m_detailProgress; }
 
+    // --- result table export, copy and column widths (frm_ovelmark_table.cpp) ---------
+    // The grid of the view on screen: AV1DBGrid or AV2DBGrid on the analysis page, else null.
+    TResultGrid *ShownGrid() const;
+    // The common frame of the eight export commands: save dialog, the export off this
+    // thread with progress and cancel, the notice.
+    void ExportShownTable(TableExportFormat format);
+    void acCopyTableToClipboardExecute();
+    void acAutoFitColumnsExecute();
+    void acAutoSizeColumnsExecute();
+    void acFitColumnsToWidthExecute();
+    // True while an export runs (its commands are disabled meanwhile).
+    bool tableExportRunning() const { return m_tableJob != nullptr; }
+    // Cancels a running export and waits for its end.
+    void cancelTableExport();
+
     // Progress page.
     QLabel *lvlProgressDomainURL = nullptr;
     QProgressBar *pbProgress = nullptr;
@@ -314,6 +332,8 @@ private:
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    void connectTableCommands();
+    void tableExportFinished(const QString &error, bool cancelled);
     void createReportProfiles();
     void connectReportProfileCommands();
     // The update check command (frm_ovelmark_update.cpp).
@@ -330,6 +350,14 @@ private:
     void closeStoredCrawlAfterFailure(const QString &message, bool showViewArea);
 
     MainWindowOptions m_options;
+    // The export that runs (null when none), its thread, the file and its progress window.
+    TableExportJob *m_tableJob = nullptr;
+    class QThread *m_tableThread = nullptr;
+    TfrmLoadDetailDataProgress *m_tableProgress = nullptr;
+    QString m_tableFile, m_tableTitle;
+    int m_tableFormat = 0;
+    // The CSV quoting switches keep their state between exports.
+    std::shared_ptr<TableExportOptions> m_exportOptions;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QToolButton *, QAction *> m_buttonHolders;
