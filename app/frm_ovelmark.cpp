@@ -1,6 +1,7 @@
 // The main window's life: creation with its singletons, the loading steps of the
 // start-up, the first showing and the close request that saves and frees everything.
 #include "app/frm_ovelmark.h"
+#include "tools/ping/ping_server_object.h"
 
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
@@ -13,6 +14,7 @@
 #include "settings/global_routines.h"
 #include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
+#include "texts/text_format.h"
 #include "texts/texts.h"
 #include "views/result_grid.h"
 #include "views/analysis_tree.h"
@@ -139,6 +141,7 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
 
 TfrmOvelmark::~TfrmOvelmark()
 {
+    cancelTableExport();
     closeBusyWindow();
     if (!m_singletonsFreed)
         freeSingletons(false);
@@ -148,7 +151,7 @@ void TfrmOvelmark::createSingletons()
 {
     DomainCrawler = new TDomainCrawler;
     ApplicationSettings = new TApplicationSettingsObject(asmOvelmark, m_options.secrets);
-    // HOOK(tools): PingServerObject = new TPingServerObject (third).
+    PingServerObject = new TPingServerObject;
     createReportProfiles();
 }
 
@@ -181,9 +184,26 @@ void TfrmOvelmark::freeSingletons(bool save)
         delete ReportProfiles;
         ReportProfiles = nullptr;
     }
-    // HOOK(tools): PingServerObject->Save(), then free it.
-    if (ApplicationSettings && save)
-        ApplicationSettings->SaveSettings();
+    if (PingServerObject) {
+        if (save) {
+            try {
+                PingServerObject->Save();
+            } catch (const std::exception &e) {
+                // The previous files stay as they were; closing goes on.
+                qWarning("the ping server files could not be saved: %s", e.what());
+            }
+        }
+        delete PingServerObject;
+        PingServerObject = nullptr;
+    }
+    if (ApplicationSettings && save) {
+        try {
+            ApplicationSettings->SaveSettings();
+        } catch (const std::exception &e) {
+            dialogs().information(this, texts::formatText(TextId::txtTheSettingsCouldNotBeSavedS,
+                                                          {QString::fromLocal8Bit(e.what())}));
+        }
+    }
     delete ApplicationSettings;
     ApplicationSettings = nullptr;
     InstalledBrowsers.clear();
@@ -270,6 +290,7 @@ void TfrmOvelmark::createWorkArea()
         pURLReportView = namedPage(DetailsPager, "pURLReportView");
         createDetailView();
     }
+    createViewReportAreas();
     pAnalysisProgress = namedPage(tbpAnalyserPager, "pAnalysisProgress");
     createProgressPage();
     pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");
@@ -338,7 +359,15 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
             splashLine(text);
     };
     // The stored settings, then the tree again so that its thresholds are the stored ones.
-    ApplicationSettings->LoadSettings();
+    // A file that cannot be read (or a folder that cannot be written) is told and the
+    // program goes on with the defaults; the file itself is left alone.
+    try {
+        ApplicationSettings->LoadSettings();
+    } catch (const std::exception &e) {
+        dialogs().information(this, texts::formatText(TextId::txtTheSettingsFileSCouldNotBeReadSTheProgra,
+                                                      {ApplicationSettings->SettingsFileName,
+                                                       QString::fromLocal8Bit(e.what())}));
+    }
     loadAnalysisTree();
     AnalysisObject->LoadAnalysisSettings();
     ApplicationSettings->FExtendedURLFormType = efdtNormal;
@@ -355,7 +384,8 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
     cbURL->clearEditText();
 
     line(txtLoadingPingserverListsAndSettings());
-    // HOOK(tools): PingServerObject->Load().
+    if (PingServerObject)
+        PingServerObject->Load();
 
     line(txtLoadingReportTemplates());
     // Posts WM_REPORT_TEMPLATES_CHANGED, which fills the profile boxes.

@@ -65,7 +65,7 @@ TEST(IniFile, ReadingRules)
         "[ Main ]\r\n"
         "   Key  =   spaced value   \r\n"
         "key=second occurrence\r\n"
-        "\tTabbed=x\r"
+        "Tabbed=\tx\t\r"
         ";Commented=1\n"
         "NoEquals\r\n"
         "Eq=a=b\r\n"
@@ -79,7 +79,7 @@ TEST(IniFile, ReadingRules)
 
     EXPECT_EQ(ini.sections(), QStringList({"Main", "other"}));
     EXPECT_EQ(ini.readString("main", "KEY", "def"), "spaced value");   // first occurrence, trimmed
-    EXPECT_EQ(ini.readString("Main", "Tabbed", "def"), "x");            // a lone CR ends a line
+    EXPECT_EQ(ini.readString("Main", "Tabbed", "def"), "\tx\t");        // a lone CR ends a line; TABs stay
     EXPECT_EQ(ini.readString("Main", "Eq", "def"), "a=b");              // split at the first "="
     EXPECT_FALSE(ini.valueExists("Main", "Commented"));
     EXPECT_FALSE(ini.valueExists("Main", "NoEquals"));
