@@ -195,6 +195,7 @@ void TfrmOvelmark::createActions()
     connect(action(QStringLiteral("acCloseApp")), &QAction::triggered, this, [this] { acCloseAppExecute(); });
     connectStoredCrawlCommands();
     connectFolderCommands();
+    connectTableCommands();
     connectUpdateCommands();
     connectReportProfileCommands();
     m_toolLaunchers = std::make_unique<ToolLaunchers>(*this);
