@@ -4,6 +4,8 @@
 
 #include "app/frm_ovelmark.h"
 #include "crawler/domain_crawler.h"
+#include "settings/app_settings.h"
+#include "tools/sitemaps/frm_sitemap_assistant.h"
 #include "tools/source_viewer/frm_source_code_editor.h"
 
 #include <QMessageBox>
@@ -47,11 +49,50 @@ void openSourceViewer(const ToolLaunch &launch)
     viewer.exec();
 }
 
+void openSitemapAssistant(const ToolLaunch &launch)
+{
+    sitemaps::SitemapAssistantInput in;
+    in.database = launch.resultDatabase;
+    if (ApplicationSettings) {
+        in.connection.user = ApplicationSettings->ResultDBUserName.isEmpty() ? QStringLiteral("Tenvoric")
+                                                                            : ApplicationSettings->ResultDBUserName;
+        in.connection.password = ApplicationSettings->ResultDBPassword;
+        in.sitemapFolder = ApplicationSettings->SitemapFolder;
+        in.logFolder = ApplicationSettings->LOGFolder;
+    }
+    // A file from disk runs none of its own code.
+    in.connection.noDatabaseTriggers = true;
+    if (DomainCrawler) {
+        in.startURL = DomainCrawler->FAnalyseURL;
+        in.host = DomainCrawler->FParsedURLHost;
+        if (DomainCrawler->FMimeTypeList)
+            in.mimeTypes = DomainCrawler->FMimeTypeList->Items();
+    }
+    sitemaps::TfrmSitemapCreationAssistant window(in, launch.owner);
+    // The log and the sitemap open in the source viewer.
+    window.showFile = [](QWidget *owner, const QString &, const QString &file, int workMode) {
+        TfrmSourceCodeEditor viewer(owner);
+        try {
+            if (workMode < 0)
+                viewer.ShowSitemapLOGList(file);
+            else
+                viewer.ShowSitemap(workMode, file);
+        } catch (const std::exception &e) {
+            QMessageBox::critical(owner, QString(), QString::fromUtf8(e.what()));
+            return;
+        }
+        viewer.exec();
+    };
+    window.SetWorkMode(sitemaps::TSitemapCreationAssistantWorkMode(launch.workMode));
+    window.exec();
+}
+
 } // namespace
 
 void registerBuiltInToolWindows(QHash<QString, ToolWindowOpener> &table)
 {
     table.insert(QStringLiteral("TfrmSourceCodeEditor"), &openSourceViewer);
+    table.insert(QStringLiteral("TfrmSitemapCreationAssistant"), &openSitemapAssistant);
 }
 
 } // namespace ovl
