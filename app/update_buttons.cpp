@@ -57,6 +57,11 @@ const StateRow kStateTable[] = {
 // is left as it is there, as on every state without a value.
 const int kStopShown[kStateCount] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
 
+// The settings dialog and the wizards come later; until then their commands are off.
+// Whoever builds one removes it here.
+const char *const kNotBuiltYet[] = {"acAnalysisWIzzard",       "acAnalyserSettings", "acSitemapCreationWizard",
+                                    "acPingURLAssistant",      "acShowPingSettings", "acHTMLExportSettings"};
+
 WorkState gridState(const TResultGrid *grid)
 {
     if (grid->visibleRowCount() < 1)
@@ -158,10 +163,22 @@ void TfrmOvelmark::UpdateButtons()
     btnGerman->setEnabled(!viewBusy());
     btnEnglish->setEnabled(!viewBusy());
 
-    // 9: the title bar names the open crawl's file.
+    // 9: commands whose windows are not built yet are off and say so.
+    markNotBuiltCommands();
+
+    // 10: the title bar names the open crawl's file.
     const QString base = QStringLiteral("Ovelmark - Version ") + ProgramVersionText();
     setWindowTitle(dbOpen ? base + QStringLiteral(" - ") + QFileInfo(DomainCrawler->FResultDataBaseFileName).fileName()
                           : base);
+}
+
+void TfrmOvelmark::markNotBuiltCommands()
+{
+    for (const char *name : kNotBuiltYet) {
+        QAction *a = action(QString::fromLatin1(name));
+        a->setEnabled(false);
+        a->setToolTip(uiText(TextId::txtThisCommandIsNotAvailableYet));
+    }
 }
 
 } // namespace ovl

@@ -146,9 +146,12 @@ TEST(AppUpdateButtons, EveryStateSetsTheTable)
                     for (const QString &name : row.commands)
                         w.action(name)->setEnabled(row.values[size_t(s)] == 0);
                 enterState(w, State(s), grid);
+                // The settings dialog and the wizards are not built yet: always off.
+                const QStringList notBuilt = {"acAnalysisWIzzard",  "acAnalyserSettings", "acSitemapCreationWizard",
+                                              "acPingURLAssistant", "acShowPingSettings", "acHTMLExportSettings"};
                 for (const Row &row : table())
                     for (const QString &name : row.commands)
-                        EXPECT_EQ(w.action(name)->isEnabled(), row.values[size_t(s)] == 1)
+                        EXPECT_EQ(w.action(name)->isEnabled(), row.values[size_t(s)] == 1 && !notBuilt.contains(name))
                             << name.toStdString() << " in state " << kStateNames[s] << (online ? " online" : " offline");
             }
         }
