@@ -1,6 +1,7 @@
 // UpdateButtons: the one place that decides which commands of the main window are
 // enabled, from the online state, the crawl controller and the page on screen.
 #include "app/frm_ovelmark.h"
+#include "app/tool_launchers.h"
 
 #include "crawler/domain_crawler.h"
 #include "settings/global_routines.h"
@@ -57,10 +58,9 @@ const StateRow kStateTable[] = {
 // is left as it is there, as on every state without a value.
 const int kStopShown[kStateCount] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
 
-// The settings dialog and the wizards come later; until then their commands are off.
-// Whoever builds one removes it here.
-const char *const kNotBuiltYet[] = {"acAnalysisWIzzard",       "acAnalyserSettings", "acSitemapCreationWizard",
-                                    "acPingURLAssistant",      "acShowPingSettings", "acHTMLExportSettings"};
+// Commands with no window of their own yet and no tool-window entry (the tool windows
+// are switched by ToolLaunchers): off until built. Whoever builds one removes it here.
+const char *const kNotBuiltYet[] = {"acAnalysisWIzzard"};
 
 WorkState gridState(const TResultGrid *grid)
 {
@@ -163,6 +163,13 @@ void TfrmOvelmark::UpdateButtons()
     btnGerman->setEnabled(!viewBusy());
     btnEnglish->setEnabled(!viewBusy());
 
+    // 8a: one table export at a time; the others wait until it ends.
+    for (const char *name : {"acExportToXLS", "acExportToCSV", "acExportToXML", "acExportToJSON", "acExportToASCII",
+                             "acExportToPDF", "acExportToDoc", "acExportToHTML"})
+        action(QString::fromLatin1(name))->setEnabled(!tableExportRunning());
+    if (tableExportRunning())
+        action(QStringLiteral("acExportTableDummy"))->setEnabled(false);
+
     // 9: commands whose windows are not built yet are off and say so.
     markNotBuiltCommands();
 
@@ -177,7 +184,7 @@ void TfrmOvelmark::markNotBuiltCommands()
     for (const char *name : kNotBuiltYet) {
         QAction *a = action(QString::fromLatin1(name));
         a->setEnabled(false);
-        a->setToolTip(uiText(TextId::txtThisCommandIsNotAvailableYet));
+        a->setToolTip(ToolLaunchers::notAvailableText());
     }
 }
 

@@ -235,7 +235,6 @@ private:
     QImage m_logo;
     int m_logoPosition = 0;
     QLabel *m_pageDescription[14] = {};
-    QList<QWidget *> m_captioned;   // labels and groups titled by SetLanguage through their name
 };
 
 // The page trees: built from the catalogue, every page checked, every limit "all rows".

@@ -1,5 +1,6 @@
 // Start-up of the main window: first start, stored history, the command set.
 #include "app_fixture.h"
+#include "app/tool_launchers.h"
 
 #include "crawler/domain_crawler.h"
 #include "settings/gui/global_routines_gui.h"
@@ -209,7 +210,7 @@ TEST(AppStartup, UnbuiltCommandsAreOffAndQtTextsFollowTheLanguage)
         SCOPED_TRACE(name);
         QAction *a = f.window->action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled());
-        EXPECT_EQ(a->toolTip(), uiText(TextId::txtThisCommandIsNotAvailableYet));
+        EXPECT_EQ(a->toolTip(), ToolLaunchers::notAvailableText());
     }
     f.window->SetLanguage(lIdGerman);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");

@@ -1,5 +1,6 @@
 // UpdateButtons, state by state.
 #include "app_fixture.h"
+#include "tool_window_stubs.h"
 
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_view_ids.h"
@@ -135,6 +136,7 @@ void enterState(TfrmOvelmark &w, State s, TResultGrid *grid)
 
 TEST(AppUpdateButtons, EveryStateSetsTheTable)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     for (bool online : {true, false}) {
@@ -146,12 +148,9 @@ TEST(AppUpdateButtons, EveryStateSetsTheTable)
                     for (const QString &name : row.commands)
                         w.action(name)->setEnabled(row.values[size_t(s)] == 0);
                 enterState(w, State(s), grid);
-                // The settings dialog and the wizards are not built yet: always off.
-                const QStringList notBuilt = {"acAnalysisWIzzard",  "acAnalyserSettings", "acSitemapCreationWizard",
-                                              "acPingURLAssistant", "acShowPingSettings", "acHTMLExportSettings"};
                 for (const Row &row : table())
                     for (const QString &name : row.commands)
-                        EXPECT_EQ(w.action(name)->isEnabled(), row.values[size_t(s)] == 1 && !notBuilt.contains(name))
+                        EXPECT_EQ(w.action(name)->isEnabled(), row.values[size_t(s)] == 1)
                             << name.toStdString() << " in state " << kStateNames[s] << (online ? " online" : " offline");
             }
         }
@@ -160,6 +159,7 @@ TEST(AppUpdateButtons, EveryStateSetsTheTable)
 
 TEST(AppUpdateButtons, StopButtonCloseAndReanalysisRules)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     TResultGrid *grid = w.AV1DBGrid;
@@ -204,6 +204,7 @@ TEST(AppUpdateButtons, StopButtonCloseAndReanalysisRules)
 
 TEST(AppUpdateButtons, OnlineRuleAppliesWhereNoStateIs)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     QAction *start = w.action(QStringLiteral("acGetSiteStructure"));
@@ -228,6 +229,7 @@ TEST(AppUpdateButtons, OnlineRuleAppliesWhereNoStateIs)
 
 TEST(AppUpdateButtons, GridSelectionDrivesTheURLCommands)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     enterState(w, Gn, w.AV2DBGrid);
