@@ -3,6 +3,7 @@
 #include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/link_discovery.h"
+#include "crawler/page_decode.h"
 #include "crawler/page_measure.h"
 #include "crawler/url_dictionary.h"
 #include "crawler/url_normalise.h"
@@ -346,6 +347,8 @@ void TURLWorker::Impl::startUp()
     qPlaceholder.emplace(con, PlaceholderInsertSql());
     qParent.emplace(con, QLatin1String(kParentInsertSql));
     rUpdate.emplace(con, QStringLiteral("URLTable"), RowUpdateColumns(), QStringLiteral("ID"));
+    // A URL's row is updated once, from its placeholder, whose texts are ''.
+    rUpdate->LeaveEmptyTexts(PlaceholderNullTexts());
     qFaulty.emplace(con, QLatin1String(kFaultyInsertSql));
     if (s.OvelmarkMode) {
         if (s.SaveExtATagInfoInDB)
@@ -1026,6 +1029,16 @@ void TURLWorker::Execute()
     }
     m_finished = true;
     m_run.ProgressMessages.Post();
+}
+
+QString PageCharsetOf(const QString &contentType)
+{
+    return charsetOf(contentType);
+}
+
+QString DecodePageBody(const QByteArray &body, const QString &headerCharset)
+{
+    return decodeBody(body, headerCharset);
 }
 
 } // namespace ovl
