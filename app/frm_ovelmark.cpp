@@ -290,6 +290,7 @@ void TfrmOvelmark::createWorkArea()
         pURLReportView = namedPage(DetailsPager, "pURLReportView");
         createDetailView();
     }
+    createViewReportAreas();
     pAnalysisProgress = namedPage(tbpAnalyserPager, "pAnalysisProgress");
     createProgressPage();
     pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");
