@@ -46,6 +46,22 @@ class TURLDetailView;
 class TfrmLoadDetailDataProgress;
 class ViewDispatcher;
 struct CrawlFigures;
+struct ReportOutputState;
+namespace report {
+class PreparedReport;
+class ReportPreview;
+struct ExportCommand;
+struct ExportOptions;
+enum class ExportFormat;
+enum class PrintOutcome;
+} // namespace report
+
+// What the e-mail command asks for before it hands an export to the mail program.
+struct EMailReportRequest
+{
+    QString recipient, subject, message;
+    QString action = QStringLiteral("acReportPDFExport");   // the export command of the attachment
+};
 struct TServiceSettings;
 
 // The crawl controller of the program (created first by the main window, freed last).
@@ -74,6 +90,9 @@ struct MainWindowOptions
     // Changes where the crawl engine's outside services are reached (tests point them
     // at loopback); default: the addresses of the settings.
     std::function<void(TServiceSettings &)> adjustServices;
+    // Tests: answer the e-mail command's dialog, and print in place of the print dialog.
+    std::function<bool(EMailReportRequest &)> eMailReportDialog;
+    std::function<report::PrintOutcome(const report::PreparedReport &)> printReport;
 };
 
 class TfrmOvelmark : public QMainWindow
@@ -159,6 +178,24 @@ public:
     int chosenReportTemplateID() const;
     void UpdateReportTemplateCombobox();
     void acReportProfileManagerExecute();
+
+    // --- report output (frm_ovelmark_report_output.cpp) --------------------------------
+    // The prepared view reports: BaseReport of the analysis pages, URLReport of the URL
+    // detail view; the report builders hand them over here and they show in their
+    // previews. The output commands act on the one of the page on screen.
+    void ShowPreparedReport(bool urlReport, std::shared_ptr<const report::PreparedReport> prepared);
+    std::shared_ptr<const report::PreparedReport> BaseReport, URLReport;
+    report::ReportPreview *ReportPreview = nullptr, *URLReportPreview = nullptr;
+    // BaseReport on the analysis page, URLReport on the detail view, else null.
+    std::shared_ptr<const report::PreparedReport> outputReport() const;
+    bool reportExportRunning() const;
+    // Default names: prefix_host_view_date (txtReport_3 and txtExport as prefix).
+    QString GenerateReportFilename(const QString &viewName) const;
+    QString GenerateExportFileNameFrom(const QString &viewName) const;
+    void acReportExport(const report::ExportCommand &command);
+    void acPrintReportExecute();
+    void acEMailReportExecute();
+    void cbZoomModeChange();
 
     // --- crawl messages ---------------------------------------------------------------
     void AddItemMessageReceiver(const WindowMessageEvent &msg);
@@ -313,6 +350,12 @@ private:
     void connectFolderCommands();
     void createReportProfiles();
     void connectReportProfileCommands();
+    void createReportOutput();
+    void connectReportOutputCommands();
+    QString reportTitle() const;
+    bool askEMailReport(EMailReportRequest &request);
+    void startReportExport(report::ExportFormat format, const report::ExportOptions &options, const QString &path,
+                           std::function<void(const QStringList &files, const QString &error)> done);
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
     void acCheckForUpdatesExecute();
@@ -338,6 +381,7 @@ private:
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;
+    std::shared_ptr<ReportOutputState> m_reportOutput;
     WindowHandle m_handle{this};
     TfrmLoadDetailDataProgress *m_detailProgress = nullptr;
     QString m_detailURL;
