@@ -200,8 +200,11 @@ void TfrmOvelmark::createActions()
     connect(action(QStringLiteral("acCloseApp")), &QAction::triggered, this, [this] { acCloseAppExecute(); });
     connectStoredCrawlCommands();
     connectFolderCommands();
+    connectTableCommands();
     connectUpdateCommands();
     connectReportProfileCommands();
+    m_toolLaunchers = std::make_unique<ToolLaunchers>(*this);
+    m_toolLaunchers->connectCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)
