@@ -38,6 +38,11 @@ class SecretStore;
 class TDashboardPage;
 class TReportProfile;
 class TfrmReportProfileManager;
+namespace report {
+class Report;
+class ReportPreview;
+class PrepareJob;
+}
 struct ProfileManagerPrompts;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
@@ -183,13 +188,25 @@ public:
     void UpdateReportTemplateCombobox();
     void acReportProfileManagerExecute();
 
-    // --- report output (frm_ovelmark_report_output.cpp) --------------------------------
-    // The prepared view reports: BaseReport of the analysis pages, URLReport of the URL
-    // detail view; the report builders hand them over here and they show in their
-    // previews. The output commands act on the one of the page on screen.
-    void ShowPreparedReport(bool urlReport, std::shared_ptr<const report::PreparedReport> prepared);
-    std::shared_ptr<const report::PreparedReport> BaseReport, URLReport;
+    // --- the view report (frm_ovelmark_viewreport.cpp) ----------------------------------
+    // Builds the report of the analysis view or URL detail kind on screen from a
+    // snapshot, prepares it off this thread and shows it in the mode's preview.
+    void acAnalysisReportGenerateExecute();
+    // True while a view report is prepared.
+    bool viewReportBusy() const { return ViewReportJob != nullptr; }
+    int ReportMode = 0;   // report::TReportMode of the last build
+    std::shared_ptr<report::Report> BaseReport, URLReport;
     report::ReportPreview *ReportPreview = nullptr, *URLReportPreview = nullptr;
+    QLabel *ReportViewNoReportLabel = nullptr, *URLReportViewNoReportLabel = nullptr;
+    QWidget *ReportViewBackPanel = nullptr, *URLReportViewBackPanel = nullptr;
+    QLabel *lblReportProgressOverall = nullptr;
+    report::PrepareJob *ViewReportJob = nullptr;
+
+    // --- report output (frm_ovelmark_report_output.cpp) --------------------------------
+    // The output commands act on the prepared pages shown in the preview of the page on
+    // screen (ReportPreview for BaseReport, URLReportPreview for URLReport).
+    // ShowPreparedReport shows prepared pages in one of them.
+    void ShowPreparedReport(bool urlReport, std::shared_ptr<const report::PreparedReport> prepared);
     // BaseReport on the analysis page, URLReport on the detail view, else null.
     std::shared_ptr<const report::PreparedReport> outputReport() const;
     bool reportExportRunning() const;
@@ -373,11 +390,16 @@ private:
     void tableExportFinished(const QString &error, bool cancelled);
     void createReportProfiles();
     void connectReportProfileCommands();
+    void createViewReportAreas();
+    // The end of a view report build: commands enabled again, buttons updated.
+    void finishViewReport();
+
     void createReportOutput();
     void connectReportOutputCommands();
     QString reportTitle() const;
     bool askEMailReport(EMailReportRequest &request);
-    void startReportExport(report::ExportFormat format, const report::ExportOptions &options, const QString &path,
+    void startReportExport(std::shared_ptr<const report::PreparedReport> prepared, report::ExportFormat format,
+                           const report::ExportOptions &options, const QString &path,
                            std::function<void(const QStringList &files, const QString &error)> done);
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();

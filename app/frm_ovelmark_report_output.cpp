@@ -102,11 +102,12 @@ QString TfrmOvelmark::GenerateExportFileNameFrom(const QString &viewName) const
 std::shared_ptr<const report::PreparedReport> TfrmOvelmark::outputReport() const
 {
     QWidget *page = tbpAnalyserPager ? tbpAnalyserPager->currentWidget() : nullptr;
+    report::ReportPreview *preview = nullptr;
     if (page && page == pWebSiteStructure)
-        return BaseReport;
-    if (page && page == pDetailsView)
-        return URLReport;
-    return {};
+        preview = ReportPreview;
+    else if (page && page == pDetailsView)
+        preview = URLReportPreview;
+    return preview ? preview->report() : nullptr;
 }
 
 bool TfrmOvelmark::reportExportRunning() const
@@ -116,7 +117,6 @@ bool TfrmOvelmark::reportExportRunning() const
 
 void TfrmOvelmark::ShowPreparedReport(bool urlReport, std::shared_ptr<const report::PreparedReport> prepared)
 {
-    (urlReport ? URLReport : BaseReport) = prepared;
     if (report::ReportPreview *preview = urlReport ? URLReportPreview : ReportPreview) {
         preview->setReport(prepared);
         cbZoomModeChange();
@@ -127,18 +127,6 @@ void TfrmOvelmark::ShowPreparedReport(bool urlReport, std::shared_ptr<const repo
 void TfrmOvelmark::createReportOutput()
 {
     m_reportOutput = std::make_shared<ReportOutputState>();
-    auto place = [](QWidget *page, const char *name) -> report::ReportPreview * {
-        if (!page)
-            return nullptr;
-        auto *preview = new report::ReportPreview(page);
-        preview->setObjectName(QString::fromLatin1(name));
-        auto *layout = page->layout() ? page->layout() : new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(preview);
-        return preview;
-    };
-    ReportPreview = place(pReportView, "ReportPreview");
-    URLReportPreview = place(pURLReportView, "URLReportPreview");
     for (report::ReportPreview *preview : {ReportPreview, URLReportPreview})
         if (preview)
             QObject::connect(preview, &report::ReportPreview::urlActivated, this, [this](const QUrl &url) {
@@ -177,8 +165,7 @@ void TfrmOvelmark::cbZoomModeChange()
     const int index = cbZoomMode ? cbZoomMode->currentIndex() : 2;
     const report::ZoomMode mode = modes[index >= 0 && index < 4 ? index : 2];
     QWidget *page = tbpAnalyserPager ? tbpAnalyserPager->currentWidget() : nullptr;
-    for (auto [preview, prepared, shownOn] : {std::tuple{ReportPreview, BaseReport, pWebSiteStructure},
-                                              std::tuple{URLReportPreview, URLReport, pDetailsView}})
+    for (auto [preview, shownOn] : {std::pair{ReportPreview, pWebSiteStructure}, std::pair{URLReportPreview, pDetailsView}})
         if (preview && (page == shownOn || !page))
             preview->setZoomMode(mode);
 }
@@ -188,10 +175,10 @@ QString TfrmOvelmark::reportTitle() const
     return lblAnalysisViewTitle ? lblAnalysisViewTitle->text() : QString();
 }
 
-void TfrmOvelmark::startReportExport(ExportFormat format, const report::ExportOptions &options, const QString &path,
+void TfrmOvelmark::startReportExport(std::shared_ptr<const report::PreparedReport> prepared, ExportFormat format,
+                                     const report::ExportOptions &options, const QString &path,
                                      std::function<void(const QStringList &files, const QString &error)> done)
 {
-    const std::shared_ptr<const report::PreparedReport> prepared = outputReport();
     if (!prepared || reportExportRunning())
         return;
     auto charts = std::make_shared<PictureCharts>(*prepared);
@@ -232,12 +219,13 @@ void TfrmOvelmark::acReportExport(const report::ExportCommand &command)
                                                 QString::fromLatin1(command.filter).replace(u'|', u'(') + u')',
                                                 QString::fromLatin1(command.extension),
                                                 QDir(folder).filePath(GenerateReportFilename(title)));
-    if (file.isEmpty() || !outputReport() || !ApplicationSettings) {
+    const std::shared_ptr<const report::PreparedReport> prepared = outputReport();
+    if (file.isEmpty() || !prepared || !ApplicationSettings) {
         UpdateButtons();
         return;
     }
     const report::ExportOptions options = report::exportOptionsFromSettings(*ApplicationSettings, command.format, title);
-    startReportExport(command.format, options, file, [this, title](const QStringList &, const QString &error) {
+    startReportExport(prepared, command.format, options, file, [this, title](const QStringList &, const QString &error) {
         if (!error.isEmpty()) {
             dialogs().information(this, error);
             return;
@@ -300,7 +288,8 @@ void TfrmOvelmark::acEMailReportExecute()
 {
     // The e-mail command sits on the analysis reports' ribbon and always sends the
     // analysis report.
-    if (!BaseReport || !ApplicationSettings || reportExportRunning())
+    const std::shared_ptr<const report::PreparedReport> prepared = ReportPreview ? ReportPreview->report() : nullptr;
+    if (!prepared || !ApplicationSettings || reportExportRunning())
         return;
     EMailReportRequest request;
     request.subject = reportTitle();
@@ -324,12 +313,7 @@ void TfrmOvelmark::acEMailReportExecute()
                              .filePath(GenerateReportFilename(title) + u'.' + QString::fromLatin1(command->extension));
     QDir().mkpath(ApplicationSettings->ReportsFolder);
     const report::ExportOptions options = report::exportOptionsFromSettings(*ApplicationSettings, command->format, title);
-    // The analysis report is on the analysis page's preview: export it whatever page is shown.
-    const std::shared_ptr<const report::PreparedReport> keep = BaseReport;
-    QWidget *page = tbpAnalyserPager->currentWidget();
-    if (page != pWebSiteStructure)
-        tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
-    startReportExport(command->format, options, file, [this, request](const QStringList &files, const QString &error) {
+    startReportExport(prepared, command->format, options, file, [this, request](const QStringList &files, const QString &error) {
         if (!error.isEmpty()) {
             dialogs().information(this, error);
             return;
@@ -347,8 +331,6 @@ void TfrmOvelmark::acEMailReportExecute()
         if (program.isEmpty() || !QProcess::startDetached(program, args))
             dialogs().information(this, uiText(TextId::txtNoEMailProgramCouldBeStartedXdgEmail));
     });
-    if (page != pWebSiteStructure)
-        tbpAnalyserPager->setCurrentWidget(page);
 }
 
 } // namespace ovl

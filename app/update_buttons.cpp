@@ -3,6 +3,7 @@
 #include "app/frm_ovelmark.h"
 
 #include "crawler/domain_crawler.h"
+#include "reports/engine/report_preview.h"
 #include "reports/export/export_settings.h"
 #include "settings/global_routines.h"
 #include "views/result_grid.h"
@@ -140,7 +141,7 @@ void TfrmOvelmark::UpdateButtons()
     // The output commands need a prepared report on the page on screen; while an
     // export runs, no second one starts.
     {
-        const bool hasReport = outputReport() != nullptr && !reportExportRunning();
+        const bool hasReport = outputReport() != nullptr && !reportExportRunning() && !viewReportBusy();
         for (const report::ExportCommand &c : report::exportCommands()) {
             // the binary spreadsheet and the slide show have no writer yet
             const bool writable = c.format != report::ExportFormat::XLS && c.format != report::ExportFormat::PPTX;
@@ -150,7 +151,8 @@ void TfrmOvelmark::UpdateButtons()
             if (action(QString::fromLatin1(name))->isEnabled())
                 action(QString::fromLatin1(name))->setEnabled(hasReport);
         action(QStringLiteral("acEMailReport"))
-            ->setEnabled(BaseReport != nullptr && !reportExportRunning() && page == pWebSiteStructure);
+            ->setEnabled(ReportPreview && ReportPreview->report() && !reportExportRunning() && !viewReportBusy()
+                         && page == pWebSiteStructure);
         // A saved report is the report's definition, which the window does not hold.
         action(QStringLiteral("acSaveReport"))->setEnabled(false);
     }
@@ -176,6 +178,11 @@ void TfrmOvelmark::UpdateButtons()
     }
     btnGerman->setEnabled(!viewBusy());
     btnEnglish->setEnabled(!viewBusy());
+
+    // 8b: one view report at a time: the report commands wait until its preparation ends.
+    if (viewReportBusy())
+        for (const char *name : {"acGenerateAnalysisReport", "acGenerateURLReport", "acAnalysisReportGenerate"})
+            action(QString::fromLatin1(name))->setEnabled(false);
 
     // 8a: one table export at a time; the others wait until it ends.
     for (const char *name : {"acExportToXLS", "acExportToCSV", "acExportToXML", "acExportToJSON", "acExportToASCII",

@@ -123,8 +123,8 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     EXPECT_TRUE(f.notifications->calls.join(u'\n').contains(QStringLiteral("Bericht exportiert")))
         << f.notifications->calls.join(u'\n').toStdString();
     // The preview still shows the same prepared pages, each once.
-    EXPECT_EQ(w.ReportPreview->report(), w.BaseReport);
-    EXPECT_EQ(w.ReportPreview->thumbnailCount(), w.BaseReport->pageCount());
+    ASSERT_TRUE(w.ReportPreview->report());
+    EXPECT_EQ(w.ReportPreview->thumbnailCount(), w.ReportPreview->report()->pageCount());
 
     // Cancelled: nothing written, nothing said.
     const int notices = int(f.notifications->calls.size());
@@ -256,7 +256,8 @@ TEST(AppReportOutput, ZoomAndProfileBoxesAndCommandsWithoutAReport)
     w.DetailsPager->setCurrentWidget(w.pURLReportView);
     w.UpdateButtons();
     EXPECT_FALSE(w.action(QStringLiteral("acReportPDFExport"))->isEnabled());
-    w.ShowPreparedReport(true, smallReport());
+    const auto urlReport = smallReport();
+    w.ShowPreparedReport(true, urlReport);
     EXPECT_TRUE(w.action(QStringLiteral("acReportPDFExport"))->isEnabled());
-    EXPECT_EQ(w.outputReport(), w.URLReport);
+    EXPECT_EQ(w.outputReport(), urlReport);
 }
