@@ -151,7 +151,7 @@ public:
 
 struct WindowFixture
 {
-    // `adjust` changes the window's options before it is made.
+    // adjust changes the window's options before the window is made.
     explicit WindowFixture(bool loadStoredState = true, const std::function<void(MainWindowOptions &)> &adjust = {});
     ~WindowFixture();
 
