@@ -208,6 +208,8 @@ public:
     // module, so closing, starting, loading, closing the crawl and switching the
     // language wait until it ends (closing is deferred, the others refused).
     bool viewBusy() const;
+    // The commands whose windows are not built yet: off, with a tooltip that says so.
+    void markNotBuiltCommands();
     Dialogs &dialogs() const { return *m_options.dialogs; }
     CrawlEngine &engine() const { return *m_options.engine; }
 
