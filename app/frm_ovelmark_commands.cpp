@@ -9,6 +9,10 @@
 #include "settings/global_routines.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -64,6 +68,7 @@ const char *const kActionNames[] = {
     "acReportRTFExport", "acReportDOCExport", "acReportODTExport", "acReportODSExport", "acReportPDFExport",
     "acReportHTMLExportDummy", "acReportPPTXExport", "acReportSVGExport", "acReportBMPExport", "acReportGIFExport",
     "acReportTIFFExport", "acReportJPEGExport", "acReportExportSettings",
+    "acReportHTMLExport", "acReportHTML4Export", "acReportHTML5Export",
     "acSourceFromDB", "acSourceFromWeb", "acCompareSources",
     "acOpenInDefaultBrowser", "acOpenInAllBrowsers",
     // no control shows these
@@ -151,6 +156,10 @@ void TfrmOvelmark::createActions()
                 "acExportToPDF", "acExportToDoc", "acExportToHTML", sep, "acHTMLExportSettings"});
     createMenu(QStringLiteral("TablePrintPopUp"), {"acPrintTable", "acPrintTablePreview", sep, "acPrintTableSettings"});
     createMenu(QStringLiteral("TableViewSizePopUp"), {"acAutoFitColumns", "acAutoSizeColumns", "acFitColumnsToWidth"});
+    // The HTML entry of the export menu opens the three HTML layouts.
+    action(QStringLiteral("acReportHTMLExportDummy"))
+        ->setMenu(createMenu(QStringLiteral("ReportHTMLExportPopUp"),
+                             {"acReportHTMLExport", "acReportHTML4Export", "acReportHTML5Export"}));
     createMenu(QStringLiteral("ReportExportPopUp"),
                {"acReportXLSExport", "acReportXLSXExport", "acReportCSVExport", "acReportXMLExport",
                 "acReportSimpleTXTExport", "acReportRTFExport", "acReportDOCExport", "acReportODTExport",
@@ -417,6 +426,19 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
         return;
     if (ApplicationSettings)
         ApplicationSettings->FCurrentLanguageID = LanguageID;
+    // Qt's own dialogs and buttons (file dialog, message box buttons) in the language too.
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    if (LanguageID == lIdGerman) {
+        qtTexts = new QTranslator;
+        if (qtTexts->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
+    }
     if (LanguageID == lIdGerman) {
         btnGerman->setChecked(true);
         btnEnglish->setChecked(false);
@@ -467,6 +489,7 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
     cbZoomMode->setItemText(3, uiText(TextId::txtWholePage));
     cbZoomMode->setCurrentIndex(zoom);
     applyLanguageBindings(LanguageID);
+    markNotBuiltCommands();   // their tooltips in the new language
 }
 
 } // namespace ovl

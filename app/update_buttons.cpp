@@ -1,8 +1,11 @@
 // UpdateButtons: the one place that decides which commands of the main window are
 // enabled, from the online state, the crawl controller and the page on screen.
 #include "app/frm_ovelmark.h"
+#include "app/tool_launchers.h"
 
 #include "crawler/domain_crawler.h"
+#include "reports/engine/report_preview.h"
+#include "reports/export/export_settings.h"
 #include "settings/global_routines.h"
 #include "views/result_grid.h"
 
@@ -56,6 +59,10 @@ const StateRow kStateTable[] = {
 // btnStop shown, by state. On the URL report page (U) no crawl can run, so the button
 // is left as it is there, as on every state without a value.
 const int kStopShown[kStateCount] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
+
+// Commands with no window of their own yet and no tool-window entry (the tool windows
+// are switched by ToolLaunchers): off until built. Whoever builds one removes it here.
+const char *const kNotBuiltYet[] = {"acAnalysisWIzzard"};
 
 WorkState gridState(const TResultGrid *grid)
 {
@@ -136,6 +143,25 @@ void TfrmOvelmark::UpdateButtons()
             setButtonShown(btnStop, kStopShown[state] == 1);
     }
 
+    // The output commands need a prepared report on the page on screen; while an
+    // export runs, no second one starts.
+    {
+        const bool hasReport = outputReport() != nullptr && !reportExportRunning() && !viewReportBusy();
+        for (const report::ExportCommand &c : report::exportCommands()) {
+            // the binary spreadsheet and the slide show have no writer yet
+            const bool writable = c.format != report::ExportFormat::XLS && c.format != report::ExportFormat::PPTX;
+            action(QString::fromLatin1(c.action))->setEnabled(hasReport && writable);
+        }
+        for (const char *name : {"acExportReport", "acPrintReport", "acReportHTMLExportDummy"})
+            if (action(QString::fromLatin1(name))->isEnabled())
+                action(QString::fromLatin1(name))->setEnabled(hasReport);
+        action(QStringLiteral("acEMailReport"))
+            ->setEnabled(ReportPreview && ReportPreview->report() && !reportExportRunning() && !viewReportBusy()
+                         && page == pWebSiteStructure);
+        // A saved report is the report's definition, which the window does not hold.
+        action(QStringLiteral("acSaveReport"))->setEnabled(false);
+    }
+
     // 6: close rule.
     const bool workPage = page != pAnalysisProgress && page != pWelcome;
     const bool canClose = dbOpen && workPage;
@@ -170,10 +196,22 @@ void TfrmOvelmark::UpdateButtons()
     if (tableExportRunning())
         action(QStringLiteral("acExportTableDummy"))->setEnabled(false);
 
-    // 9: the title bar names the open crawl's file.
+    // 9: commands whose windows are not built yet are off and say so.
+    markNotBuiltCommands();
+
+    // 10: the title bar names the open crawl's file.
     const QString base = QStringLiteral("Ovelmark - Version ") + ProgramVersionText();
     setWindowTitle(dbOpen ? base + QStringLiteral(" - ") + QFileInfo(DomainCrawler->FResultDataBaseFileName).fileName()
                           : base);
+}
+
+void TfrmOvelmark::markNotBuiltCommands()
+{
+    for (const char *name : kNotBuiltYet) {
+        QAction *a = action(QString::fromLatin1(name));
+        a->setEnabled(false);
+        a->setToolTip(ToolLaunchers::notAvailableText());
+    }
 }
 
 } // namespace ovl
