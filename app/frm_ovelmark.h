@@ -2,6 +2,7 @@
 // The main window: its pages and command set, the start-up and shut-down of the
 // program's singletons, the crawl's start, progress and end as the window sees them,
 // and the one place that decides which commands are enabled (UpdateButtons).
+#include "app/settings_dialog/settings_mode.h"
 #include "platform/messages/window_messages.h"
 #include "settings/app_settings.h"
 #include "texts/text_ids.h"
@@ -97,6 +98,10 @@ public:
 
     void UpdateButtons();
     void SetLanguage(TLanguageID LanguageID);
+    // Opens the settings dialog in a mode, or on the page of the tree node nodeName
+    // ("ProxySettingsNode", "ReportPDFExport", ...) when it is not empty; the window
+    // then follows the language and recomputes its commands.
+    void OpenSettings(TSettingsMode mode, const QString &nodeName = QString());
 
     void acGetSiteStructureExecute();
     void acStopProcessingExecute();
@@ -315,6 +320,7 @@ private:
     void connectReportProfileCommands();
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
+    void connectSettingsCommands();
     void acCheckForUpdatesExecute();
     void tbpMainPagerHelpClick();
     void emptyResultGrids();

@@ -196,6 +196,7 @@ void TfrmOvelmark::createActions()
     connectStoredCrawlCommands();
     connectFolderCommands();
     connectUpdateCommands();
+    connectSettingsCommands();
     connectReportProfileCommands();
 }
 
