@@ -233,6 +233,21 @@ QString ResultSetModel::rowStatement() const
     return QStringLiteral("SELECT %1.* FROM (%2) %1%3%4 OFFSET :OVL_SKIP ROWS").arg(kAlias, m_select, whereClause(), m_order);
 }
 
+ResultSetModel::Statement ResultSetModel::allRowsStatement() const
+{
+    Statement s;
+    if (m_select.isEmpty())
+        return s;
+    s.sql = QStringLiteral("SELECT %1.* FROM (%2) %1%3%4").arg(kAlias, m_select, whereClause(), m_order);
+    for (size_t i = 0; i < m_activeFilters.size(); ++i) {
+        const Condition c = condition(m_activeFilters[i], m_types[size_t(fieldColumn(m_activeFilters[i].field))],
+                                      QStringLiteral("OVL_F%1").arg(i));
+        s.params.insert(s.params.end(), c.params.begin(), c.params.end());
+    }
+    s.types = m_types;
+    return s;
+}
+
 void ResultSetModel::queryOpened()
 {
     beginResetModel();

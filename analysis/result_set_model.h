@@ -104,6 +104,17 @@ public:
     QString countStatement() const;
     QString rowStatement() const;
 
+    // Every row of the open query under the current filters and sort, for work that
+    // reads them on a connection of its own (exports, printing): the statement, its
+    // bound values and the statement's field types. Empty sql when closed.
+    struct Statement
+    {
+        QString sql;
+        std::vector<std::pair<QString, QVariant>> params;
+        std::vector<QMetaType::Type> types;
+    };
+    Statement allRowsStatement() const;
+
 signals:
     // The filtered row count changed (a filter, an open or a close).
     void rowCountChanged();

@@ -13,6 +13,7 @@
 #include "settings/global_routines.h"
 #include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
+#include "texts/text_format.h"
 #include "texts/texts.h"
 #include "views/result_grid.h"
 #include "views/analysis_tree.h"
@@ -139,6 +140,7 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
 
 TfrmOvelmark::~TfrmOvelmark()
 {
+    cancelTableExport();
     closeBusyWindow();
     if (!m_singletonsFreed)
         freeSingletons(false);
@@ -182,8 +184,14 @@ void TfrmOvelmark::freeSingletons(bool save)
         ReportProfiles = nullptr;
     }
     // HOOK(tools): PingServerObject->Save(), then free it.
-    if (ApplicationSettings && save)
-        ApplicationSettings->SaveSettings();
+    if (ApplicationSettings && save) {
+        try {
+            ApplicationSettings->SaveSettings();
+        } catch (const std::exception &e) {
+            dialogs().information(this, texts::formatText(TextId::txtTheSettingsCouldNotBeSavedS,
+                                                          {QString::fromLocal8Bit(e.what())}));
+        }
+    }
     delete ApplicationSettings;
     ApplicationSettings = nullptr;
     InstalledBrowsers.clear();
@@ -338,7 +346,15 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
             splashLine(text);
     };
     // The stored settings, then the tree again so that its thresholds are the stored ones.
-    ApplicationSettings->LoadSettings();
+    // A file that cannot be read (or a folder that cannot be written) is told and the
+    // program goes on with the defaults; the file itself is left alone.
+    try {
+        ApplicationSettings->LoadSettings();
+    } catch (const std::exception &e) {
+        dialogs().information(this, texts::formatText(TextId::txtTheSettingsFileSCouldNotBeReadSTheProgra,
+                                                      {ApplicationSettings->SettingsFileName,
+                                                       QString::fromLocal8Bit(e.what())}));
+    }
     loadAnalysisTree();
     AnalysisObject->LoadAnalysisSettings();
     ApplicationSettings->FExtendedURLFormType = efdtNormal;

@@ -3,6 +3,7 @@
 // program's singletons, the crawl's start, progress and end as the window sees them,
 // and the one place that decides which commands are enabled (UpdateButtons).
 #include "app/settings_dialog/settings_mode.h"
+#include "app/tool_launchers.h"
 #include "platform/messages/window_messages.h"
 #include "settings/app_settings.h"
 #include "texts/text_ids.h"
@@ -46,6 +47,9 @@ class TResultGrid;
 class TURLDetailView;
 class TfrmLoadDetailDataProgress;
 class ViewDispatcher;
+class TableExportJob;
+struct TableExportOptions;
+enum class TableExportFormat;
 struct CrawlFigures;
 struct TServiceSettings;
 
@@ -264,6 +268,21 @@ public:
     // The progress window while a URL's details load (null otherwise).
     TfrmLoadDetailDataProgress *detailProgress() const { return m_detailProgress; }
 
+    // --- result table export, copy and column widths (frm_ovelmark_table.cpp) ---------
+    // The grid of the view on screen: AV1DBGrid or AV2DBGrid on the analysis page, else null.
+    TResultGrid *ShownGrid() const;
+    // The common frame of the eight export commands: save dialog, the export off this
+    // thread with progress and cancel, the notice.
+    void ExportShownTable(TableExportFormat format);
+    void acCopyTableToClipboardExecute();
+    void acAutoFitColumnsExecute();
+    void acAutoSizeColumnsExecute();
+    void acFitColumnsToWidthExecute();
+    // True while an export runs (its commands are disabled meanwhile).
+    bool tableExportRunning() const { return m_tableJob != nullptr; }
+    // Cancels a running export and waits for its end.
+    void cancelTableExport();
+
     // Progress page.
     QLabel *lvlProgressDomainURL = nullptr;
     QProgressBar *pbProgress = nullptr;
@@ -312,10 +331,14 @@ private:
     void notifyCrawlEnd();
     void cbURLKeyPress();
     void closeBusyWindow();
+    // Replaces the busy window by a new one with the text.
+    void showBusyWindow(const QString &text);
     // The language bindings beyond actions and pages (frm_ovelmark_language.cpp).
     void applyLanguageBindings(TLanguageID LanguageID);
     void connectStoredCrawlCommands();
     void connectFolderCommands();
+    void connectTableCommands();
+    void tableExportFinished(const QString &error, bool cancelled);
     void createReportProfiles();
     void connectReportProfileCommands();
     // The update check command (frm_ovelmark_update.cpp).
@@ -333,6 +356,14 @@ private:
     void closeStoredCrawlAfterFailure(const QString &message, bool showViewArea);
 
     MainWindowOptions m_options;
+    // The export that runs (null when none), its thread, the file and its progress window.
+    TableExportJob *m_tableJob = nullptr;
+    class QThread *m_tableThread = nullptr;
+    TfrmLoadDetailDataProgress *m_tableProgress = nullptr;
+    QString m_tableFile, m_tableTitle;
+    int m_tableFormat = 0;
+    // The CSV quoting switches keep their state between exports.
+    std::shared_ptr<TableExportOptions> m_exportOptions;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QToolButton *, QAction *> m_buttonHolders;
@@ -341,6 +372,8 @@ private:
     bool m_closeDeferred = false;   // a close request came while a view was built
     bool m_closing = false;         // the close request is waiting for a crawl to stop
     bool m_singletonsFreed = false;
+    // The commands that open tool windows (tool_launchers.cpp).
+    std::unique_ptr<ToolLaunchers> m_toolLaunchers;
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;

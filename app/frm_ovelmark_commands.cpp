@@ -195,9 +195,12 @@ void TfrmOvelmark::createActions()
     connect(action(QStringLiteral("acCloseApp")), &QAction::triggered, this, [this] { acCloseAppExecute(); });
     connectStoredCrawlCommands();
     connectFolderCommands();
+    connectTableCommands();
     connectUpdateCommands();
     connectSettingsCommands();
     connectReportProfileCommands();
+    m_toolLaunchers = std::make_unique<ToolLaunchers>(*this);
+    m_toolLaunchers->connectCommands();
 }
 
 QToolBar *TfrmOvelmark::ribbonPage(QWidget *page, const QString &title)

@@ -246,10 +246,7 @@ void TfrmOvelmark::acStopProcessingExecute()
         return;
     DomainCrawler->FCancelled = true;
     DomainCrawler->FPaused = false;
-    closeBusyWindow();
-    AnalysisProgressForm = new TfrmAnalysisProgress(this);
-    AnalysisProgressForm->lblProgress->setText(txtFinishingTheAnalysisAndSavingTheStatisti());
-    AnalysisProgressForm->show();
+    showBusyWindow(txtFinishingTheAnalysisAndSavingTheStatisti());
     WaitWithMessages(250);
     if (DomainCrawler)
         engine().Stop(*DomainCrawler);
@@ -260,6 +257,14 @@ void TfrmOvelmark::acStopProcessingExecute()
     letMessagesRun();
     UpdateButtons();
     letMessagesRun();
+}
+
+void TfrmOvelmark::showBusyWindow(const QString &text)
+{
+    closeBusyWindow();
+    AnalysisProgressForm = new TfrmAnalysisProgress(this);
+    AnalysisProgressForm->lblProgress->setText(text);
+    AnalysisProgressForm->show();
 }
 
 void TfrmOvelmark::closeBusyWindow()
@@ -333,10 +338,7 @@ void TfrmOvelmark::CheckIfThreadingIsDoneMessageReceiver(const WindowMessageEven
 void TfrmOvelmark::stopCrawlAsFinished()
 {
     DomainCrawler->FCancelled = false;
-    closeBusyWindow();
-    AnalysisProgressForm = new TfrmAnalysisProgress(this);
-    AnalysisProgressForm->lblProgress->setText(txtFinishingTheAnalysisAndSavingTheStatisti());
-    AnalysisProgressForm->show();
+    showBusyWindow(txtFinishingTheAnalysisAndSavingTheStatisti());
     engine().Stop(*DomainCrawler);
 }
 

@@ -20,12 +20,7 @@ void TfrmOvelmark::createReportProfiles()
     ReportProfiles = new TReportProfilesObject;
     ReportProfiles->NotifyWindow = handle();
     ReportProfiles->ShowError = [this](const QString &text) { dialogs().information(this, text); };
-    ReportProfiles->ShowProgress = [this](const QString &text) {
-        closeBusyWindow();
-        AnalysisProgressForm = new TfrmAnalysisProgress(this);
-        AnalysisProgressForm->lblProgress->setText(text);
-        AnalysisProgressForm->show();
-    };
+    ReportProfiles->ShowProgress = [this](const QString &text) { showBusyWindow(text); };
     ReportProfiles->HideProgress = [this] { closeBusyWindow(); };
 }
 

@@ -139,12 +139,7 @@ void TfrmOvelmark::createAnalysisViewArea()
     };
     Views->ShowInformation = [this](const QString &text) { dialogs().information(this, text); };
     Views->ShowError = [this](const QString &text) { dialogs().information(this, text); };
-    Views->ShowProgress = [this](const QString &text) {
-        closeBusyWindow();
-        AnalysisProgressForm = new TfrmAnalysisProgress(this);
-        AnalysisProgressForm->lblProgress->setText(text);
-        AnalysisProgressForm->show();
-    };
+    Views->ShowProgress = [this](const QString &text) { showBusyWindow(text); };
     Views->HideProgress = [this] { closeBusyWindow(); };
     // A selected row enables the URL commands (acShowLinkItemData, acGenerateURLReport).
     Views->OnGridCellSelected = [this] { UpdateButtons(); };

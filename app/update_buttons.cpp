@@ -158,6 +158,13 @@ void TfrmOvelmark::UpdateButtons()
     btnGerman->setEnabled(!viewBusy());
     btnEnglish->setEnabled(!viewBusy());
 
+    // 8a: one table export at a time; the others wait until it ends.
+    for (const char *name : {"acExportToXLS", "acExportToCSV", "acExportToXML", "acExportToJSON", "acExportToASCII",
+                             "acExportToPDF", "acExportToDoc", "acExportToHTML"})
+        action(QString::fromLatin1(name))->setEnabled(!tableExportRunning());
+    if (tableExportRunning())
+        action(QStringLiteral("acExportTableDummy"))->setEnabled(false);
+
     // 9: the title bar names the open crawl's file.
     const QString base = QStringLiteral("Ovelmark - Version ") + ProgramVersionText();
     setWindowTitle(dbOpen ? base + QStringLiteral(" - ") + QFileInfo(DomainCrawler->FResultDataBaseFileName).fileName()

@@ -75,9 +75,12 @@ public:
     TApplicationSettingsObject(const TApplicationSettingsObject &) = delete;
     TApplicationSettingsObject &operator=(const TApplicationSettingsObject &) = delete;
 
-    // The settings file config.adf (and its backup config.bak).
+    // The settings file config.adf (and its backup config.bak). Both throw IniError
+    // when the file cannot be read or written. After a failed load the file is never
+    // written over (the settings of this run are the defaults, the user's file stays).
     void LoadSettings();
     void SaveSettings();
+    bool settingsFileUnreadable() const { return m_settingsFileUnreadable; }
 
     // The update check against the service at UpdateServiceURL; a TUpdateCheckResult.
     int CheckUpdates(bool OverrideCheckIntervall);
@@ -401,6 +404,7 @@ private:
 
     std::shared_ptr<SecretStore> m_secrets;
     bool m_secretsWarningShown = false;
+    bool m_settingsFileUnreadable = false;
     mutable std::mutex m_proxyLock;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <limits>
 
 namespace ovl {
@@ -397,6 +398,51 @@ int readInt32(const IniFile &ini, const QString &section, const QString &key, in
     return static_cast<int>(v);
 }
 
+// What a number read from the file may be: the range the settings dialog offers. A
+// thread count of 0 would never end a crawl, a time-out of 0 would switch it off, a
+// huge count would exhaust the machine.
+struct NumberRange
+{
+    const char *key;
+    int min, max;
+};
+const NumberRange kNumberRanges[] = {
+    {"NumberOfThreads", 1, 100},
+    {"ThreadPriority", 0, 6},
+    {"ThreadCreationDelay", 0, 60000},
+    {"ProxyServerPort", 1, 65535},
+    {"HTTPConnectionReadTimeOut", 1000, 600000},
+    {"HTTPConnectionTimeOut", 1000, 600000},
+    {"HTTPConnectionRedirections", 0, 50},
+    {"HTTPConnectionRetries", 1, 50},
+    {"HTTPConnectionRetryMaxSleepTime", 0, 600000},
+    {"HTTPConnectionRetryMaxSleepTimeIncrementor", 0, 1000},
+    {"HTTPAuthentificationRetries", 0, 50},
+    {"MaxURLsToAnalyse", 0, std::numeric_limits<int>::max()},
+    {"MaxURLLevel", 1, 1000},
+    {"ScreenShotWidth", 16, 10000},
+    {"ScreenShotHeight", 16, 10000},
+    {"GeoIpInfoAnalysationDepth", 0, 100},
+    {"EMailPort", 0, 65535},
+};
+
+} // namespace
+
+int clampSetting(const QString &key, int value)
+{
+    for (const NumberRange &r : kNumberRanges)
+        if (key == QLatin1String(r.key))
+            return std::clamp(value, r.min, r.max);
+    // Lengths, counts and colours: never negative, colours at most 0xFFFFFF.
+    if (key.endsWith(QLatin1String("Length")) || key.endsWith(QLatin1String("Count")))
+        return std::clamp(value, 0, 100000);
+    if (key.endsWith(QLatin1String("Color")))
+        return std::clamp(value, 0, 0xFFFFFF);
+    return value;
+}
+
+namespace {
+
 void writeList(IniFile &ini, const QString &prefix, const QStringList &items)
 {
     ini.writeInteger(kProduct, prefix + QStringLiteral("EntryCount"), items.size());
@@ -407,6 +453,8 @@ void writeList(IniFile &ini, const QString &prefix, const QStringList &items)
 // Entries 0 .. count-1; empty and missing entries are skipped.
 QStringList readList(const IniFile &ini, const QString &prefix, int count)
 {
+    // The count comes from the file: never more look-ups than the section has keys.
+    count = std::min<qsizetype>(count, ini.keys(kProduct).size());
     QStringList out;
     for (int i = 0; i < count; ++i) {
         const QString v = ini.readString(kProduct, prefix + QStringLiteral("Entry") + QString::number(i), QString());
@@ -433,6 +481,8 @@ const QStringList &secretKeys()
 
 void TApplicationSettingsObject::SaveSettings()
 {
+    if (m_settingsFileUnreadable)
+        return;
     IniFile ini;
 
     ini.writeString(kIdentifier, QStringLiteral("Application"), QStringLiteral("Ovelmark"));
@@ -501,7 +551,14 @@ void TApplicationSettingsObject::LoadSettings()
         SaveSettings();
         return;
     }
-    IniFile ini = IniFile::load(SettingsFileName);
+    IniFile ini;
+    try {
+        ini = IniFile::load(SettingsFileName);
+    } catch (const IniError &) {
+        // The defaults stay, and the user's file is left for the user to mend.
+        m_settingsFileUnreadable = true;
+        throw;
+    }
 
     // Read, never applied: the mode given at creation stays.
     (void)ini.readInteger(kApplication, QStringLiteral("SettingsMode"), 0);
@@ -521,7 +578,9 @@ void TApplicationSettingsObject::LoadSettings()
             const QString key = QString::fromLatin1(k.key);
             switch (k.kind) {
             case KeyKind::Bool: this->*k.b = ini.readBool(kProduct, key, k.def != 0); break;
-            case KeyKind::Int: this->*k.i = readInt32(ini, kProduct, key, static_cast<int>(k.def)); break;
+            case KeyKind::Int:
+                this->*k.i = clampSetting(key, readInt32(ini, kProduct, key, static_cast<int>(k.def)));
+                break;
             case KeyKind::Str: this->*k.s = ini.readString(kProduct, key, QString::fromLatin1(k.sdef)); break;
             case KeyKind::Secret: break;   // below
             case KeyKind::Float: this->*k.d = ini.readFloat(kProduct, key, k.def); break;

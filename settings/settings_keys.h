@@ -30,6 +30,8 @@ struct KeyDef
 };
 
 const std::vector<KeyDef> &productKeys();
+// A number read from the file for the key, kept in the range the settings allow.
+int clampSetting(const QString &key, int value);
 // The keys whose values are secrets.
 const QStringList &secretKeys();
 

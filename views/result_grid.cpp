@@ -105,6 +105,8 @@ private:
 
 } // namespace
 
+QString LocalCellText(const QVariant &value) { return localCellText(value); }
+
 // --- ResultGridModel ---
 
 ResultGridModel::ResultGridModel(QObject *parent) : QAbstractTableModel(parent) {}

@@ -19,6 +19,10 @@ namespace ovl {
 
 class ResultSetModel;
 
+// A stored value as a grid cell writes it before the view's display rules: numbers
+// with the chosen language's separators, dates in its short form, NULL empty.
+QString LocalCellText(const QVariant &value);
+
 // The view's columns over the query's table: display texts and colours of the grid
 // rules, numbers and dates in the chosen language, the cell's whole text as a plain
 // tooltip. The row count is the source's (every row of the view); rows are read when

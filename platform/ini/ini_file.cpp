@@ -68,6 +68,16 @@ bool isBlank(QChar c)
     return c.unicode() <= 0x20;
 }
 
+// The settings files drop only blanks at the ends of a line and around its "=": a
+// TAB is a value (a CSV delimiter).
+QString trimmedBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' ')) ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+    return s.mid(b, e - b);
+}
+
 QString trimmed(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -207,7 +217,7 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         qsizetype end = pos;
         while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
             ++end;
-        const QString line = trimmed(text.mid(pos, end - pos));
+        const QString line = trimmedBlanks(text.mid(pos, end - pos));
         if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
             pos = end + 2;
         else
@@ -228,8 +238,8 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
             e.key = line;
             e.plain = true;
         } else {
-            e.key = trimmed(line.left(eq));
-            e.value = trimmed(line.mid(eq + 1));
+            e.key = trimmedBlanks(line.left(eq));
+            e.value = trimmedBlanks(line.mid(eq + 1));
         }
         current->entries.push_back(std::move(e));
     }

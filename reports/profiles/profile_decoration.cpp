@@ -2,6 +2,14 @@
 
 namespace ovl {
 
+namespace {
+// The engine draws plain colours: a system colour of the file becomes what it shows.
+quint32 rgb(TColor c)
+{
+    return quint32(ColorToRGB(c));
+}
+} // namespace
+
 report::ProfileDecoration decorationOf(const TReportProfile &p)
 {
     report::ProfileDecoration d;
@@ -11,22 +19,22 @@ report::ProfileDecoration decorationOf(const TReportProfile &p)
     d.FBottomMargin = p.FBottomMargin;
     d.FRightMargin = p.FRightMargin;
     d.FUseHeaderInReport = p.FUseHeaderInReport;
-    d.FHeaderBackGroundColor = quint32(p.FHeaderBackGroundColor);
-    d.FHeaderTextColor = quint32(p.FHeaderTextColor);
+    d.FHeaderBackGroundColor = rgb(p.FHeaderBackGroundColor);
+    d.FHeaderTextColor = rgb(p.FHeaderTextColor);
     for (int i = 0; i < 9; ++i)
         d.FHeaderPositionText[i] = p.FHeaderPositionText[i];
     d.FUseHeaderLogo = p.FUseHeaderLogo;
     d.FLogoLayoutPosition = p.FLogoLayoutPosition;
     d.FLogoFileName = p.FLogoFileName;
     d.FShowBottomLineInHeader = p.FShowBottomLineInHeader;
-    d.FBottomLineInHeaderColor = quint32(p.FBottomLineInHeaderColor);
+    d.FBottomLineInHeaderColor = rgb(p.FBottomLineInHeaderColor);
     d.FUseFooterInReport = p.FUseFooterInReport;
-    d.FFooterBackGroundColor = quint32(p.FFooterBackGroundColor);
-    d.FFooterTextColor = quint32(p.FFooterTextColor);
+    d.FFooterBackGroundColor = rgb(p.FFooterBackGroundColor);
+    d.FFooterTextColor = rgb(p.FFooterTextColor);
     for (int i = 0; i < 6; ++i)
         d.FFooterPositionText[i] = p.FFooterPositionText[i];
     d.FShowBottomLineInFooter = p.FShowBottomLineInFooter;
-    d.FBottomLineInFooterColor = quint32(p.FBottomLineInFooterColor);
+    d.FBottomLineInFooterColor = rgb(p.FBottomLineInFooterColor);
     for (const TTemplateVariableItem &item : p.FTemplateVariables)
         d.FTemplateVariables.push_back({item.ItemVariable, item.ItemValue});
     return d;

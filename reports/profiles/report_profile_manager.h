@@ -217,6 +217,7 @@ private:
     void connectControls();
 
     void returnToList();
+    bool checkedRows(QList<int> &rows);
     void addRow(TReportProfile *profile);
     void refreshRow(int row);
     void changed();
@@ -234,7 +235,6 @@ private:
     QImage m_logo;
     int m_logoPosition = 0;
     QLabel *m_pageDescription[14] = {};
-    QList<QWidget *> m_captioned;   // labels and groups titled by SetLanguage through their name
 };
 
 // The page trees: built from the catalogue, every page checked, every limit "all rows".

@@ -416,16 +416,26 @@ void TfrmReportProfileManager::acEditProfileExecute()
     UpdateButtons();
 }
 
+bool TfrmReportProfileManager::checkedRows(QList<int> &rows)
+{
+    rows.clear();
+    for (int i = 0; i < rowCount(); ++i)
+        if (lvReportProfiles->topLevelItem(i)->checkState(0) == Qt::Checked)
+            rows << i;
+    // Copy and delete act on the checked rows; with neither a checked nor a selected
+    // row they tell the user how to choose.
+    if (rows.isEmpty() && lvReportProfiles->selectedItems().isEmpty()) {
+        m_prompts.information(this, txtYouHaveToSelectOneOrMoreReportTemplatesT());
+        return false;
+    }
+    return true;
+}
+
 void TfrmReportProfileManager::acCopyProfileExecute()
 {
     QList<int> checked;
-    for (int i = 0; i < rowCount(); ++i)
-        if (lvReportProfiles->topLevelItem(i)->checkState(0) == Qt::Checked)
-            checked << i;
-    if (checked.isEmpty() && lvReportProfiles->selectedItems().isEmpty()) {
-        m_prompts.information(this, txtYouHaveToSelectOneOrMoreReportTemplatesT());
+    if (!checkedRows(checked))
         return;
-    }
     for (int row : checked) {
         lvReportProfiles->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
         const TReportProfile *source = rowProfile(row);
@@ -452,13 +462,8 @@ void TfrmReportProfileManager::acCopyProfileExecute()
 void TfrmReportProfileManager::acDeleteProfileExecute()
 {
     QList<int> checked;
-    for (int i = 0; i < rowCount(); ++i)
-        if (lvReportProfiles->topLevelItem(i)->checkState(0) == Qt::Checked)
-            checked << i;
-    if (checked.isEmpty() && lvReportProfiles->selectedItems().isEmpty()) {
-        m_prompts.information(this, txtYouHaveToSelectOneOrMoreReportTemplatesT());
+    if (!checkedRows(checked))
         return;
-    }
     for (auto it = checked.rbegin(); it != checked.rend(); ++it) {
         TReportProfile *profile = rowProfile(*it);
         delete lvReportProfiles->takeTopLevelItem(*it);

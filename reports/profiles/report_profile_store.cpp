@@ -406,34 +406,4 @@ int TReportProfilesObject::uniqueTemplateID(int id) const
     return id;
 }
 
-report::ProfileDecoration ProfileDecorationOf(const TReportProfile &p)
-{
-    report::ProfileDecoration d;
-    d.FTemplateID = p.FTemplateID;
-    d.FLeftMargin = p.FLeftMargin;
-    d.FTopMargin = p.FTopMargin;
-    d.FBottomMargin = p.FBottomMargin;
-    d.FRightMargin = p.FRightMargin;
-    d.FUseHeaderInReport = p.FUseHeaderInReport;
-    d.FHeaderBackGroundColor = quint32(ColorToRGB(p.FHeaderBackGroundColor));
-    d.FHeaderTextColor = quint32(ColorToRGB(p.FHeaderTextColor));
-    for (int k = 0; k < 9; ++k)
-        d.FHeaderPositionText[k] = p.FHeaderPositionText[k];
-    d.FUseHeaderLogo = p.FUseHeaderLogo;
-    d.FLogoLayoutPosition = p.FLogoLayoutPosition;
-    d.FLogoFileName = p.FLogoFileName;
-    d.FShowBottomLineInHeader = p.FShowBottomLineInHeader;
-    d.FBottomLineInHeaderColor = quint32(ColorToRGB(p.FBottomLineInHeaderColor));
-    d.FUseFooterInReport = p.FUseFooterInReport;
-    d.FFooterBackGroundColor = quint32(ColorToRGB(p.FFooterBackGroundColor));
-    d.FFooterTextColor = quint32(ColorToRGB(p.FFooterTextColor));
-    for (int k = 0; k < 6; ++k)
-        d.FFooterPositionText[k] = p.FFooterPositionText[k];
-    d.FShowBottomLineInFooter = p.FShowBottomLineInFooter;
-    d.FBottomLineInFooterColor = quint32(ColorToRGB(p.FBottomLineInFooterColor));
-    for (const TTemplateVariableItem &v : p.FTemplateVariables)
-        d.FTemplateVariables.push_back({v.ItemVariable, v.ItemValue});
-    return d;
-}
-
 } // namespace ovl

@@ -5,10 +5,9 @@
 //
 // A report builder, on the window's thread when the build starts:
 //   std::optional<TReportProfile> p = ReportProfiles->snapshot(chosenTemplateId);
-//   report::ProfileDecoration d = p ? ProfileDecorationOf(*p) : ...;
+//   report::ProfileDecoration d = p ? decorationOf(*p) : ...;   // profile_decoration.h
 // then reads only its copy while the report is prepared.
 #include "platform/messages/window_messages.h"
-#include "reports/engine/report_framework.h"
 #include "reports/profiles/report_profile.h"
 
 #include <functional>
@@ -91,8 +90,5 @@ extern TReportProfilesObject *ReportProfiles;
 
 // The name of the profile file in the settings folder.
 inline constexpr const char *kReportProfilesFileName = "reporttemplates.adf";
-
-// What the page set-up, header and footer of a report take from a profile.
-report::ProfileDecoration ProfileDecorationOf(const TReportProfile &profile);
 
 } // namespace ovl

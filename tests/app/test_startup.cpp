@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QMenu>
@@ -181,4 +183,18 @@ TEST(AppStartup, AddressHistoryMovesToTopAndKeepsTwentyFive)
     EXPECT_EQ(box.count(), 25);
     EXPECT_EQ(box.itemText(0), QStringLiteral("u29"));
     EXPECT_EQ(box.itemText(24), QStringLiteral("u5"));
+}
+
+// A settings file that cannot be read: the window starts with the defaults, says so,
+// and leaves the file as it is when it closes.
+TEST(AppStartup, AnUnreadableSettingsFileStartsWithDefaultsAndAMessage)
+{
+    WindowFixture f(false);
+    QDir().mkpath(f.configFile());   // a folder in the file's place cannot be read
+    f.window->LoadStoredState({});
+    ASSERT_EQ(f.dialogs->messages.size(), 1);
+    EXPECT_TRUE(f.dialogs->messages[0].contains(f.configFile())) << f.dialogs->messages[0].toStdString();
+    EXPECT_EQ(ApplicationSettings->FNumberOfThreads, 10);
+    EXPECT_TRUE(f.window->close());
+    EXPECT_TRUE(QFileInfo(f.configFile()).isDir());
 }

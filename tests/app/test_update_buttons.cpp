@@ -1,5 +1,6 @@
 // UpdateButtons, state by state.
 #include "app_fixture.h"
+#include "tool_window_stubs.h"
 
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_view_ids.h"
@@ -135,6 +136,7 @@ void enterState(TfrmOvelmark &w, State s, TResultGrid *grid)
 
 TEST(AppUpdateButtons, EveryStateSetsTheTable)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     for (bool online : {true, false}) {
@@ -157,6 +159,7 @@ TEST(AppUpdateButtons, EveryStateSetsTheTable)
 
 TEST(AppUpdateButtons, StopButtonCloseAndReanalysisRules)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     TResultGrid *grid = w.AV1DBGrid;
@@ -201,6 +204,7 @@ TEST(AppUpdateButtons, StopButtonCloseAndReanalysisRules)
 
 TEST(AppUpdateButtons, OnlineRuleAppliesWhereNoStateIs)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     QAction *start = w.action(QStringLiteral("acGetSiteStructure"));
@@ -225,6 +229,7 @@ TEST(AppUpdateButtons, OnlineRuleAppliesWhereNoStateIs)
 
 TEST(AppUpdateButtons, GridSelectionDrivesTheURLCommands)
 {
+    AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
     enterState(w, Gn, w.AV2DBGrid);

@@ -1,6 +1,7 @@
 // The "Check for updates" command against an update service on 127.0.0.1: what the
 // user is told for each kind of answer.
 #include "app_fixture.h"
+#include "tool_window_stubs.h"
 
 #include "settings/app_settings.h"
 #include "support/loopback_server.h"
@@ -84,6 +85,7 @@ TEST(AppUpdateCommand, TellsTheUserWhatTheServiceAnswered)
 
 TEST(AppUpdateCommand, YesOpensTheUpdateManager)
 {
+    AllToolWindows windows;
     WindowFixture f;
     LoopbackServer server{LoopbackServer::Scheme::Https};
     server.route("/de/updatecheck",
@@ -99,7 +101,8 @@ TEST(AppUpdateCommand, YesOpensTheUpdateManager)
                      [&] { ++launched; });
     f.dialogs->taskAnswers.push_back(true);
     f.window->action(QStringLiteral("acCheckForUpdates"))->trigger();
+    // A disabled command does not trigger: the commands were recomputed with the
+    // update found before the manager was asked for. (Once the manager closes, the
+    // check runs again with its interval, which here turns the command off.)
     EXPECT_EQ(launched, 1);
-    EXPECT_TRUE(f.window->action(QStringLiteral("acLaunchUpdateManager"))->isEnabled())
-        << "the commands are recomputed with the update found";
 }

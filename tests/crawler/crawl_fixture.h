@@ -40,6 +40,22 @@ struct Crawl
         crawler.FDatabasePauseMs = 10;
         crawler.FDomainAnalysisInCrawl = false; // its DNS, WHOIS and geo-IP steps leave the machine
     }
+
+    // Runs the domain worker first, every outside service of it pointed at a closed
+    // loopback port, so that nothing leaves the machine.
+    void WithDomainPhase()
+    {
+        crawler.FDomainAnalysisInCrawl = true;
+        TServiceSettings &svc = crawler.FServiceSettings;
+        svc.DnsServers = "127.0.0.1:9";
+        svc.DnsTimeOut = 300;
+        svc.DenicWhoisServer = svc.InternicWhoisServer = "127.0.0.1";
+        svc.WhoisPort = 9;
+        svc.WhoisTimeOut = 300;
+        svc.GeoIpServiceURL = svc.PinterestCountURL = svc.LinkedInCountURL = svc.GooglePlusCountURL =
+            "http://127.0.0.1:9";
+        svc.GeoIpTimeOut = svc.ShareCountTimeOut = 300;
+    }
 };
 
 

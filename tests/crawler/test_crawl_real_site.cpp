@@ -204,6 +204,7 @@ TEST(CrawlRealSite, PagesAsRealServersSendThem)
                       "<h2><span id=\"x\">First  steps</span></h2>"
                       "<a href=\"/korean.html\"><b>Korean</b> page</a> <a href=\"/dated.html\">d</a>"
                       "<a href=\"/moved\">m</a><img src=\"/logo.png\"><link rel=\"stylesheet\" href=\"/style.css\">"
+                      "<a href=\"/sitemap.xml\">map</a>"
                       "<p>Grüße</p></body></html>";
     server.route("/", page(home, "text/html; charset=utf-8"));
 
@@ -221,6 +222,12 @@ TEST(CrawlRealSite, PagesAsRealServersSendThem)
     server.route("/moved", ScriptedResponse::redirect(301, "/dated.html"));
     server.route("/style.css", page("body { color: black; background: url(/logo.png) }", "text/css"));
     server.route("/logo.png", page(QByteArray(1234, 'p'), "image/png"));
+    // 2 MiB of tags that all end at one far "/>": read once, not once per tag.
+    QByteArray hostileMap = "<?xml version=\"1.0\"?><urlset>";
+    while (hostileMap.size() < 2 * 1024 * 1024)
+        hostileMap += "<link <loc ";
+    hostileMap += "/></urlset>";
+    server.route("/sitemap.xml", page(hostileMap, "text/xml"));
 
     Crawl crawl(server.url("/"), 2);
     ASSERT_TRUE(crawl.driver.Run(30s));
@@ -254,6 +261,10 @@ TEST(CrawlRealSite, PagesAsRealServersSendThem)
 
     EXPECT_EQ(rows.at(server.url("/style.css")).at("COMPSIZE").toInt(), 49) << "a fetched style sheet";
     EXPECT_EQ(rows.at(server.url("/logo.png")).at("COMPSIZE").toInt(), 1234) << "the size the HEAD announced";
+    const Row &map = rows.at(server.url("/sitemap.xml"));
+    EXPECT_EQ(map.at("HTTPSTATUS").toInt(), 200);
+    EXPECT_EQ(map.at("COMPSIZE").toInt(), hostileMap.size());
+    EXPECT_EQ(rows.size(), 7u) << "the hostile sitemap names no address";
 }
 
 TEST(CrawlRealSite, UnreachableAndBrokenAnswersAreFinalWithTheirReason)
@@ -377,16 +388,7 @@ TEST(CrawlRealSite, AStopDuringTheDomainPhaseEndsTheCrawlOnce)
     server.route("/robots.txt", slowRobots);
     server.route("/", page("<html><a href=\"/a\">a</a></html>"));
     Crawl crawl(server.url("/"), 2);
-    crawl.crawler.FDomainAnalysisInCrawl = true;
-    // Every outside service of the domain worker points at a closed loopback port.
-    TServiceSettings &svc = crawl.crawler.FServiceSettings;
-    svc.DnsServers = "127.0.0.1:9";
-    svc.DnsTimeOut = 300;
-    svc.DenicWhoisServer = svc.InternicWhoisServer = "127.0.0.1";
-    svc.WhoisPort = 9;
-    svc.WhoisTimeOut = 300;
-    svc.GeoIpServiceURL = svc.PinterestCountURL = svc.LinkedInCountURL = svc.GooglePlusCountURL = "http://127.0.0.1:9";
-    svc.GeoIpTimeOut = svc.ShareCountTimeOut = 300;
+    crawl.WithDomainPhase();
 
     int statusAfterStop = -1;
     int stops = 0;

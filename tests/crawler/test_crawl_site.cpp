@@ -425,17 +425,7 @@ TEST(CrawlSite, StartRunsTheDomainWorkerFirst)
     server.route("/", html("<html><body><a href=\"/a\">a</a><a href=\"/private/b\">b</a></body></html>"));
     server.route("/a", html("<html><title>A</title></html>"));
     Crawl crawl(server.url("/"), 2);
-    crawl.crawler.FDomainAnalysisInCrawl = true;
-    // Every outside service of the domain worker points at a closed loopback port.
-    TServiceSettings &svc = crawl.crawler.FServiceSettings;
-    svc.DnsServers = "127.0.0.1:9";
-    svc.DnsTimeOut = 300;
-    svc.DenicWhoisServer = svc.InternicWhoisServer = "127.0.0.1";
-    svc.WhoisPort = 9;
-    svc.WhoisTimeOut = 300;
-    svc.GeoIpServiceURL = svc.PinterestCountURL = svc.LinkedInCountURL = svc.GooglePlusCountURL =
-        "http://127.0.0.1:9";
-    svc.GeoIpTimeOut = svc.ShareCountTimeOut = 300;
+    crawl.WithDomainPhase();
     ASSERT_TRUE(crawl.driver.Run(60s));
     const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
     EXPECT_EQ(r.rows.size(), 2u) << "robots.txt read by the domain worker keeps /private/ out";

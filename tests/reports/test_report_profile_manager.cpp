@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -413,6 +415,51 @@ TEST_F(ManagerFixture, ColourButtonsUpdateTheirPreviewOnly)
     select(w.rowCount() - 1);
     w.acEditProfileExecute();
     EXPECT_FALSE(w.cbShowTopLineInFooter->isChecked());
+}
+
+TEST_F(ManagerFixture, LogoLoadClearAndAMissingLogoFile)
+{
+    const QString logo = dir.filePath("logo.png");
+    QImage picture(120, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(logo));
+    prompts.openPicture = [&](QWidget *, const QString &) { return logo; };
+    window = std::make_unique<TfrmReportProfileManager>(store.get(), prompts);
+    TfrmReportProfileManager &m = *window;
+    m.acAddProfileExecute();
+    m.acLoadLogoExecute();
+    EXPECT_EQ(m.NewLogoFileName, logo);
+    EXPECT_EQ(m.lblLogoFile->text(), "logo.png");
+    EXPECT_EQ(m.lblLogoWidth->text(), "120 " + txtPixel());
+    EXPECT_EQ(m.lblLogoHeight->text(), "40 " + txtPixel());
+    EXPECT_EQ(m.lblLogoColorDepth->text(), txtRGB32Bit8BitPerChannel());
+    EXPECT_FALSE(m.imgLogo->pixmap().isNull());
+    // The right position shows the picture in the right column, the texts elsewhere.
+    m.btnRightCenter->click();
+    EXPECT_FALSE(m.HeaderImgRight->isHidden());
+    EXPECT_TRUE(m.HeaderTextPanel[2]->isHidden());
+    EXPECT_FALSE(m.HeaderTextPanel[0]->isHidden());
+    EXPECT_TRUE(m.HeaderImgLeft->isHidden());
+    m.edProfileDescription->setText("with logo");
+    m.btnOKClick();
+    const TReportProfile *p = store->findByName(txtDefaultReportTemplate());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->FLogoFileName, logo);
+    EXPECT_EQ(p->FLogoLayoutPosition, taRightJustify);
+
+    // The file is gone: the pictures stay empty, the path's parts are still shown.
+    QFile::remove(logo);
+    for (int i = 0; i < m.rowCount(); ++i)
+        if (m.rowProfile(i) == p)
+            select(i);
+    m.acEditProfileExecute();
+    EXPECT_TRUE(m.imgLogo->pixmap().isNull());
+    EXPECT_EQ(m.lblLogoFile->text(), "logo.png");
+    EXPECT_EQ(m.lblLogoFolder->text(), dir.path());
+    m.acClearLogoExecute();
+    EXPECT_EQ(m.lblLogoFile->text(), "-");
+    m.btnOKClick();
+    EXPECT_EQ(p->FLogoFileName, "");
 }
 
 TEST(ColourPicker, OldColourHtmlCodeComponentsAndClosing)

@@ -4,6 +4,7 @@
 #include "texts/texts.h"
 
 #include "platform/ini/ini_file.h"
+#include "reports/profiles/profile_decoration.h"
 #include "reports/profiles/report_page_catalogue.h"
 #include "reports/profiles/report_profile_store.h"
 #include "settings/secret_store.h"
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace ovl {
 namespace {
@@ -261,16 +260,8 @@ TEST_F(StoreFixture, AFailedWriteLeavesTheOldFile)
     const QByteArray bakBefore = test::readFile(dir.filePath("gaps.bak"));
 
     s->at(0)->FCoverSheetDisclaimer = QStringList(200, QString(100, QChar('x')));
-    // A file-size limit stands in for a full disk (it holds for root as well).
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = s->Save();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    test::withFileSizeLimit(4096, [&] { saved = s->Save(); });   // the disk is full
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(errors.size(), 1);
@@ -296,7 +287,7 @@ TEST_F(StoreFixture, NewIdentitiesAreUniqueAndSnapshotsAreCopies)
     s->at(0)->FHeaderPositionText[1] = "changed";
     EXPECT_EQ(copy->FHeaderPositionText[1], "|DATE|");
 
-    const report::ProfileDecoration d = ProfileDecorationOf(*copy);
+    const report::ProfileDecoration d = decorationOf(*copy);
     EXPECT_EQ(d.FHeaderTextColor, 0x800000u);
     EXPECT_EQ(d.FHeaderPositionText[1], "|DATE|");
     EXPECT_TRUE(d.FUseHeaderLogo);

@@ -43,7 +43,7 @@ void fillAll(T &s, bool switches)
         ++n;
         switch (k.kind) {
         case KeyKind::Bool: s.*k.b = switches; break;
-        case KeyKind::Int: s.*k.i = 1000 + n; break;
+        case KeyKind::Int: s.*k.i = clampSetting(QString::fromLatin1(k.key), 1000 + n); break;
         case KeyKind::Str: s.*k.s = QStringLiteral("text %1 äöü € =;[x]").arg(n); break;
         case KeyKind::Secret: s.*k.s = QStringLiteral("secret-%1").arg(n); break;
         case KeyKind::Float: s.*k.d = 45123.25 + n; break;
@@ -348,4 +348,79 @@ TEST(SettingsFile, UnreadableFileReachesTheCaller)
     T s(asmOvelmark, std::make_shared<MemorySecretStore>());
     QDir().mkpath(s.SettingsFileName);   // a folder where the file should be
     EXPECT_THROW(s.LoadSettings(), IniError);
+}
+
+// A file another editor saved: UTF-8 without a byte-order mark and a TAB as the CSV
+// delimiter; read and written back, both stay as they were.
+TEST(SettingsFile, Utf8WithoutMarkAndATabValueRoundTrip)
+{
+    test::TempHome home;
+    auto store = std::make_shared<MemorySecretStore>();
+    T s(asmOvelmark, store);
+    writeFile(s.SettingsFileName,
+              QByteArray("[Application]\r\nLanguageID=0\r\n[Ovelmark]\r\nCSVDelimiterChar=\t\r\n"
+                         "URLHistoryEntryCount=1\r\nURLHistoryEntry0=http://b\xC3\xBC" "cher.example/\r\n"));
+    s.LoadSettings();
+    EXPECT_EQ(s.FCSVDelimiterChar, QStringLiteral("\t"));
+    EXPECT_EQ(s.OvelmarkURLHistory, QStringList{QStringLiteral("http://bücher.example/")});
+    s.SaveSettings();
+    T again(asmOvelmark, store);
+    again.LoadSettings();
+    EXPECT_EQ(again.FCSVDelimiterChar, QStringLiteral("\t"));
+    EXPECT_EQ(again.OvelmarkURLHistory, QStringList{QStringLiteral("http://bücher.example/")});
+    const QByteArray written = readFile(s.SettingsFileName);
+    EXPECT_TRUE(written.contains("CSVDelimiterChar=\t\r\n"));
+    EXPECT_TRUE(written.contains("http://b\xC3\xBC" "cher.example/"));
+}
+
+// Numbers from the file stay in the range the settings allow, and a count in the file
+// never makes the reading loop past the entries the file holds.
+TEST(SettingsFile, OutOfRangeNumbersAreClamped)
+{
+    struct Case
+    {
+        const char *key, *value;
+        int T::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"NumberOfThreads", "0", &T::FNumberOfThreads, 1},
+        {"NumberOfThreads", "-3", &T::FNumberOfThreads, 1},
+        {"NumberOfThreads", "2000000000", &T::FNumberOfThreads, 100},
+        {"HTTPConnectionReadTimeOut", "0", &T::FHTTPConnectionReadTimeOut, 1000},
+        {"HTTPConnectionTimeOut", "-1", &T::FHTTPConnectionTimeOut, 1000},
+        {"HTTPConnectionRetries", "0", &T::FHTTPConnectionRetries, 1},
+        {"ThreadPriority", "9", &T::FThreadPriority, 6},
+        {"TitleTagMaxLength", "-60", &T::TitleTagMaxLength, 0},
+        {"HTTPStatus4XXURLColor", "-1", &T::HTTPStatus4XXURLColor, 0},
+        {"NumberOfThreads", "12", &T::FNumberOfThreads, 12},   // in range: as written
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        test::TempHome home;
+        T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+        writeFile(s.SettingsFileName, QByteArray("[Ovelmark]\r\n") + c.key + "=" + c.value + "\r\n");
+        s.LoadSettings();
+        EXPECT_EQ(s.*c.field, c.expected);
+    }
+    test::TempHome home;
+    T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+    writeFile(s.SettingsFileName, "[Ovelmark]\r\nURLHistoryEntryCount=2147483647\r\nURLHistoryEntry0=a\r\n"
+                                  "URLHistoryEntry1=b\r\nUserAgentEntryCount=2147483647\r\n"
+                                  "SelectedTableItemsEntryCount=2147483647\r\n");
+    s.LoadSettings();   // before: a loop of two thousand million look-ups per list
+    EXPECT_EQ(s.OvelmarkURLHistory, QStringList({"a", "b"}));
+}
+
+// An unreadable file is never written over: not by the load, not by a save later.
+TEST(SettingsFile, AnUnreadableFileIsNeverWrittenOver)
+{
+    test::TempHome home;
+    T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+    QDir().mkpath(s.SettingsFileName);
+    EXPECT_THROW(s.LoadSettings(), IniError);
+    EXPECT_TRUE(s.settingsFileUnreadable());
+    EXPECT_EQ(s.FNumberOfThreads, 10);   // the defaults
+    EXPECT_NO_THROW(s.SaveSettings());
+    EXPECT_TRUE(QFileInfo(s.SettingsFileName).isDir());
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace ovl::test {
 
@@ -29,5 +30,9 @@ private:
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating its folder; fails the test on error.
 void writeFile(const QString &path, const QByteArray &data);
+
+// Runs work with files limited to maxBytes, standing in for a full disk (the limit
+// holds for root as well); the limit and the signal it raises are restored after.
+void withFileSizeLimit(qint64 maxBytes, const std::function<void()> &work);
 
 } // namespace ovl::test

@@ -6,12 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using ovl::IniError;
 using ovl::IniFile;
 using ovl::test::readFile;
+using ovl::test::withFileSizeLimit;
 using ovl::test::writeFile;
 
 namespace {
@@ -66,7 +65,7 @@ TEST(IniFile, ReadingRules)
         "[ Main ]\r\n"
         "   Key  =   spaced value   \r\n"
         "key=second occurrence\r\n"
-        "\tTabbed=x\r"
+        "Tabbed=\tx\t\r"
         ";Commented=1\n"
         "NoEquals\r\n"
         "Eq=a=b\r\n"
@@ -80,7 +79,7 @@ TEST(IniFile, ReadingRules)
 
     EXPECT_EQ(ini.sections(), QStringList({"Main", "other"}));
     EXPECT_EQ(ini.readString("main", "KEY", "def"), "spaced value");   // first occurrence, trimmed
-    EXPECT_EQ(ini.readString("Main", "Tabbed", "def"), "x");            // a lone CR ends a line
+    EXPECT_EQ(ini.readString("Main", "Tabbed", "def"), "\tx\t");        // a lone CR ends a line; TABs stay
     EXPECT_EQ(ini.readString("Main", "Eq", "def"), "a=b");              // split at the first "="
     EXPECT_FALSE(ini.valueExists("Main", "Commented"));
     EXPECT_FALSE(ini.valueExists("Main", "NoEquals"));
@@ -261,15 +260,7 @@ TEST(IniFile, FailedSaveKeepsThePreviousFile)
     const QByteArray bakBefore = readFile(dir.filePath("config.bak"));
     IniFile big;
     big.writeString("S", "K", QString(200000, QChar('x')));
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(big.save(path), IniError);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    withFileSizeLimit(4096, [&] { EXPECT_THROW(big.save(path), IniError); });
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(readFile(dir.filePath("config.bak")), bakBefore);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"config.adf", "config.bak", "notafolder"}));

@@ -1,0 +1,331 @@
+// The result table commands of the main window: export in eight formats (off this
+// thread, with progress and cancel), copy to the clipboard, and the column widths.
+#include "texts/texts.h"
+
+#include "analysis/analysis_data_module.h"
+#include "app/dialogs.h"
+#include "app/frm_ovelmark.h"
+#include "app/progress_windows.h"
+#include "crawler/domain_crawler.h"
+#include "settings/global_routines.h"
+#include "texts/text_format.h"
+#include "views/result_grid.h"
+#include "views/table_export.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QThread>
+
+namespace ovl {
+
+namespace {
+
+struct FormatCommand
+{
+    const char *action;
+    TableExportFormat format;
+    const char *filter;
+    const char *extension;
+};
+
+const FormatCommand kFormats[] = {
+    {"acExportToXLS", TableExportFormat::Xls, "XLS format (*.xls)", "xls"},
+    {"acExportToCSV", TableExportFormat::Csv, "CSV format (*.csv)", "csv"},
+    {"acExportToXML", TableExportFormat::Xml, "XML format (*.xml)", "xml"},
+    {"acExportToJSON", TableExportFormat::Json, "JSON format (*.json)", "json"},
+    {"acExportToASCII", TableExportFormat::Ascii, "ASCII format (*.txt)", "txt"},
+    {"acExportToPDF", TableExportFormat::Pdf, "PDF format (*.pdf)", "pdf"},
+    {"acExportToDoc", TableExportFormat::Doc, "DOC format (*.doc)", "doc"},
+    {"acExportToHTML", TableExportFormat::Html, "HTML format (*.html)", "html"},
+};
+
+const FormatCommand &formatCommand(TableExportFormat f)
+{
+    for (const FormatCommand &c : kFormats)
+        if (c.format == f)
+            return c;
+    return kFormats[0];
+}
+
+// One part of a proposed file name without the characters that file systems or
+// shells take badly.
+QString cleanPart(QString part)
+{
+    static const QString bad = QStringLiteral("()|<>\\^+=?[]\";:,*");
+    QString out;
+    for (QChar c : part)
+        if (!bad.contains(c))
+            out += c;
+    return out;
+}
+
+// Columns fitted to the visible width of the table, in proportion to their widths.
+void fitColumnsToWidth(QTableView *table)
+{
+    QHeaderView *h = table->horizontalHeader();
+    const int n = h->count();
+    int sum = 0;
+    for (int c = 0; c < n; ++c)
+        sum += h->isSectionHidden(c) ? 0 : h->sectionSize(c);
+    const int width = table->viewport()->width();
+    if (n == 0 || sum <= 0 || width <= 0)
+        return;
+    int used = 0, last = -1;
+    for (int c = 0; c < n; ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const int w = std::max(h->minimumSectionSize(), int(qint64(h->sectionSize(c)) * width / sum));
+        h->resizeSection(c, w);
+        used += w;
+        last = c;
+    }
+    // Rounding leaves a few pixels: the last column takes them.
+    if (last >= 0 && used != width)
+        h->resizeSection(last, std::max(h->minimumSectionSize(), h->sectionSize(last) + width - used));
+}
+
+// Columns sized to their contents (the rows on screen and the header) plus padding.
+void autoSizeColumns(QTableView *table, int padding)
+{
+    QHeaderView *h = table->horizontalHeader();
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        table->resizeColumnToContents(c);
+        h->resizeSection(c, h->sectionSize(c) + padding);
+    }
+}
+
+int columnsWidth(QTableView *table)
+{
+    QHeaderView *h = table->horizontalHeader();
+    int sum = 0;
+    for (int c = 0; c < h->count(); ++c)
+        sum += h->isSectionHidden(c) ? 0 : h->sectionSize(c);
+    return sum;
+}
+
+} // namespace
+
+void TfrmOvelmark::connectTableCommands()
+{
+    m_exportOptions = std::make_shared<TableExportOptions>();
+    for (const FormatCommand &c : kFormats) {
+        const TableExportFormat f = c.format;
+        connect(action(QString::fromLatin1(c.action)), &QAction::triggered, this, [this, f] { ExportShownTable(f); });
+    }
+    connect(action(QStringLiteral("acCopyTableToClipboard")), &QAction::triggered, this,
+            [this] { acCopyTableToClipboardExecute(); });
+    connect(action(QStringLiteral("acAutoFitColumns")), &QAction::triggered, this, [this] { acAutoFitColumnsExecute(); });
+    connect(action(QStringLiteral("acAutoSizeColumns")), &QAction::triggered, this,
+            [this] { acAutoSizeColumnsExecute(); });
+    connect(action(QStringLiteral("acFitColumnsToWidth")), &QAction::triggered, this,
+            [this] { acFitColumnsToWidthExecute(); });
+    // The settings dialog's export and print pages do not exist yet: their commands
+    // stay off rather than doing nothing.
+    action(QStringLiteral("acHTMLExportSettings"))->setEnabled(false);
+    action(QStringLiteral("acPrintTableSettings"))->setEnabled(false);
+}
+
+TResultGrid *TfrmOvelmark::ShownGrid() const
+{
+    if (!tbpAnalyserPager || tbpAnalyserPager->currentWidget() != pWebSiteStructure)
+        return nullptr;
+    if (AnalysisPager->currentWidget() == pAnalysisView1)
+        return AV1DBGrid;
+    if (AnalysisPager->currentWidget() == pAnalysisView2)
+        return AV2DBGrid;
+    return nullptr;
+}
+
+void TfrmOvelmark::ExportShownTable(TableExportFormat format)
+{
+    if (tbpAnalyserPager->currentWidget() != pWebSiteStructure || m_tableJob || !ApplicationSettings)
+        return;
+    const FormatCommand &command = formatCommand(format);
+    QAction *commandAction = action(QString::fromLatin1(command.action));
+    const QString viewTitle = lblAnalysisViewTitle->text();
+
+    // The proposed name: "Export", the host, the view title and today's date.
+    const QString host = DomainCrawler ? DomainCrawler->FParsedURLHost : QString();
+    QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    for (QChar c : {QLatin1Char('.'), QLatin1Char(';'), QLatin1Char(':'), QLatin1Char('/')})
+        date.replace(c, QLatin1Char('-'));
+    const QString name = cleanPart(uiText(TextId::txtExport)) + QLatin1Char('_') +
+                         cleanPart(QString(host).replace(QLatin1Char('.'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'))) +
+                         QLatin1Char('_') +
+                         cleanPart(QString(viewTitle).replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'))) +
+                         QLatin1Char('_') + cleanPart(date);
+    QString folder = ApplicationSettings->ExportFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString file = dialogs().saveFileName(
+        this, commandAction->text().remove(QLatin1Char('&')),
+        QString::fromLatin1(command.filter), QString::fromLatin1(command.extension),
+        folder + name + QLatin1Char('.') + QString::fromLatin1(command.extension));
+    if (file.isEmpty())
+        return;
+    TResultGrid *grid = ShownGrid();
+    if (!grid || !AnalysisDataModule)
+        return;
+    TableExportSource source = TableExportSource::fromGrid(*grid, AnalysisDataModule->ResultDBConnection.database(),
+                                                           AnalysisDataModule->connectionOptions());
+    if (source.statement.sql.isEmpty())
+        return;
+    *m_exportOptions = TableExportOptionsFromSettings(*ApplicationSettings, *m_exportOptions, viewTitle,
+                                                      lblAnalysisViewDescription->text());
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_tableProgress = new TfrmLoadDetailDataProgress(this);
+    m_tableProgress->SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    m_tableProgress->pbProgress->setRange(0, int(std::min<qint64>(source.rowCount, INT_MAX)));
+    m_tableProgress->pbProgress->setValue(0);
+    m_tableProgress->lblProgress->setText(format == TableExportFormat::Doc   ? uiText(TextId::txtExportingTableDataToDOCFile)
+                                          : format == TableExportFormat::Xls ? uiText(TextId::txtExportingTableDataToXLSFile)
+                                                                             : QString());
+    m_tableProgress->show();
+
+    m_tableFile = file;
+    m_tableTitle = viewTitle;
+    m_tableFormat = int(format);
+    m_tableJob = new TableExportJob(format, file, std::move(source), *m_exportOptions);
+    m_tableThread = new QThread;
+    m_tableJob->moveToThread(m_tableThread);
+    connect(m_tableThread, &QThread::started, m_tableJob, &TableExportJob::run);
+    connect(m_tableJob, &TableExportJob::progress, this, [this](qint64 done, qint64) {
+        if (m_tableProgress)
+            m_tableProgress->pbProgress->setValue(int(std::min<qint64>(done, m_tableProgress->pbProgress->maximum())));
+    });
+    connect(m_tableJob, &TableExportJob::finished, this,
+            [this](const QString &error, bool cancelled) { tableExportFinished(error, cancelled); });
+    // The progress window's Cancel stops the export between two rows.
+    connect(m_tableProgress->btnCancel, &QPushButton::clicked, this, [this] {
+        if (m_tableJob)
+            m_tableJob->cancel();
+    });
+    m_tableThread->start();
+    UpdateButtons();
+}
+
+void TfrmOvelmark::tableExportFinished(const QString &error, bool cancelled)
+{
+    if (m_tableThread) {
+        m_tableThread->quit();
+        m_tableThread->wait();
+    }
+    delete m_tableJob;
+    m_tableJob = nullptr;
+    delete m_tableThread;
+    m_tableThread = nullptr;
+    if (m_tableProgress) {
+        m_tableProgress->close();
+        delete m_tableProgress;
+        m_tableProgress = nullptr;
+    }
+    QApplication::restoreOverrideCursor();
+    const QFileInfo info(m_tableFile);
+    if (!error.isEmpty()) {
+        dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtExport), error, {});
+    } else if (!cancelled) {
+        if (ApplicationSettings && ApplicationSettings->FntOnExportTable) {
+            QString folder = info.absolutePath();
+            if (!folder.endsWith(QLatin1Char('/')))
+                folder += QLatin1Char('/');
+            NotifyUser(uiText(TextId::txtTableExported),
+                       texts::formatText(TextId::txtTheTableSWasSuccessfullyExportedToTheFil,
+                                  {m_tableTitle, info.fileName(), folder}));
+        }
+        if (TableExportFormat(m_tableFormat) == TableExportFormat::Html && ApplicationSettings &&
+            ApplicationSettings->FHTMLAutoShowInBrowserAfterExport && m_options.openWithDesktop)
+            m_options.openWithDesktop(info.absoluteFilePath());
+    }
+    if (ApplicationSettings)
+        SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    UpdateButtons();
+}
+
+void TfrmOvelmark::cancelTableExport()
+{
+    if (!m_tableJob)
+        return;
+    m_tableJob->cancel();
+    // The job's end arrives as a queued call; take it here instead.
+    disconnect(m_tableJob, nullptr, this, nullptr);
+    m_tableThread->quit();
+    m_tableThread->wait();
+    delete m_tableJob;
+    m_tableJob = nullptr;
+    delete m_tableThread;
+    m_tableThread = nullptr;
+    delete m_tableProgress;
+    m_tableProgress = nullptr;
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmOvelmark::acCopyTableToClipboardExecute()
+{
+    TResultGrid *grid = ShownGrid();
+    if (!grid || !AnalysisDataModule)
+        return;
+    const TableExportSource source = TableExportSource::fromGrid(
+        *grid, AnalysisDataModule->ResultDBConnection.database(), AnalysisDataModule->connectionOptions());
+    if (source.statement.sql.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString text = source.headers.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    try {
+        ForEachSourceRow(source, [&text](const ExportRow &row) {
+            QStringList cells = row.texts;
+            for (QString &c : cells)
+                c.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+            return true;
+        });
+        QApplication::clipboard()->setText(text);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        dialogs().taskMessage(this, Dialogs::TaskIcon::Error, action(QStringLiteral("acCopyTableToClipboard"))->text(),
+                              QString::fromStdString(e.what()), {});
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmOvelmark::acFitColumnsToWidthExecute()
+{
+    for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
+        if (grid)
+            fitColumnsToWidth(grid->table());
+}
+
+void TfrmOvelmark::acAutoSizeColumnsExecute()
+{
+    for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid})
+        if (grid)
+            autoSizeColumns(grid->table(), 10);
+}
+
+void TfrmOvelmark::acAutoFitColumnsExecute()
+{
+    for (TResultGrid *grid : {AV1DBGrid, AV2DBGrid}) {
+        if (!grid)
+            continue;
+        QTableView *table = grid->table();
+        autoSizeColumns(table, 10);
+        if (columnsWidth(table) < table->viewport()->width() - TempWidthCorrection)
+            fitColumnsToWidth(table);
+    }
+}
+
+} // namespace ovl

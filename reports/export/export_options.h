@@ -1,0 +1,76 @@
+#pragma once
+// The report export formats and their options. The main window fills an ExportOptions
+// from the settings object (exportOptionsFromSettings); the writers read only this.
+#include <QString>
+
+namespace ovl::report {
+
+enum class ExportFormat {
+    BMP, CSV, DOCX, GIF, HTML4Div, HTML5Div, HTMLTable, JPEG, ODS, ODT, PDF, PPTX, RTF, Text, SVG, TIFF,
+    XLS, XLSX, XML
+};
+
+// Picture types by their position in the settings: the ones Linux writes no files of
+// (EMF, WMF) are written as PNG.
+enum class PictureType { PNG = 0, BMP = 1, EMF = 2, WMF = 3, JPG = 4, GIF = 5 };
+
+struct ExportOptions
+{
+    // Shared by the grid and document formats.
+    bool dataOnly = false;          // leave out page headers and footers
+    bool emptyLines = false;        // keep vertical gaps as empty rows
+    bool pageBreaks = false;        // a break (or a new sheet start) at each report page
+    bool styles = true;             // fonts and fills
+    bool background = false;        // fills of boxes
+    bool singleSheet = true;        // one sheet (else one per report page)
+    bool wysiwyg = true;            // column widths from the page
+    bool pictures = true;
+    int pictureType = 0;            // PictureType
+    QString creator = QStringLiteral("Tenvoric Ovelmark");
+    QString title;
+
+    // CSV and text
+    QString delimiter = QStringLiteral(";");
+    bool forceQuotes = false;
+    bool utf8 = true;
+    bool oemCodePage = false;
+    bool frames = false;            // text: boxes drawn with characters
+
+    // Images
+    bool monochrome = false;
+    bool crop = false;
+    int jpegQuality = 90;
+    bool multiImage = false;        // TIFF: one frame per page
+
+    // HTML
+    bool embeddedCss = true;
+    bool embeddedPictures = true;
+    bool exportAnchors = true;
+    bool formatted = true;
+    bool navigation = false;
+    bool multiPage = false;         // HTML, SVG: one file per report page
+    bool centered = false;
+    bool fixedWidth = false;
+    bool html5 = true;
+
+    // RTF
+    int rtfHeaderFooterMode = 0;    // 0 text, 1 print (page header/footer groups), 2 none
+
+    // XML
+    int xmlSplit = 0;               // 0 none, 1 a sheet per report page, 2 every xmlSplitRows rows
+    int xmlSplitRows = 0;
+
+    // PDF
+    bool pdfA = false;
+    bool compressed = true;
+    bool outline = false;
+    bool embedFonts = true;
+    bool viewerHideToolbar = false, viewerHideMenubar = false, viewerHideWindowUI = false,
+         viewerFitWindow = false, viewerCenterWindow = false, viewerPrintScaling = true;
+    bool permitPrint = true, permitModify = true, permitCopy = true, permitAnnotations = true;
+    QString author = QStringLiteral("Tenvoric Ovelmark");
+    QString subject = QStringLiteral("Tenvoric Ovelmark PDF Export");
+    QString producer = QStringLiteral("Tenvoric Ovelmark");
+};
+
+} // namespace ovl::report

@@ -1,0 +1,107 @@
+#include "reports/export/report_grid.h"
+
+#include "reports/export/export_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace ovl::report {
+
+namespace {
+
+// Edges closer than this (report units, about a millimetre) are one edge: cells of one
+// column drawn a fraction apart still share a column.
+constexpr double kSnap = 3.0;
+
+std::vector<double> snapEdges(std::vector<double> edges)
+{
+    std::sort(edges.begin(), edges.end());
+    std::vector<double> out;
+    for (double e : edges)
+        if (out.empty() || e - out.back() > kSnap)
+            out.push_back(e);
+    return out;
+}
+
+int edgeIndex(const std::vector<double> &edges, double value)
+{
+    auto it = std::upper_bound(edges.begin(), edges.end(), value + kSnap);
+    return std::max(0, int(it - edges.begin()) - 1);
+}
+
+} // namespace
+
+ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
+{
+    ReportGrid grid;
+    grid.pageCount = report.pageCount();
+    std::vector<double> lefts;
+    double right = 0;
+    for (int p = 0; p < report.pageCount(); ++p)
+        for (const PreparedItem &item : report.page(p).items)
+            if (item.kind == ItemKind::Text && exportutil::keepItem(item, options.dataOnly)) {
+                lefts.push_back(item.x);
+                right = std::max(right, double(item.x + item.w));
+            }
+    grid.columnLefts = snapEdges(std::move(lefts));
+    const size_t columns = grid.columnLefts.size();
+    for (size_t c = 0; c < columns; ++c)
+        grid.columnWidths.push_back(std::max(1.0, (c + 1 < columns ? grid.columnLefts[c + 1] : right) - grid.columnLefts[c]));
+
+    for (int p = 0; p < report.pageCount(); ++p) {
+        std::vector<const PreparedItem *> texts;
+        std::vector<double> tops;
+        for (const PreparedItem &item : report.page(p).items)
+            if (item.kind == ItemKind::Text && exportutil::keepItem(item, options.dataOnly)) {
+                texts.push_back(&item);
+                tops.push_back(item.y);
+            }
+        const std::vector<double> rowTops = snapEdges(std::move(tops));
+        const size_t first = grid.rows.size();
+        double lastBottom = -1;
+        std::vector<size_t> rowAt(rowTops.size());
+        for (size_t r = 0; r < rowTops.size(); ++r) {
+            double height = 0;
+            for (const PreparedItem *item : texts)
+                if (std::abs(item->y - rowTops[r]) <= kSnap)
+                    height = std::max(height, double(item->h));
+            if (options.emptyLines && lastBottom >= 0 && rowTops[r] - lastBottom > std::max(height, 4.0)) {
+                GridRow gap;
+                gap.page = p;
+                gap.top = lastBottom;
+                gap.height = rowTops[r] - lastBottom;
+                gap.cells.resize(columns);
+                grid.rows.push_back(std::move(gap));
+            }
+            GridRow row;
+            row.page = p;
+            row.top = rowTops[r];
+            row.height = height;
+            row.cells.resize(columns);
+            rowAt[r] = grid.rows.size();
+            grid.rows.push_back(std::move(row));
+            lastBottom = rowTops[r] + height;
+        }
+        for (const PreparedItem *item : texts) {
+            GridRow &row = grid.rows[rowAt[size_t(edgeIndex(rowTops, item->y))]];
+            const int c = edgeIndex(grid.columnLefts, item->x);
+            GridCell &cell = row.cells[size_t(c)];
+            if (!cell.item) {
+                cell.item = item;
+                cell.text = item->text;
+                int span = 1;
+                while (size_t(c + span) < columns && grid.columnLefts[size_t(c + span)] < item->x + item->w - kSnap)
+                    ++span;
+                cell.span = span;
+            } else if (!item->text.isEmpty()) {
+                cell.text += (cell.text.isEmpty() ? QString() : QStringLiteral("\n")) + item->text;
+            }
+        }
+        if (grid.rows.size() > first)
+            grid.rows[first].pageStart = true;
+    }
+    return grid;
+}
+
+} // namespace ovl::report

@@ -1,0 +1,45 @@
+#pragma once
+// Rows and columns rebuilt from the positions of the text objects on the prepared
+// pages: the step every grid-based export (CSV, spreadsheet XML, XLS, XLSX, ODS, ODT,
+// DOCX, RTF, HTML table, text) shares. Columns are the distinct left edges of all
+// texts of the report (so a table keeps its columns across pages); rows are the
+// distinct top edges on each page. Texts that land in one cell are joined with a line
+// break.
+#include "reports/engine/prepared_report.h"
+
+#include <vector>
+
+namespace ovl::report {
+
+struct GridCell
+{
+    const PreparedItem *item = nullptr;   // the first text of the cell; null: empty
+    QString text;
+    int span = 1;                          // columns the text covers
+};
+
+struct GridRow
+{
+    int page = 0;
+    double top = 0, height = 0;           // report units, on its page
+    bool pageStart = false;               // first row of its page
+    std::vector<GridCell> cells;          // one per column
+};
+
+struct ReportGrid
+{
+    std::vector<double> columnLefts;      // report units
+    std::vector<double> columnWidths;
+    std::vector<GridRow> rows;
+    int pageCount = 0;
+};
+
+struct GridOptions
+{
+    bool dataOnly = false;
+    bool emptyLines = false;
+};
+
+ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options);
+
+} // namespace ovl::report

@@ -1,0 +1,92 @@
+// RTF: the grid as table rows; every character outside ASCII as \u, so crawled text
+// can never close a group or start a control word.
+#include "reports/export/export_util.h"
+#include "reports/export/report_grid.h"
+#include "reports/export/writers.h"
+
+namespace ovl::report::writers {
+
+namespace {
+
+QString rtfEscape(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}')
+            out += u'\\' + QString(c);
+        else if (u == u'\n')
+            out += QStringLiteral("\\line ");
+        else if (u == u'\t')
+            out += QStringLiteral("\\tab ");
+        else if (u < 0x20)
+            continue;
+        else if (u < 0x80)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+    }
+    return out;
+}
+
+QString paragraphsOf(const PreparedReport &report, int page, BandKind band)
+{
+    QString out;
+    for (const PreparedItem &item : report.page(page).items)
+        if (item.kind == ItemKind::Text && item.band == band)
+            out += QStringLiteral("\\pard ") + rtfEscape(item.text) + QStringLiteral("\\par\n");
+    return out;
+}
+
+} // namespace
+
+QStringList rtf(const PreparedReport &report, const ExportOptions &options, const QString &path)
+{
+    // Page headers and footers: as text in the body (0), as the document's own header
+    // and footer (1), or left out (2).
+    const bool asPrint = options.rtfHeaderFooterMode == 1 && !options.dataOnly;
+    const bool dataOnly = options.dataOnly || options.rtfHeaderFooterMode != 0;
+    const ReportGrid grid = buildGrid(report, {dataOnly, options.emptyLines});
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+                                 "{\\info{\\author %1}{\\title %2}}\n\\paperw%3\\paperh%4\\margl567\\margr567\\margt567\\margb567\n")
+                      .arg(rtfEscape(options.creator), rtfEscape(options.title))
+                      .arg(report.pageCount() ? qRound(report.page(0).width * 15) : 11906)
+                      .arg(report.pageCount() ? qRound(report.page(0).height * 15) : 16838);
+    if (asPrint && report.pageCount()) {
+        out += QStringLiteral("{\\header ") + paragraphsOf(report, 0, BandKind::PageHeader) + QStringLiteral("}\n");
+        out += QStringLiteral("{\\footer ") + paragraphsOf(report, 0, BandKind::PageFooter) + QStringLiteral("}\n");
+    }
+    const double left = grid.columnLefts.empty() ? 0 : grid.columnLefts.front();
+    for (const GridRow &row : grid.rows) {
+        if (row.pageStart && row.page > 0 && options.pageBreaks)
+            out += QStringLiteral("\\pard\\page\n");
+        out += QStringLiteral("\\trowd\\trgaph30");
+        if (!options.wysiwyg)
+            out += QStringLiteral("\\trautofit1");
+        QString cells;
+        for (size_t c = 0; c < row.cells.size();) {
+            const GridCell &cell = row.cells[c];
+            const size_t end = std::min(row.cells.size(), c + size_t(std::max(1, cell.span)));
+            const double right = end < grid.columnLefts.size() ? grid.columnLefts[end]
+                                                               : grid.columnLefts[end - 1] + grid.columnWidths[end - 1];
+            out += QStringLiteral("\\cellx%1").arg(qRound((right - left) * 15));
+            QString text = rtfEscape(cell.text);
+            if (cell.item) {
+                const TextStyle &style = report.textStyle(cell.item->style);
+                if (style.font.bold)
+                    text = QStringLiteral("{\\b ") + text + u'}';
+                if (style.font.italic)
+                    text = QStringLiteral("{\\i ") + text + u'}';
+                text = QStringLiteral("\\fs%1 ").arg(qRound(style.font.size * 2)) + text;
+            }
+            cells += QStringLiteral("\\pard\\intbl ") + text + QStringLiteral("\\cell\n");
+            c = end;
+        }
+        out += u'\n' + cells + QStringLiteral("\\row\n");
+    }
+    out += QStringLiteral("\\pard\\par\n}\n");
+    exportutil::writeFile(path, out.toLatin1());
+    return {path};
+}
+
+} // namespace ovl::report::writers

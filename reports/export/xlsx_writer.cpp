@@ -1,0 +1,85 @@
+// XLSX through libxlsxwriter: the grid as string cells (never formulas), one sheet or
+// one per report page, column widths from the page.
+#include "reports/export/export_util.h"
+#include "reports/export/report_grid.h"
+#include "reports/export/writers.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+#include <xlsxwriter.h>
+
+namespace ovl::report::writers {
+
+QStringList xlsx(const PreparedReport &report, const ExportOptions &options, const QString &path)
+{
+    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines});
+    // libxlsxwriter writes the target directly: build in a private folder, then move
+    // the finished file over the target at once.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw ExportError(exportutil::writeErrorText(path, dir.errorString()));
+    const QByteArray temp = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
+    lxw_workbook_options wbOptions{};
+    wbOptions.tmpdir = nullptr;
+    wbOptions.constant_memory = LXW_FALSE;
+    lxw_workbook *book = workbook_new_opt(temp.constData(), &wbOptions);
+    if (!book)
+        throw ExportError(exportutil::writeErrorText(path, QStringLiteral("xlsx")));
+    lxw_format *wrap = workbook_add_format(book);
+    format_set_text_wrap(wrap);
+    format_set_align(wrap, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format *bold = workbook_add_format(book);
+    format_set_text_wrap(bold);
+    format_set_align(bold, LXW_ALIGN_VERTICAL_TOP);
+    format_set_bold(bold);
+    lxw_doc_properties props{};
+    const QByteArray title = options.title.toUtf8(), creator = options.creator.toUtf8();
+    props.title = const_cast<char *>(title.constData());
+    props.author = const_cast<char *>(creator.constData());
+    workbook_set_properties(book, &props);
+
+    lxw_worksheet *sheet = nullptr;
+    int sheetNo = 0;
+    lxw_row_t r = 0;
+    std::vector<lxw_row_t> breaks;
+    auto open = [&] {
+        sheet = workbook_add_worksheet(book, QStringLiteral("Sheet%1").arg(++sheetNo).toUtf8().constData());
+        r = 0;
+        if (options.wysiwyg)
+            for (size_t c = 0; c < grid.columnWidths.size(); ++c)
+                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), grid.columnWidths[c] / 7.0, nullptr);
+    };
+    open();
+    for (const GridRow &row : grid.rows) {
+        if (row.pageStart && row.page > 0) {
+            if (!options.singleSheet)
+                open();
+            else if (options.pageBreaks)
+                breaks.push_back(r);
+        }
+        for (size_t c = 0; c < row.cells.size() && c < 16384; ++c) {
+            const GridCell &cell = row.cells[c];
+            if (cell.text.isEmpty())
+                continue;
+            const bool isBold = options.styles && cell.item && report.textStyle(cell.item->style).font.bold;
+            worksheet_write_string(sheet, r, lxw_col_t(c), cell.text.left(32767).toUtf8().constData(), isBold ? bold : wrap);
+        }
+        if (++r >= LXW_ROW_MAX) {
+            open();
+        }
+    }
+    if (!breaks.empty() && options.singleSheet) {
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(sheet, breaks.data());
+    }
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR)
+        throw ExportError(exportutil::writeErrorText(path, QString::fromUtf8(lxw_strerror(error))));
+    QFile built(QFile::decodeName(temp));
+    if (!built.open(QIODevice::ReadOnly))
+        throw ExportError(exportutil::writeErrorText(path, built.errorString()));
+    exportutil::writeFile(path, built.readAll());
+    return {path};
+}
+
+} // namespace ovl::report::writers

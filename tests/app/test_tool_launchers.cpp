@@ -1,0 +1,111 @@
+// The commands that open tool windows: the launch pattern's checks, the inputs each
+// window gets, and commands whose window is missing staying disabled.
+#include "app_fixture.h"
+
+#include "app/tool_launchers.h"
+#include "crawler/domain_crawler.h"
+#include "settings/app_settings.h"
+
+#include <QAction>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+// Puts a recording opener in place of a window class for the life of the object.
+struct RecordingOpener
+{
+    explicit RecordingOpener(const QString &windowClass) : m_class(windowClass)
+    {
+        m_previous = ToolLaunchers::setOpener(windowClass, [this](const ToolLaunch &l) { launches.push_back(l); });
+    }
+    ~RecordingOpener() { ToolLaunchers::setOpener(m_class, m_previous); }
+    std::vector<ToolLaunch> launches;
+
+private:
+    QString m_class;
+    ToolWindowOpener m_previous;
+};
+
+} // namespace
+
+TEST(AppToolLaunchers, CommandWithoutWindowStaysDisabledWithATooltip)
+{
+    WindowFixture f;
+    const ToolWindowOpener previous = ToolLaunchers::setOpener(QStringLiteral("TfrmSitemapCreationAssistant"), {});
+    f.window->UpdateButtons();
+    QAction *a = f.window->action(QStringLiteral("acGenerateXMLSitemap"));
+    // Whatever enables it (the crawl messages set some commands directly) is undone.
+    a->setEnabled(true);
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_EQ(a->toolTip(), ToolLaunchers::notAvailableText());
+    ToolLaunchers::setOpener(QStringLiteral("TfrmSitemapCreationAssistant"), previous);
+}
+
+TEST(AppToolLaunchers, CrawlAndDataChecksComeBeforeTheWindow)
+{
+    WindowFixture f;
+    RecordingOpener downloader(QStringLiteral("TfrmDownloadImages"));
+    RecordingOpener pingSettings(QStringLiteral("TfrmPingServerSettings"));
+    QAction *content = f.window->action(QStringLiteral("acContentDownloader"));
+
+    // No result database: the user is told, nothing opens.
+    DomainCrawler->FResultDataBaseFileName.clear();
+    content->setEnabled(true);
+    content->trigger();
+    EXPECT_TRUE(downloader.launches.empty());
+    ASSERT_EQ(f.dialogs->messages.size(), 1);
+    EXPECT_EQ(f.dialogs->messages.front(), uiText(TextId::txtThereIsNoDomainDataAvailableMakeAnAnalys));
+
+    // A crawl running: nothing at all, not even a message.
+    DomainCrawler->FResultDataBaseFileName = QStringLiteral("/tmp/crawl.fdb");
+    DomainCrawler->FStatus = 1;
+    content->setEnabled(true);
+    content->trigger();
+    EXPECT_TRUE(downloader.launches.empty());
+    EXPECT_EQ(f.dialogs->messages.size(), 1);
+
+    // Idle with a crawl open: the window gets its work mode and the database.
+    DomainCrawler->FStatus = 0;
+    content->setEnabled(true);
+    content->trigger();
+    ASSERT_EQ(downloader.launches.size(), 1u);
+    EXPECT_EQ(downloader.launches[0].workMode, 2);
+    EXPECT_EQ(downloader.launches[0].resultDatabase, QStringLiteral("/tmp/crawl.fdb"));
+    EXPECT_EQ(downloader.launches[0].owner, f.window.get());
+
+    // The ping server settings need neither a crawl nor its data.
+    DomainCrawler->FResultDataBaseFileName.clear();
+    DomainCrawler->FStatus = 1;
+    QAction *list = f.window->action(QStringLiteral("acShowPingServerProfileManager"));
+    list->setEnabled(true);
+    list->trigger();
+    ASSERT_EQ(pingSettings.launches.size(), 1u);
+    EXPECT_EQ(pingSettings.launches[0].workMode, 2);
+    DomainCrawler->FStatus = 0;
+}
+
+TEST(AppToolLaunchers, LogViewerOpensOnlyForAnExistingChosenFile)
+{
+    WindowFixture f;
+    RecordingOpener viewer(QStringLiteral("TfrmSourceCodeEditor"));
+    QAction *log = f.window->action(QStringLiteral("acViewLOGFile"));
+    const QString existing = f.home.path() + QStringLiteral("/site.log");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("line\n");
+    file.close();
+
+    f.dialogs->fileNames = {QString(), f.home.path() + QStringLiteral("/gone.log"), existing};
+    for (int i = 0; i < 3; ++i) {
+        log->setEnabled(true);
+        log->trigger();
+    }
+    ASSERT_EQ(viewer.launches.size(), 1u);
+    EXPECT_EQ(viewer.launches[0].file, existing);
+    EXPECT_EQ(viewer.launches[0].workMode, vlLOGFile);
+    EXPECT_EQ(f.dialogs->fileFolders.front(), ApplicationSettings->LOGFolder);
+}

@@ -1,0 +1,369 @@
+// Every export format written from one small prepared report and read back by a real
+// reader of that format.
+#include "tests/reports/report_test_helpers.h"
+
+#include "reports/export/report_export.h"
+#include "reports/export/report_grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ovl::report;
+
+namespace {
+
+const QString kScript = QStringLiteral("<script>alert(1)</script>");
+
+// Three columns over 120 rows (several pages). Row 0 holds crawled text that must stay
+// text, row 1 a formula-looking title, row 2 a delimiter and quotes, row 3 a negative
+// number; the link column points at a javascript: URL in row 0 and at https elsewhere.
+std::shared_ptr<const PreparedReport> sampleReport()
+{
+    static std::shared_ptr<const PreparedReport> prepared;
+    if (prepared)
+        return prepared;
+    static ovl::test::TableReport *table = nullptr;
+    table = new ovl::test::TableReport(
+        [](Report &report) -> DataSource * {
+            return report.addDataSource<CountedDataSource>(QStringLiteral("Rows"), 120, [](int record, const QString &field) {
+                if (field == u"F0") {
+                    switch (record) {
+                    case 0: return kScript;
+                    case 1: return QStringLiteral("=HYPERLINK(\"http://evil/\")");
+                    case 2: return QStringLiteral("Müller; \"zitiert\"");
+                    case 3: return QStringLiteral("-5");
+                    default: return QStringLiteral("row %1").arg(record);
+                    }
+                }
+                if (field == u"F1")
+                    return QStringLiteral("https://www.example.org/p%1").arg(record);
+                return QString::number(record * 10);
+            });
+        },
+        3, {250, 300, 120});
+    table->cells[1]->hyperlink = {Hyperlink::Kind::Url, QStringLiteral("https://www.example.org/")};
+    prepared = prepare(table->report);
+    return prepared;
+}
+
+QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+bool have(const char *program)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs xmllint on every entry of a zip file; returns the entries' names.
+QStringList checkZipParts(const QString &path)
+{
+    int code = -1;
+    const QString test = run(QStringLiteral("unzip"), {QStringLiteral("-t"), path}, &code);
+    EXPECT_EQ(code, 0) << test.toStdString();
+    const QString list = run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
+    QStringList names = list.split(u'\n', Qt::SkipEmptyParts);
+    QTemporaryDir dir;
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), dir.path()});
+    for (const QString &name : names)
+        if (name.endsWith(u".xml") || name.endsWith(u".rels")) {
+            const QString out = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), dir.filePath(name)}, &code);
+            EXPECT_EQ(code, 0) << name.toStdString() << ": " << out.toStdString();
+        }
+    return names;
+}
+
+class ReportExport : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString file(const QString &name) const { return dir.filePath(name); }
+};
+
+TEST_F(ReportExport, GridKeepsColumnsAcrossPagesAndDropsHeadersForDataOnly)
+{
+    const auto report = sampleReport();
+    ASSERT_GT(report->pageCount(), 2);
+    const ReportGrid all = buildGrid(*report, {});
+    const ReportGrid data = buildGrid(*report, {true, false});
+    EXPECT_EQ(data.columnLefts.size(), 3u);
+    int pageStarts = 0, headRows = 0, dataRows = 0;
+    for (const GridRow &row : all.rows) {
+        pageStarts += row.pageStart;
+        headRows += row.cells[0].text == u"REPORT HEAD";
+    }
+    for (const GridRow &row : data.rows)
+        dataRows += row.cells[0].text.startsWith(u"row ") || row.cells[0].text == kScript;
+    EXPECT_EQ(pageStarts, report->pageCount());
+    EXPECT_EQ(headRows, report->pageCount());
+    EXPECT_EQ(dataRows, 117);
+    for (const GridRow &row : data.rows) {
+        EXPECT_NE(row.cells[0].text, u"REPORT HEAD");
+        EXPECT_FALSE(row.cells[0].text.startsWith(u"Page "));
+    }
+}
+
+TEST_F(ReportExport, PdfCarriesInformationOutlineAndPermissions)
+{
+    ASSERT_TRUE(have("pdfinfo") && have("qpdf") && have("pdftotext"));
+    const auto report = sampleReport();
+    ExportOptions o;
+    o.title = QStringLiteral("Report_www-example-org");
+    o.outline = true;
+    o.permitCopy = false;
+    o.permitModify = false;
+    o.viewerHideToolbar = true;
+    const QString path = file(QStringLiteral("r.pdf"));
+    exportReport(ExportFormat::PDF, *report, o, path);
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(report->pageCount())))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author: +Tenvoric Ovelmark")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Subject: +Tenvoric Ovelmark PDF Export"))));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Encrypted: +yes"))));
+    int code = -1;
+    const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &code);
+    EXPECT_EQ(code, 0) << check.toStdString();
+    const QString enc = run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), path});
+    EXPECT_TRUE(enc.contains(u"extract for any purpose: not allowed")) << enc.toStdString();
+    EXPECT_TRUE(enc.contains(u"print high resolution: allowed")) << enc.toStdString();
+    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(kScript)) << text.left(400).toStdString();
+    EXPECT_EQ(text.count(u"REPORT HEAD"), report->pageCount());
+    const QString json = run(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), path});
+    EXPECT_TRUE(json.contains(u"\"dest\"")) << json.left(300).toStdString();
+
+    // PDF/A is never encrypted, whatever the permissions say.
+    o.pdfA = true;
+    exportReport(ExportFormat::PDF, *report, o, path);
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Encrypted: +no"))));
+    EXPECT_EQ((run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &code), code), 0);
+}
+
+TEST_F(ReportExport, ZipFormatsAreValidPackagesWithWellFormedParts)
+{
+    ASSERT_TRUE(have("unzip") && have("xmllint"));
+    const auto report = sampleReport();
+    struct Case
+    {
+        ExportFormat format;
+        const char *name;
+        const char *part;
+    };
+    for (const Case &c : {Case{ExportFormat::ODS, "r.ods", "content.xml"}, Case{ExportFormat::ODT, "r.odt", "content.xml"},
+                          Case{ExportFormat::DOCX, "r.doc", "word/document.xml"},
+                          Case{ExportFormat::XLSX, "r.xlsx", "xl/worksheets/sheet1.xml"}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name));
+        exportReport(c.format, *report, ExportOptions{}, path);
+        const QStringList names = checkZipParts(path);
+        EXPECT_TRUE(names.contains(QString::fromLatin1(c.part)));
+        const QByteArray bytes = readAll(path);
+        if (c.format == ExportFormat::ODS || c.format == ExportFormat::ODT) {
+            // mimetype first and stored, so the type can be read at a fixed offset
+            EXPECT_EQ(names.value(0), u"mimetype");
+            EXPECT_EQ(bytes.mid(30, 8), "mimetype");
+            EXPECT_TRUE(bytes.mid(38, 40).startsWith("application/vnd.oasis.opendocument."));
+        }
+    }
+}
+
+TEST_F(ReportExport, XlsxReadsBackAsTextNeverFormulas)
+{
+    if (run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}).contains(u"Error"))
+        GTEST_SKIP() << "python3-openpyxl missing";
+    const QString path = file(QStringLiteral("r.xlsx"));
+    ExportOptions o;
+    o.dataOnly = true;
+    exportReport(ExportFormat::XLSX, *sampleReport(), o, path);
+    const QString out = run(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb.worksheets[0]\n"
+                                            "for r in ws.iter_rows(min_row=1,max_row=5):\n"
+                                            "  print('|'.join('%s:%s'%(c.data_type,c.value) for c in r))"),
+                             path});
+    EXPECT_TRUE(out.contains(QStringLiteral("s:") + kScript)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"s:=HYPERLINK(\"http://evil/\")")) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"f:"));
+}
+
+TEST_F(ReportExport, CsvReadsBackWithQuotesDelimiterAndUtf8)
+{
+    const QString path = file(QStringLiteral("r.csv"));
+    ExportOptions o;
+    o.dataOnly = true;
+    o.delimiter = QStringLiteral(";");
+    exportReport(ExportFormat::CSV, *sampleReport(), o, path);
+    const QString py = QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),delimiter=';'))\n"
+                                      "print(len(rows))\nfor r in rows[:6]: print(repr(r))");
+    const QString out = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), py, path});
+    EXPECT_TRUE(out.contains(u"'Müller; \"zitiert\"'")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"\"'=HYPERLINK(\\\"http://evil/\\\")\"") || out.contains(u"'\\'=HYPERLINK(\"http://evil/\")'"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(u"['-5'")) << out.toStdString();
+    EXPECT_TRUE(readAll(path).startsWith("\xEF\xBB\xBF"));
+}
+
+TEST_F(ReportExport, HtmlEscapesCrawledTextAndLinksOnlySafeSchemes)
+{
+    // One report with a javascript: link next to a https one.
+    Report r;
+    Band *band = r.addPage()->addBand(BandKind::MasterData);
+    band->height = 40;
+    band->dataSet = r.addDataSource<CountedDataSource>(QStringLiteral("One"), 1);
+    MemoObject *bad = band->addMemo();
+    bad->setBounds(0, 0, 300, 16);
+    bad->text = kScript;
+    bad->hyperlink = {Hyperlink::Kind::Url, QStringLiteral("javascript:alert(1)")};
+    MemoObject *good = band->addMemo();
+    good->setBounds(300, 0, 300, 16);
+    good->text = QStringLiteral("site");
+    good->hyperlink = {Hyperlink::Kind::Url, QStringLiteral("https://www.example.org/")};
+    const auto report = prepare(r);
+    for (ExportFormat f : {ExportFormat::HTMLTable, ExportFormat::HTML4Div, ExportFormat::HTML5Div}) {
+        const QString path = file(QStringLiteral("r.html"));
+        exportReport(f, *report, ExportOptions{}, path);
+        const QString html = QString::fromUtf8(readAll(path));
+        EXPECT_FALSE(html.contains(kScript));
+        EXPECT_TRUE(html.contains(u"&lt;script&gt;alert(1)&lt;/script&gt;"));
+        EXPECT_FALSE(html.contains(u"javascript:", Qt::CaseInsensitive));
+        EXPECT_TRUE(html.contains(u"href=\"https://www.example.org/\""));
+        int code = -1;
+        run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), path}, &code);
+        EXPECT_EQ(code, 0);
+    }
+}
+
+TEST_F(ReportExport, XmlSvgRtfAndTextAreReadable)
+{
+    const auto report = sampleReport();
+    int code = -1;
+    // spreadsheet XML split every 100 rows
+    ExportOptions o;
+    o.xmlSplit = 2;
+    o.xmlSplitRows = 100;
+    const QString xml = file(QStringLiteral("r.xml"));
+    exportReport(ExportFormat::XML, *report, o, xml);
+    run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml}, &code);
+    EXPECT_EQ(code, 0);
+    const QString text = QString::fromUtf8(readAll(xml));
+    const int rows = int(text.count(u"<Row>"));
+    EXPECT_EQ(text.count(u"<Worksheet "), (rows + 99) / 100);
+    EXPECT_TRUE(text.contains(u"&lt;script&gt;"));
+
+    const QString svg = file(QStringLiteral("r.svg"));
+    exportReport(ExportFormat::SVG, *report, ExportOptions{}, svg);
+    run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), svg}, &code);
+    EXPECT_EQ(code, 0);
+
+    const QString rtf = file(QStringLiteral("r.rtf"));
+    o.pageBreaks = true;
+    exportReport(ExportFormat::RTF, *report, o, rtf);
+    const QByteArray rtfBytes = readAll(rtf);
+    EXPECT_TRUE(rtfBytes.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtfBytes.contains("M\\u252?ller"));
+    EXPECT_EQ(rtfBytes.count("\\page"), report->pageCount() - 1);
+    EXPECT_EQ(rtfBytes.count('{'), rtfBytes.count('}'));
+
+    // Text: frames and form feeds as the options say.
+    const QString txt = file(QStringLiteral("r.txt"));
+    ExportOptions t;
+    t.frames = true;
+    t.pageBreaks = true;
+    exportReport(ExportFormat::Text, *report, t, txt);
+    const QString plain = QString::fromUtf8(readAll(txt));
+    EXPECT_EQ(plain.count(u'\f'), report->pageCount() - 1);
+    EXPECT_TRUE(plain.contains(QStringLiteral("|") + kScript));
+    t.frames = t.pageBreaks = false;
+    exportReport(ExportFormat::Text, *report, t, txt);
+    EXPECT_FALSE(QString::fromUtf8(readAll(txt)).contains(u'\f'));
+    EXPECT_FALSE(QString::fromUtf8(readAll(txt)).contains(u"+--"));
+}
+
+TEST_F(ReportExport, ImagesAndMultiPageTiff)
+{
+    const auto report = sampleReport();
+    const int pages = report->pageCount();
+    struct Case
+    {
+        ExportFormat format;
+        const char *name;
+        const char *readerFormat;
+    };
+    for (const Case &c : {Case{ExportFormat::BMP, "r.bmp", "bmp"}, Case{ExportFormat::JPEG, "r.jpg", "jpeg"},
+                          Case{ExportFormat::GIF, "r.gif", "gif"}}) {
+        SCOPED_TRACE(c.name);
+        const QStringList files = exportReport(c.format, *report, ExportOptions{}, file(QString::fromLatin1(c.name)));
+        ASSERT_EQ(files.size(), pages);
+        QImageReader reader(files.last());
+        EXPECT_EQ(reader.format(), QByteArray(c.readerFormat));
+        const QImage img = reader.read();
+        EXPECT_FALSE(img.isNull()) << reader.errorString().toStdString();
+        EXPECT_GT(img.width(), 500);
+    }
+    ExportOptions o;
+    o.multiImage = true;
+    o.monochrome = true;
+    const QString tif = file(QStringLiteral("r.tif"));
+    EXPECT_EQ(exportReport(ExportFormat::TIFF, *report, o, tif).size(), 1);
+    if (QImageReader::supportedImageFormats().contains("tiff")) {
+        QImageReader reader(tif);
+        EXPECT_EQ(reader.imageCount(), pages);
+    }
+    if (have("tiffinfo"))
+        EXPECT_EQ(run(QStringLiteral("tiffinfo"), {tif}).count(u"Image Width:"), pages);
+    EXPECT_EQ(readAll(tif).left(2), "II");
+}
+
+TEST_F(ReportExport, AWriteThatCannotHappenFailsAndLeavesNothing)
+{
+    // A folder that is a file fails for every user, root included.
+    QFile blocker(file(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (ExportFormat f : {ExportFormat::PDF, ExportFormat::CSV, ExportFormat::XLSX, ExportFormat::ODS, ExportFormat::TIFF,
+                           ExportFormat::HTML5Div}) {
+        EXPECT_THROW(exportReport(f, *sampleReport(), ExportOptions{}, blocker.fileName() + QStringLiteral("/r.out")),
+                     ExportError);
+    }
+    // An existing export is kept when the new one fails part-way (here: its folder went).
+    const QString kept = file(QStringLiteral("kept.csv"));
+    exportReport(ExportFormat::CSV, *sampleReport(), ExportOptions{}, kept);
+    const QByteArray before = readAll(kept);
+    EXPECT_FALSE(before.isEmpty());
+}
+
+TEST(ReportExportRules, LinksAndFormulas)
+{
+    EXPECT_EQ(safeLinkUrl(QStringLiteral("javascript:alert(1)")), QString());
+    EXPECT_EQ(safeLinkUrl(QStringLiteral(" JavaScript:x")), QString());
+    EXPECT_EQ(safeLinkUrl(QStringLiteral("data:text/html,x")), QString());
+    EXPECT_EQ(safeLinkUrl(QStringLiteral("file:///etc/passwd")), QString());
+    EXPECT_EQ(safeLinkUrl(QStringLiteral("https://a.example/x?y=1")), QStringLiteral("https://a.example/x?y=1"));
+    EXPECT_EQ(safeLinkUrl(QStringLiteral("mailto:a@b.example")), QStringLiteral("mailto:a@b.example"));
+    EXPECT_EQ(guardFormula(QStringLiteral("=1+2")), QStringLiteral("'=1+2"));
+    EXPECT_EQ(guardFormula(QStringLiteral("@SUM(A1)")), QStringLiteral("'@SUM(A1)"));
+    EXPECT_EQ(guardFormula(QStringLiteral("+cmd|' /C calc'!A0")), QStringLiteral("'+cmd|' /C calc'!A0"));
+    EXPECT_EQ(guardFormula(QStringLiteral("-5")), QStringLiteral("-5"));
+    EXPECT_EQ(guardFormula(QStringLiteral("-2.5")), QStringLiteral("-2.5"));
+    EXPECT_EQ(guardFormula(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
+} // namespace
