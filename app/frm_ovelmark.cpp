@@ -1,6 +1,7 @@
 // The main window's life: creation with its singletons, the loading steps of the
 // start-up, the first showing and the close request that saves and frees everything.
 #include "app/frm_ovelmark.h"
+#include "tools/ping/ping_server_object.h"
 
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
@@ -150,7 +151,7 @@ void TfrmOvelmark::createSingletons()
 {
     DomainCrawler = new TDomainCrawler;
     ApplicationSettings = new TApplicationSettingsObject(asmOvelmark, m_options.secrets);
-    // HOOK(tools): PingServerObject = new TPingServerObject (third).
+    PingServerObject = new TPingServerObject;
     createReportProfiles();
 }
 
@@ -183,7 +184,18 @@ void TfrmOvelmark::freeSingletons(bool save)
         delete ReportProfiles;
         ReportProfiles = nullptr;
     }
-    // HOOK(tools): PingServerObject->Save(), then free it.
+    if (PingServerObject) {
+        if (save) {
+            try {
+                PingServerObject->Save();
+            } catch (const std::exception &e) {
+                // The previous files stay as they were; closing goes on.
+                qWarning("the ping server files could not be saved: %s", e.what());
+            }
+        }
+        delete PingServerObject;
+        PingServerObject = nullptr;
+    }
     if (ApplicationSettings && save) {
         try {
             ApplicationSettings->SaveSettings();
@@ -278,6 +290,7 @@ void TfrmOvelmark::createWorkArea()
         pURLReportView = namedPage(DetailsPager, "pURLReportView");
         createDetailView();
     }
+    createViewReportAreas();
     pAnalysisProgress = namedPage(tbpAnalyserPager, "pAnalysisProgress");
     createProgressPage();
     pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");
@@ -371,7 +384,8 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
     cbURL->clearEditText();
 
     line(txtLoadingPingserverListsAndSettings());
-    // HOOK(tools): PingServerObject->Load().
+    if (PingServerObject)
+        PingServerObject->Load();
 
     line(txtLoadingReportTemplates());
     // Posts WM_REPORT_TEMPLATES_CHANGED, which fills the profile boxes.

@@ -39,6 +39,11 @@ class SecretStore;
 class TDashboardPage;
 class TReportProfile;
 class TfrmReportProfileManager;
+namespace report {
+class Report;
+class ReportPreview;
+class PrepareJob;
+}
 struct ProfileManagerPrompts;
 class TDomainCrawler;
 class TfrmAnalysisProgress;
@@ -168,6 +173,20 @@ public:
     int chosenReportTemplateID() const;
     void UpdateReportTemplateCombobox();
     void acReportProfileManagerExecute();
+
+    // --- the view report (frm_ovelmark_viewreport.cpp) ----------------------------------
+    // Builds the report of the analysis view or URL detail kind on screen from a
+    // snapshot, prepares it off this thread and shows it in the mode's preview.
+    void acAnalysisReportGenerateExecute();
+    // True while a view report is prepared.
+    bool viewReportBusy() const { return ViewReportJob != nullptr; }
+    int ReportMode = 0;   // report::TReportMode of the last build
+    std::shared_ptr<report::Report> BaseReport, URLReport;
+    report::ReportPreview *ReportPreview = nullptr, *URLReportPreview = nullptr;
+    QLabel *ReportViewNoReportLabel = nullptr, *URLReportViewNoReportLabel = nullptr;
+    QWidget *ReportViewBackPanel = nullptr, *URLReportViewBackPanel = nullptr;
+    QLabel *lblReportProgressOverall = nullptr;
+    report::PrepareJob *ViewReportJob = nullptr;
 
     // --- crawl messages ---------------------------------------------------------------
     void AddItemMessageReceiver(const WindowMessageEvent &msg);
@@ -341,6 +360,9 @@ private:
     void tableExportFinished(const QString &error, bool cancelled);
     void createReportProfiles();
     void connectReportProfileCommands();
+    void createViewReportAreas();
+    // The end of a view report build: commands enabled again, buttons updated.
+    void finishViewReport();
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
     void connectSettingsCommands();

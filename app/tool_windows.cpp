@@ -2,11 +2,56 @@
 // class. A command whose window is not listed here stays disabled.
 #include "app/tool_launchers.h"
 
+#include "app/frm_ovelmark.h"
+#include "crawler/domain_crawler.h"
+#include "tools/source_viewer/frm_source_code_editor.h"
+
+#include <QMessageBox>
+
 namespace ovl {
+namespace {
+
+void openSourceViewer(const ToolLaunch &launch)
+{
+    TfrmSourceCodeEditor viewer(launch.owner);
+    // A live fetch goes through the crawl's proxy when it uses one.
+    if (DomainCrawler && DomainCrawler->FUseProxyServer) {
+        viewer.fetchOptions.useProxy = true;
+        viewer.fetchOptions.proxyHost = DomainCrawler->FProxyServer;
+        viewer.fetchOptions.proxyPort = DomainCrawler->FProxyServerPort;
+        viewer.fetchOptions.proxyUser = DomainCrawler->FProxyUsername;
+        viewer.fetchOptions.proxyPassword = DomainCrawler->FProxyPassword;
+    }
+    try {
+        switch (launch.workMode) {
+        case vlSourceFromDB:
+            viewer.LoadDBSource(launch.url, launch.id, launch.resultDatabase);
+            break;
+        case vlSourceFromWeb:
+            viewer.LoadSource(launch.url, true);
+            break;
+        case vlLOGFile:
+            viewer.ShowLOG(launch.file);
+            break;
+        case vlSitemapFile:
+            viewer.ShowSitemap(2, launch.file);
+            break;
+        default:
+            return;
+        }
+    } catch (const std::exception &e) {
+        // The database or the file could not be read: the viewer is not shown.
+        QMessageBox::critical(launch.owner, QString(), QString::fromUtf8(e.what()));
+        return;
+    }
+    viewer.exec();
+}
+
+} // namespace
 
 void registerBuiltInToolWindows(QHash<QString, ToolWindowOpener> &table)
 {
-    Q_UNUSED(table);
+    table.insert(QStringLiteral("TfrmSourceCodeEditor"), &openSourceViewer);
 }
 
 } // namespace ovl

@@ -158,6 +158,11 @@ void TfrmOvelmark::UpdateButtons()
     btnGerman->setEnabled(!viewBusy());
     btnEnglish->setEnabled(!viewBusy());
 
+    // 8b: one view report at a time: the report commands wait until its preparation ends.
+    if (viewReportBusy())
+        for (const char *name : {"acGenerateAnalysisReport", "acGenerateURLReport", "acAnalysisReportGenerate"})
+            action(QString::fromLatin1(name))->setEnabled(false);
+
     // 8a: one table export at a time; the others wait until it ends.
     for (const char *name : {"acExportToXLS", "acExportToCSV", "acExportToXML", "acExportToJSON", "acExportToASCII",
                              "acExportToPDF", "acExportToDoc", "acExportToHTML"})

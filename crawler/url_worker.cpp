@@ -3,6 +3,7 @@
 #include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/link_discovery.h"
+#include "crawler/page_decode.h"
 #include "crawler/page_measure.h"
 #include "crawler/url_dictionary.h"
 #include "crawler/url_normalise.h"
@@ -1026,6 +1027,16 @@ void TURLWorker::Execute()
     }
     m_finished = true;
     m_run.ProgressMessages.Post();
+}
+
+QString PageCharsetOf(const QString &contentType)
+{
+    return charsetOf(contentType);
+}
+
+QString DecodePageBody(const QByteArray &body, const QString &headerCharset)
+{
+    return decodeBody(body, headerCharset);
 }
 
 } // namespace ovl

@@ -129,6 +129,7 @@ void TToDoListPage::setCaption()
 
 void TToDoListPage::CreateToDoList(const std::vector<ToDoGroup> &groups)
 {
+    m_groups = groups;
     setCaption();
     lvToDoList->setUpdatesEnabled(false);
     lvToDoList->clear();

@@ -25,6 +25,8 @@ public:
     void CreateToDoList(const std::vector<ToDoGroup> &groups);
     // The panel's caption in the current language.
     void setCaption();
+    // The groups the list shows now (a report copies them when its build starts).
+    const std::vector<ToDoGroup> &groups() const { return m_groups; }
 
     // The severity marks: 0 error, 1 warning, 2 information, 3 question.
     static QIcon severityIcon(int imageIndex);
@@ -45,6 +47,7 @@ protected:
 
 private:
     void itemDoubleClicked(QTreeWidgetItem *item);
+    std::vector<ToDoGroup> m_groups;
 };
 
 } // namespace ovl

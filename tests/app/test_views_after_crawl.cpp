@@ -18,6 +18,10 @@
 #include "views/result_grid.h"
 #include "views/url_detail_view.h"
 #include "views/view_dispatcher.h"
+#include "reports/engine/prepared_report.h"
+#include "reports/engine/report_framework.h"
+#include "reports/engine/report_preview.h"
+#include "texts/texts.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -36,6 +40,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -498,4 +503,92 @@ TEST_F(ViewsAfterCrawl, SiteWidePagesShowWhatTheCrawlFoundInTheWindow)
     w.SetLanguage(lIdGerman);
     EXPECT_EQ(pages->ServerGEOIPMap->mapLanguage(), lIdGerman);
     EXPECT_EQ(w.findChild<QLabel *>("lblGEOCity")->text(), "Stadt:");
+}
+
+namespace {
+
+// Waits until the view report's preparation has ended.
+bool waitForReport(TfrmOvelmark &w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!w.viewReportBusy())
+            return true;
+    }
+    return false;
+}
+
+QString reportText(const report::ReportPreview *preview)
+{
+    QString out;
+    const auto prepared = preview->report();
+    for (int p = 0; prepared && p < prepared->pageCount(); ++p)
+        for (const report::PreparedItem &item : prepared->page(p).items)
+            out += item.text + u'\n';
+    return out;
+}
+
+} // namespace
+
+TEST_F(ViewsAfterCrawl, TheViewReportCommandPreparesTheViewOnScreenAndTheDetailKind)
+{
+    TfrmOvelmark &w = *window;
+    ASSERT_TRUE(crawlSite());
+    QAction *generate = w.action(QStringLiteral("acAnalysisReportGenerate"));
+
+    // The URL list: prepared off the window's thread, shown in the report page's preview.
+    clickNode(w.tvAnalysis, w.Views->tvAnalysis->findNode(avURLList));
+    QCoreApplication::processEvents();
+    generate->trigger();
+    EXPECT_TRUE(w.viewReportBusy());
+    EXPECT_FALSE(w.action(QStringLiteral("acGenerateAnalysisReport"))->isEnabled());
+    ASSERT_TRUE(waitForReport(w));
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pReportView);
+    EXPECT_TRUE(w.ReportViewBackPanel->isVisible());
+    EXPECT_FALSE(w.ReportViewNoReportLabel->isVisible());
+    const QString text = reportText(w.ReportPreview);
+    for (const char *path : {"/", "/a.html", "/b.html", "/gone.html"})
+        EXPECT_TRUE(text.contains(site.url(path))) << path;
+    EXPECT_TRUE(w.action(QStringLiteral("acGenerateAnalysisReport"))->isEnabled());
+    EXPECT_FALSE(w.ReportProgress);
+    EXPECT_EQ(w.ReportMode, int(report::rmAnalyseView));
+
+    // A view without rows that prints rows only: the message, the pages as they were.
+    QTreeWidgetItem *empty = w.Views->tvAnalysis->findNode(avURLsWithoutLinks);
+    ASSERT_NE(empty, nullptr);
+    clickNode(w.tvAnalysis, empty);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(AnalysisDataModule->ResultDBQueryDataSource.rowCount(), 0);
+    // The command waits for rows; reached anyway, it only shows the message.
+    EXPECT_FALSE(generate->isEnabled());
+    QWidget *shown = w.AnalysisPager->currentWidget();
+    w.acAnalysisReportGenerateExecute();
+    EXPECT_FALSE(w.viewReportBusy());
+    EXPECT_EQ(w.ReportViewNoReportLabel->text(), texts::text(TextId::txtThereIsNoDataToDisplayInTheReport));
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), shown);
+
+    // The dashboard is reported without rows of its own.
+    w.action(QStringLiteral("acSwitchToDashboard"))->trigger();
+    generate->trigger();
+    ASSERT_TRUE(waitForReport(w));
+    EXPECT_EQ(w.AnalysisPager->currentWidget(), w.pReportView);
+    EXPECT_TRUE(reportText(w.ReportPreview).contains(site.url("/")));
+
+    // URL mode: the referring URLs of a page, from its detail view's list.
+    w.ShowLinkDetails(-1, site.url("/a.html"), QStringLiteral("text/html"));
+    ASSERT_TRUE(waitForDetails(w));
+    QTreeWidget *kinds = w.DetailView->tvDetailsView;
+    QTreeWidgetItem *referring = nullptr;
+    for (QTreeWidgetItemIterator it(kinds); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole + 1).toInt() == udReferringURLs)
+            referring = *it;
+    ASSERT_NE(referring, nullptr);
+    kinds->setCurrentItem(referring);
+    generate->trigger();
+    ASSERT_TRUE(waitForReport(w));
+    EXPECT_EQ(w.DetailsPager->currentWidget(), w.pURLReportView);
+    EXPECT_EQ(w.ReportMode, int(report::rmUrl));
+    EXPECT_TRUE(reportText(w.URLReportPreview).contains(site.url("/")));
 }

@@ -1,0 +1,148 @@
+#include "reports/builders/report_tables.h"
+
+#include <QFile>
+#include <QStringView>
+#include <array>
+#include <bitset>
+#include <map>
+#include <stdexcept>
+
+namespace ovl::report {
+
+namespace {
+
+struct Tables
+{
+    std::array<int, kViewReportViewCount> layoutOf{};
+    std::map<int, SectionSpec> sections;
+    std::bitset<256> emptyOk;
+    std::map<int, std::vector<UrlSectionPart>> url;
+};
+
+Tables load()
+{
+    Tables t;
+    t.layoutOf.fill(-1);
+    QFile file(QStringLiteral(":/reports/data/view_report.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the view report table is missing");
+    const QString all = QString::fromUtf8(file.readAll());
+    for (const QString &line : all.split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList f = line.split(u'\t');
+        const QString &what = f[0];
+        if (what == QLatin1String("layout")) {
+            const int layout = f.value(1).toInt();
+            for (int i = 2; i < f.size(); ++i) {
+                const int id = f[i].toInt();
+                if (id >= 0 && id < kViewReportViewCount)
+                    t.layoutOf[size_t(id)] = layout;
+            }
+        } else if (what == QLatin1String("emptyok")) {
+            for (int i = 1; i < f.size(); ++i)
+                t.emptyOk.set(size_t(f[i].toInt()));
+        } else if (what == QLatin1String("section") && f.size() >= 6) {
+            SectionSpec s;
+            s.layout = f[1].toInt();
+            s.chart = f[2] == QLatin1String("chart");
+            s.table = f[3] == QLatin1String("table");
+            if (f[4] != QLatin1String("-")) {
+                const qsizetype colon = f[4].indexOf(u':');
+                s.kind = colon < 0 ? f[4] : f[4].left(colon);
+                s.argument = colon < 0 ? QString() : f[4].mid(colon + 1);
+            }
+            if (f[5] != QLatin1String("-"))
+                for (const QString &w : f[5].split(u','))
+                    s.widths.push_back(w.toDouble());
+            t.sections[s.layout] = s;
+        } else if (what == QLatin1String("url")) {
+            std::vector<UrlSectionPart> parts;
+            for (int i = 2; i < f.size(); ++i) {
+                const qsizetype colon = f[i].indexOf(u':');
+                parts.push_back({colon < 0 ? f[i] : f[i].left(colon), colon < 0 ? QString() : f[i].mid(colon + 1)});
+            }
+            t.url[f.value(1).toInt()] = parts;
+        }
+    }
+    return t;
+}
+
+const Tables &tables()
+{
+    static const Tables t = load();
+    return t;
+}
+
+} // namespace
+
+int ViewReportLayout(int viewId)
+{
+    if (viewId < 0 || viewId >= kViewReportViewCount)
+        return 0;
+    const int layout = tables().layoutOf[size_t(viewId)];
+    return layout < 0 ? 0 : layout;
+}
+
+std::vector<int> ViewReportLayoutViews(int layout)
+{
+    std::vector<int> ids;
+    for (int id = 0; id < kViewReportViewCount; ++id)
+        if (tables().layoutOf[size_t(id)] == layout)
+            ids.push_back(id);
+    return ids;
+}
+
+const SectionSpec *ViewReportSection(int layout)
+{
+    const auto it = tables().sections.find(layout);
+    return it == tables().sections.end() ? nullptr : &it->second;
+}
+
+bool ReportedWhenEmpty(int viewId)
+{
+    return viewId >= 0 && viewId < 256 && tables().emptyOk.test(size_t(viewId));
+}
+
+const std::vector<UrlSectionPart> &UrlReportSection(int detailKind)
+{
+    static const std::vector<UrlSectionPart> none;
+    const auto it = tables().url.find(detailKind);
+    return it == tables().url.end() ? none : it->second;
+}
+
+std::vector<double> ColumnFractions(const std::vector<int> &gridWidths, const std::vector<double> &explicitWidths)
+{
+    const size_t n = gridWidths.size();
+    std::vector<double> out(n, 0);
+    if (n == 0)
+        return out;
+    double fixed = 0;
+    int fitted = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i < explicitWidths.size())
+            out[i] = explicitWidths[i];
+        else if (gridWidths[i] > 0)
+            out[i] = 0.1;
+        else {
+            ++fitted;
+            continue;
+        }
+        fixed += out[i];
+    }
+    // Fitted columns share what is left; with none left each still gets a tenth.
+    const double share = fitted ? std::max(0.1, (1.0 - fixed) / fitted) : 0;
+    for (size_t i = 0; i < n; ++i)
+        if (i >= explicitWidths.size() && gridWidths[i] <= 0)
+            out[i] = share;
+    // A table never runs past the page: scale down when the fractions add up to more.
+    double sum = 0;
+    for (double f : out)
+        sum += f;
+    if (sum > 1.0)
+        for (double &f : out)
+            f /= sum;
+    return out;
+}
+
+} // namespace ovl::report

@@ -1,0 +1,50 @@
+#pragma once
+// The view report's tables (compiled-in reports/data/view_report.tsv): which layout a
+// view's report prints, what a layout's section holds, which views are reported with an
+// empty query, and the parts of the URL report's section per detail kind. The full and
+// URL report builders read the same tables.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace ovl::report {
+
+constexpr int kViewReportViewCount = 220;   // view ids 0 to 219
+constexpr int kViewReportLayoutCount = 96;  // layouts 0 to 95
+
+// What a layout's section prints, in this order: the view's summary chart, the special
+// part, the view's columns as a table.
+struct SectionSpec
+{
+    int layout = 0;
+    bool chart = false;
+    bool table = false;
+    QString kind;       // "", "dashboard", "todo", "text", "panel", "icon"
+    QString argument;   // the column or panel name of text, panel and icon
+    std::vector<double> widths;   // empty: the default rule
+};
+
+// One part of a URL report section.
+struct UrlSectionPart
+{
+    QString kind;   // "panel", "list", "text", "chart", "picture"
+    QString name;   // the control the part prints
+};
+
+// The layout of a view id; 0 (no section) for ids without one and above 219.
+int ViewReportLayout(int viewId);
+// Every view id of a layout, in table order.
+std::vector<int> ViewReportLayoutViews(int layout);
+// The section of a layout (1 to 95), or nullptr.
+const SectionSpec *ViewReportSection(int layout);
+// Whether a view is reported even when its query has no row.
+bool ReportedWhenEmpty(int viewId);
+// The parts of the URL section of a detail kind; empty: no section.
+const std::vector<UrlSectionPart> &UrlReportSection(int detailKind);
+
+// Column widths as fractions of the table width: explicit ones when given (padded with
+// the default rule's share when too few), else fixed-width grid columns take 0.1 each
+// and the others share the rest equally.
+std::vector<double> ColumnFractions(const std::vector<int> &gridWidths, const std::vector<double> &explicitWidths);
+
+} // namespace ovl::report

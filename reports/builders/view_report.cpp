@@ -1,0 +1,484 @@
+#include "reports/builders/view_report.h"
+
+#include "reports/engine/data_source.h"
+#include "reports/profiles/profile_decoration.h"
+#include "texts/texts.h"
+#include "views/grid_display.h"
+#include "views/info_panels.h"
+
+#include <QBuffer>
+#include <memory>
+
+namespace ovl::report {
+
+namespace {
+
+constexpr double kHeaderBandHeight = TitleTopCorrection + 20;
+constexpr double kDataBandHeight = 16;
+
+Band *nextBand(SectionContext &ctx, BandKind kind, double height)
+{
+    Band *band = ctx.page->addBand(kind);
+    band->top = ctx.nextTop;
+    band->height = height;
+    ctx.nextTop += height + 1;
+    return band;
+}
+
+TFieldTablePos positionOf(size_t i, size_t n)
+{
+    return i == 0 ? tftpFirst : i + 1 == n ? tftpLast : tftpNormal;
+}
+
+// The header cell's look from the profile's table colours.
+void styleHeader(MemoObject *cell, const TReportProfile &p, bool last)
+{
+    cell->font.color = tcolor(p.FTableHeaderColor);
+    cell->fill = Fill{true, tcolor(p.FTableHeaderBackgroundColor)};
+    cell->frame.setAll(true, tcolor(p.FTableHeaderBackgroundColor));
+    cell->frame.left.width = 2;
+    cell->frame.top.width = 2;
+    cell->frame.bottom.width = 1;
+    cell->frame.right.width = last ? 0 : 1;
+}
+
+// Odd and even rows in the profile's colours, and its grid lines.
+void styleData(MemoObject *cell, const TReportProfile &p, bool last)
+{
+    cell->font.color = tcolor(p.FTableOddRowTextColor);
+    cell->fill = Fill{true, tcolor(p.FTableOddRowBackgroundColor)};
+    Highlight even;
+    even.condition = Highlight::evenLine;
+    even.font = cell->font;
+    even.font.size = 8;
+    even.font.color = tcolor(p.FTableEvenRowTextColor);
+    even.fill = Fill{true, tcolor(p.FTableEvenRowBackgroundColor)};
+    cell->highlight = even;
+    if (!p.FShowTableGrid)
+        return;
+    const QColor grid = tcolor(p.FTableGridColor);
+    if (p.FShowVerticalGridLines) {
+        cell->frame.left = FrameLine{true, grid, last ? 1.0 : 2.0};
+        cell->frame.right = FrameLine{true, grid, last ? 2.0 : 1.0};
+    }
+    if (p.FShowHorizontalGridLines) {
+        cell->frame.top = FrameLine{true, grid, 1};
+        cell->frame.bottom = FrameLine{true, grid, 1};
+    }
+}
+
+MemoObject *plainMemo(Band *band)
+{
+    MemoObject *m = band->addMemo();
+    m->allowExpressions = false;   // crawled and user text prints as written
+    m->allowHtml = false;
+    return m;
+}
+
+// A fraction of a chart's points as the chart reads them: labels, values, colours.
+ChartSeries barSeries(const SummaryChartData &chart)
+{
+    ChartSeries series;
+    series.kind = SeriesKind::Bar;
+    for (const SummaryPoint &p : chart.points)
+        series.points.push_back({p.label, p.value, tcolor(p.colour)});
+    return series;
+}
+
+QString domainText(const CrawlFigures &figures, const QString &column)
+{
+    return figures.domain ? figures.domain->text(column) : QString();
+}
+
+void addDashboard(SectionContext &ctx)
+{
+    const CrawlFigures &figures = ctx.in->figures;
+    for (const DashboardPanelDef &panel : DashboardPanels()) {
+        AddHeading(ctx, panel.title());
+        std::vector<QStringList> rows;
+        for (const DashboardRowDef &row : panel.rows)
+            if (row.kind == DashboardRowDef::Row)
+                rows.push_back({row.caption(), EvaluateDashboardRow(row, figures, ctx.locale).text});
+        AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.6, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.4, HAlign::Left, {}}},
+                     rows);
+        if (panel.hasChart()) {
+            SummaryChartData chart;
+            chart.title = panel.chartTitle();
+            for (const DashboardSlice &s : DashboardChartSlices(panel, figures)) {
+                const DashboardRowDef *row = FindDashboardRow(s.row);
+                chart.points.push_back({row ? row->caption() : s.row, double(s.value), s.colour});
+            }
+            AddBarChart(ctx, chart);
+        }
+    }
+}
+
+void addTodo(SectionContext &ctx)
+{
+    for (const ToDoGroup &group : ctx.in->todo) {
+        if (group.items.empty())
+            continue;
+        AddHeading(ctx, group.Header);
+        std::vector<QStringList> rows;
+        for (const ToDoItem &item : group.items)
+            rows.push_back({item.Caption});
+        AddRowsTable(ctx, {{texts::text(TextId::txtToDoList_2), {}, 1.0, HAlign::Left, {}}}, rows);
+    }
+}
+
+void addPanel(SectionContext &ctx, const QString &panel)
+{
+    const CrawlFigures &figures = ctx.in->figures;
+    QString group;
+    std::vector<QStringList> rows;
+    auto flush = [&] {
+        if (!rows.empty())
+            AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.35, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.65, HAlign::Left, {}}},
+                         rows);
+        rows.clear();
+    };
+    for (const InfoPanelRow &row : infoPanelRows(panel)) {
+        if (row.group != group) {
+            flush();
+            group = row.group;
+            if (const InfoPanelGroup *g = infoPanelGroup(group))
+                AddHeading(ctx, g->caption());
+        }
+        rows.push_back({row.caption(), panelValue(domainText(figures, row.source))});
+    }
+    flush();
+    if (panel == QLatin1String("location") && !ctx.in->mapPicture.isNull())
+        AddPicture(ctx, ctx.in->mapPicture, 360);
+}
+
+void addIcon(SectionContext &ctx, const QString &column)
+{
+    const CrawlFigures &figures = ctx.in->figures;
+    const QByteArray bytes = figures.domain ? figures.domain->columns.value(column).toByteArray() : QByteArray();
+    const SiteIconInfo icon = describeSiteIcon(bytes, domainText(figures, column + QStringLiteral("FILE")));
+    if (!icon.image.isNull())
+        AddPicture(ctx, icon.image, 64);
+    std::vector<QStringList> rows;
+    for (const InfoPanelRow &row : infoPanelRows(QStringLiteral("icon")))
+        rows.push_back({row.caption(), icon.value(row.source)});
+    AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.35, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.65, HAlign::Left, {}}},
+                 rows);
+}
+
+void addText(SectionContext &ctx, const QString &column)
+{
+    const QString text = domainText(ctx.in->figures, column);
+    // Lists stored with separator tokens read as one entry a line, as the grids show them.
+    AddTextBlock(ctx, text.isEmpty() ? QStringLiteral("-") : GridDisplayText(-1, 0, text), true);
+}
+
+bool buildAnalysisSection(SectionContext &ctx)
+{
+    const int viewId = ctx.in->id;
+    const SectionSpec *spec = ViewReportSection(ViewReportLayout(viewId));
+    if (!spec)
+        return false;
+    if (spec->chart)
+        AddBarChart(ctx, ctx.in->chart);
+    if (spec->kind == QLatin1String("dashboard"))
+        addDashboard(ctx);
+    else if (spec->kind == QLatin1String("todo"))
+        addTodo(ctx);
+    else if (spec->kind == QLatin1String("panel"))
+        addPanel(ctx, spec->argument);
+    else if (spec->kind == QLatin1String("icon"))
+        addIcon(ctx, spec->argument);
+    else if (spec->kind == QLatin1String("text"))
+        addText(ctx, spec->argument);
+    const ViewDefinition *def = viewDefinition(viewId);
+    if (spec->table && def && !def->chart.chartOnly && !def->columns.empty() && !ctx.in->sql.isEmpty()) {
+        QString sql = ctx.in->sql.trimmed();
+        if (sql.endsWith(u';'))
+            sql.chop(1);
+        auto *source = ctx.report->addDataSource<SqlDataSource>(QStringLiteral("ResultDBReportDataSet"),
+                                                                ctx.in->database, sql,
+                                                                SqlDataSource::Params{}, ctx.in->options);
+        AddTable(ctx, ViewReportColumns(viewId, spec->widths), source);
+    }
+    return true;
+}
+
+bool buildUrlSection(SectionContext &ctx)
+{
+    const auto &parts = UrlReportSection(ctx.in->id);
+    if (parts.empty())
+        return false;
+    const UrlPageSnapshot &page = ctx.in->url;
+    for (const UrlSectionPart &part : parts) {
+        if (part.kind == QLatin1String("panel")) {
+            for (const UrlPageSnapshot::Panel &panel : page.panels) {
+                if (!panel.title.isEmpty())
+                    AddHeading(ctx, panel.title);
+                std::vector<QStringList> rows;
+                for (const auto &[caption, value] : panel.rows)
+                    rows.push_back({caption, value});
+                AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.4, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.6, HAlign::Left, {}}},
+                             rows);
+            }
+        } else if (part.kind == QLatin1String("list")) {
+            const auto it = page.lists.find(part.name);
+            if (it == page.lists.end() || it->second.header.isEmpty())
+                continue;
+            const ListSnapshot &list = it->second;
+            std::vector<ReportColumn> columns;
+            // The first column holds the address or word; the others share the rest.
+            const int n = int(list.header.size());
+            for (int i = 0; i < n; ++i)
+                columns.push_back({list.header[i], {}, n == 1 ? 1.0 : i == 0 ? 0.5 : 0.5 / (n - 1),
+                                   i == 0 ? HAlign::Left : HAlign::Center, {}});
+            AddRowsTable(ctx, columns, list.rows);
+        } else if (part.kind == QLatin1String("text")) {
+            const auto it = page.texts.find(part.name);
+            AddTextBlock(ctx, it == page.texts.end() || it->second.isEmpty() ? QStringLiteral("-") : it->second, true);
+        } else if (part.kind == QLatin1String("chart")) {
+            const auto it = page.charts.find(part.name);
+            if (it != page.charts.end())
+                AddBarChart(ctx, it->second);
+        } else if (part.kind == QLatin1String("picture")) {
+            if (!page.picture.isNull())
+                AddPicture(ctx, page.picture, 500);
+        }
+    }
+    return true;
+}
+
+void addTitle(ReportPage *page, Band *title, const QString &heading, const QString &description)
+{
+    const double w = page->bandWidth() - RightMarginCorrector;
+    MemoObject *t = plainMemo(title);
+    t->setBounds(0, TitleTopCorrection, w, 20);
+    t->text = heading;
+    t->font.size = 10;
+    t->font.bold = true;
+    t->align = ObjectAlign::Center;
+    t->hAlign = HAlign::Center;
+    t->wordWrap = false;
+    MemoObject *d = plainMemo(title);
+    d->setBounds(0, 1 + 20 + TitleTopCorrection, w, 20);
+    d->text = description;
+    d->font.size = 8;
+    d->align = ObjectAlign::Width;
+    d->hAlign = HAlign::Block;
+    d->wordWrap = true;
+    d->stretchMode = StretchMode::ActualHeight;
+    title->stretched = true;
+    title->height = 20 + 20 + TitleTopCorrection;
+}
+
+} // namespace
+
+std::vector<ReportColumn> ViewReportColumns(int viewId, const std::vector<double> &widths)
+{
+    std::vector<ReportColumn> out;
+    const ViewDefinition *def = viewDefinition(viewId);
+    if (!def)
+        return out;
+    std::vector<int> gridWidths;
+    for (const GridColumn &c : def->columns)
+        gridWidths.push_back(c.width);
+    const std::vector<double> fractions = ColumnFractions(gridWidths, widths);
+    for (size_t i = 0; i < def->columns.size(); ++i) {
+        const GridColumn &c = def->columns[i];
+        const HAlign align = c.alignment & Qt::AlignHCenter  ? HAlign::Center
+                             : c.alignment & Qt::AlignRight ? HAlign::Right
+                                                            : HAlign::Left;
+        const int column = int(i);
+        out.push_back({c.caption(), c.field, fractions[i], align,
+                       [viewId, column](const QString &v) { return GridDisplayText(viewId, column, v); }});
+    }
+    return out;
+}
+
+void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source)
+{
+    if (columns.empty())
+        return;
+    const TReportProfile *p = ctx.profile;
+    Band *header = nextBand(ctx, BandKind::Header, kHeaderBandHeight);
+    header->reprintOnNewPage = true;
+    header->fill.brush = true;
+    double x = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ReportColumn &c = columns[i];
+        MemoObject *cell = plainMemo(header);
+        const double w = c.fraction * ctx.tableWidth;
+        cell->setBounds(x, TitleTopCorrection, w, kHeaderBandHeight - TitleTopCorrection - 1);
+        x += w;
+        cell->text = c.caption;
+        cell->hAlign = c.align;
+        cell->vAlign = VAlign::Center;
+        cell->font.size = 8;
+        cell->font.bold = true;
+        cell->fill.brush = true;
+        if (p)
+            styleHeader(cell, *p, i + 1 == columns.size());
+        else
+            PrepareHeaderField(cell, positionOf(i, columns.size()));
+    }
+    Band *data = nextBand(ctx, BandKind::MasterData, kDataBandHeight);
+    data->header = header;
+    data->dataSet = source;
+    data->stretched = true;
+    data->printIfDetailEmpty = true;
+    x = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ReportColumn &c = columns[i];
+        MemoObject *cell = plainMemo(data);
+        cell->dataSet = source;
+        cell->dataField = c.field;
+        const double w = c.fraction * ctx.tableWidth;
+        cell->setBounds(x, 0, w, kDataBandHeight - 1);
+        x += w;
+        cell->hAlign = c.align;
+        cell->vAlign = VAlign::Top;
+        cell->font.size = 8;
+        cell->wordWrap = true;
+        cell->stretchMode = StretchMode::MaxHeight;
+        if (c.format) {
+            auto format = c.format;
+            cell->afterData = [format](const QString &text, const RowAccess &) { return format(text); };
+        }
+        if (p)
+            styleData(cell, *p, i + 1 == columns.size());
+        else
+            PrepareDataField(cell, positionOf(i, columns.size()));
+    }
+}
+
+void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows)
+{
+    auto held = std::make_shared<const std::vector<QStringList>>(rows);
+    std::vector<ReportColumn> bound = columns;
+    for (size_t i = 0; i < bound.size(); ++i)
+        bound[i].field = QString::number(i);
+    auto *source = ctx.report->addDataSource<CountedDataSource>(
+        ctx.report->uniqueName(QStringLiteral("Rows")), int(rows.size()),
+        [held](int record, const QString &field) { return (*held)[size_t(record)].value(field.toInt()); });
+    AddTable(ctx, bound, source);
+}
+
+void AddHeading(SectionContext &ctx, const QString &text)
+{
+    Band *band = nextBand(ctx, BandKind::MasterData, 26);
+    MemoObject *m = plainMemo(band);
+    m->setBounds(0, 8, ctx.tableWidth, 18);
+    m->text = text;
+    m->font.size = 9;
+    m->font.bold = true;
+    m->wordWrap = false;
+}
+
+void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
+{
+    if (chart.points.empty())
+        return;
+    Band *band = nextBand(ctx, BandKind::MasterData, 270);
+    ChartObject *c = band->addChart();
+    InitializeChart(c);
+    c->setBounds(0, 10, ctx.tableWidth, 250);
+    c->align = ObjectAlign::Center;
+    c->chart.titleVisible = !chart.title.isEmpty();
+    c->chart.title = chart.title;
+    c->chart.series.assign(1, barSeries(chart));
+}
+
+void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace)
+{
+    Band *band = nextBand(ctx, BandKind::MasterData, 20);
+    band->stretched = true;
+    MemoObject *m = plainMemo(band);
+    m->setBounds(0, 4, ctx.tableWidth, 16);
+    m->text = text;
+    m->font.size = 8;
+    if (monospace)
+        m->font.family = QStringLiteral("DejaVu Sans Mono");
+    m->wordWrap = true;
+    m->stretchMode = StretchMode::ActualHeight;
+}
+
+void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight)
+{
+    const double scale = std::min({1.0, ctx.tableWidth / std::max(1, image.width()), maxHeight / std::max(1, image.height())});
+    const double h = image.height() * scale;
+    Band *band = nextBand(ctx, BandKind::MasterData, h + 10);
+    PictureObject *pic = band->addPicture();
+    pic->setBounds(0, 5, image.width() * scale, h);
+    pic->image = image;
+    pic->stretched = true;
+    pic->keepAspectRatio = true;
+}
+
+std::optional<DomainRowValues> ReadReportDomainRow(db::Connection &connection, const QString &url)
+{
+    db::TransactionOptions options;
+    options.readOnly = true;
+    db::Transaction tx(connection, options);
+    db::Query q(connection, QStringLiteral("SELECT * FROM DomainTable WHERE DOMAINURL = :URL"));
+    q.setString(QStringLiteral("URL"), url);
+    q.execute(tx);
+    if (!q.next())
+        return std::nullopt;
+    DomainRowValues row;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        row.columns.insert(q.fieldName(i).toUpper(), q.isNull(i) ? QVariant() : q.value(i));
+    q.close();
+    tx.commit();
+    return row;
+}
+
+bool BuildReportSection(SectionContext &ctx)
+{
+    return ctx.in->mode == rmUrl ? buildUrlSection(ctx) : buildAnalysisSection(ctx);
+}
+
+bool BuildViewReport(Report &report, const ViewReportInputs &in)
+{
+    std::optional<ProfileDecoration> decoration;
+    if (in.profile)
+        decoration = decorationOf(*in.profile);
+    ReportTextContext textContext = in.texts;
+    textContext.mode = in.mode;
+    textContext.profile = decoration ? &*decoration : nullptr;
+    ReportPage *page = SetUpReportEngine(report, decoration ? &*decoration : nullptr, in.tempRoot);
+    const bool urlReport = in.mode == rmUrl;
+    double top = 0;
+    if (!decoration) {
+        Band *header = page->addBand(BandKind::PageHeader);
+        PrepareReportHeader(page, header, textContext);
+        top = header->height;
+    } else if (decoration->FUseHeaderInReport) {
+        Band *header = page->addBand(BandKind::PageHeader);
+        PrepareProfileHeader(page, header, *decoration, textContext, urlReport);
+        top = header->height;
+    }
+    Band *title = page->addBand(BandKind::ReportTitle);
+    title->name = report.uniqueName(QStringLiteral("ReportTitle"));
+    title->top = top;
+    addTitle(page, title, in.title, in.description);
+
+    SectionContext ctx;
+    ctx.report = &report;
+    ctx.page = page;
+    ctx.in = &in;
+    ctx.profile = in.profile ? &*in.profile : nullptr;
+    ctx.tableWidth = page->bandWidth() - RightMarginCorrector;
+    ctx.nextTop = top + title->height + 1 + TitleTopCorrection;
+    ctx.locale = in.texts.locale;
+    const bool built = BuildReportSection(ctx);
+
+    if (!decoration) {
+        Band *footer = page->addBand(BandKind::PageFooter);
+        PrepareReportFooter(page, footer, textContext);
+    } else if (decoration->FUseFooterInReport) {
+        Band *footer = page->addBand(BandKind::PageFooter);
+        PrepareProfileFooter(page, footer, *decoration, textContext);
+    }
+    return built;
+}
+
+} // namespace ovl::report

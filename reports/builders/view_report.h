@@ -1,0 +1,119 @@
+#pragma once
+// The view report: the printable report of the analysis view or the URL detail kind
+// on screen. The window takes a ViewReportInputs snapshot on its own thread (the
+// profile, the view's statement, the crawl's figures, the to-do model, the detail page's
+// values); BuildViewReport turns it into a Report that a PrepareJob prepares elsewhere.
+// Nothing here reads a widget.
+//
+// The section of a view is data (report_tables.h): BuildReportSection interprets a
+// SectionSpec with the view's own grid columns and summary chart; the full and URL
+// report builders call it and the table helpers below as well.
+#include "platform/db/database.h"
+#include "reports/builders/report_tables.h"
+#include "reports/engine/report_framework.h"
+#include "reports/profiles/report_profile.h"
+#include "views/dashboard_model.h"
+#include "views/todo_model.h"
+#include "views/view_definitions.h"
+
+#include <QImage>
+#include <map>
+#include <optional>
+
+namespace ovl::report {
+
+// A list of the detail page: its column captions and rows, as shown.
+struct ListSnapshot
+{
+    QStringList header;
+    std::vector<QStringList> rows;
+};
+
+// What a URL detail kind's page shows, as the report prints it.
+struct UrlPageSnapshot
+{
+    struct Panel
+    {
+        QString title;
+        std::vector<std::pair<QString, QString>> rows;   // caption, value
+    };
+    std::vector<Panel> panels;
+    std::map<QString, ListSnapshot> lists;
+    std::map<QString, QString> texts;
+    std::map<QString, SummaryChartData> charts;
+    QImage picture;
+};
+
+struct ViewReportInputs
+{
+    TReportMode mode = rmAnalyseView;
+    int id = -1;   // the view id or detail kind
+    QString title, description;
+    std::optional<TReportProfile> profile;
+    ReportTextContext texts;   // its profile pointer is set by the builder
+    QString tempRoot;
+    // The view's statement over the crawl's result database.
+    QString database;
+    db::ConnectionOptions options;
+    QString sql;
+    // The crawl's figures, the view's chart with them, the to-do model as shown, the
+    // server map's picture.
+    CrawlFigures figures;
+    SummaryChartData chart;
+    std::vector<ToDoGroup> todo;
+    QImage mapPicture;
+    UrlPageSnapshot url;
+};
+
+// Everything a section needs while it adds its bands.
+struct SectionContext
+{
+    Report *report = nullptr;
+    ReportPage *page = nullptr;
+    const ViewReportInputs *in = nullptr;
+    const TReportProfile *profile = nullptr;
+    double tableWidth = 0;   // W: the band width less RightMarginCorrector
+    double nextTop = 0;      // design top of the next band (orders them)
+    QLocale locale;
+};
+
+// One column of a report table: caption, field, width fraction, alignment, formatter
+// (applied to each value as it prints; none: the value as it stands).
+struct ReportColumn
+{
+    QString caption;
+    QString field;
+    double fraction = 0.1;
+    HAlign align = HAlign::Left;
+    std::function<QString(const QString &)> format;
+};
+
+// A column header band and a data band over source, styled by the profile or by default.
+void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source);
+// A table over rows held in memory (key-value panels, lists, to-do items).
+void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows);
+// A bold heading line.
+void AddHeading(SectionContext &ctx, const QString &text);
+// A bar chart of a summary chart's points; nothing without points.
+void AddBarChart(SectionContext &ctx, const SummaryChartData &chart);
+// Plain text that grows and splits over pages.
+void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace);
+void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight);
+
+// The section of the view (analysis mode) or detail kind (URL mode); false when the
+// id selects none.
+bool BuildReportSection(SectionContext &ctx);
+
+// Every column of the crawl's DomainTable row for url (bound as a parameter), as the
+// site-wide sections print it; none when the table has no such row. Throws db::DbError.
+std::optional<DomainRowValues> ReadReportDomainRow(db::Connection &connection, const QString &url);
+
+// The whole view report: page set-up, header, title, section, footer. Throws when a
+// part cannot be built (an unreadable logo). Returns whether a section was printed.
+bool BuildViewReport(Report &report, const ViewReportInputs &in);
+
+// The view's report columns: its grid columns with their width fractions and the
+// grids' own display rule as formatter.
+std::vector<ReportColumn> ViewReportColumns(int viewId, const std::vector<double> &widths = {});
+
+} // namespace ovl::report

@@ -1,0 +1,19 @@
+#pragma once
+// Snapshots of what the window shows, taken on the window's thread when a report build
+// starts: the controls of a URL detail kind's page and the to-do list as listed. The
+// report prints these copies, so a page refilled or a list rebuilt meanwhile does not
+// change it.
+#include "reports/builders/view_report.h"
+
+namespace ovl {
+class TURLDetailView;
+}
+
+namespace ovl::report {
+
+// The group boxes (caption and value of each row), lists, text boxes, charts and
+// picture of a detail kind's page. Values that the page shows as links print as their
+// plain text.
+UrlPageSnapshot SnapshotUrlPage(const TURLDetailView &view, int kind);
+
+} // namespace ovl::report

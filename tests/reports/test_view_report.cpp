@@ -1,0 +1,319 @@
+// The view report on the designed result database: the dispatch table, every view's
+// section prepared, bound fields against the view's query, the dashboard and to-do
+// sections against their pages' models, and the URL report of every detail kind.
+#include "analysis/analysis_catalogue.h"
+#include "analysis/analysis_object.h"
+#include "crawler/domain_crawler.h"
+#include "platform/db/database.h"
+#include "reports/builders/report_tables.h"
+#include "reports/builders/view_report.h"
+#include "reports/builders/view_report_snapshot.h"
+#include "reports/engine/data_source.h"
+#include "reports/engine/layout.h"
+#include "tests/analysis/result_fixture.h"
+#include "texts/texts.h"
+#include "views/dashboard_page.h"
+#include "views/url_detail_view.h"
+#include "views/view_texts.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace ovl;
+using namespace ovl::report;
+
+namespace {
+
+QString allText(const PreparedReport &prepared, BandKind only = BandKind::MasterData, bool bodyOnly = false)
+{
+    QString out;
+    for (int p = 0; p < prepared.pageCount(); ++p)
+        for (const PreparedItem &item : prepared.page(p).items)
+            if (item.kind == ItemKind::Text && (!bodyOnly || item.band == only || item.band == BandKind::Header))
+                out += item.text + u'\n';
+    return out;
+}
+
+int chartCount(const PreparedReport &prepared)
+{
+    int n = 0;
+    for (int p = 0; p < prepared.pageCount(); ++p)
+        for (const PreparedItem &item : prepared.page(p).items)
+            n += item.kind == ItemKind::Chart;
+    return n;
+}
+
+class ViewReportOnFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_file = s_dir->filePath(QStringLiteral("designed.db"));
+        fixture::buildDesignedCrawl(s_file);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ApplyEnglishTexts();
+        crawler.FResultDataBaseFileName = s_file;
+        crawler.FAnalyseURL = QStringLiteral("http://site.test/");
+        auto &g = crawler.FGlobalAnalysisData;
+        g.FHTTP1URLS = 1; g.FHTTP2URLS = 8; g.FHTTP3URLS = 1; g.FHTTP4URLS = 1; g.FHTTP5URLS = 1; g.FHTTP9URLS = 1;
+        g.FINTERNALURLS = 12; g.FEXTERNALURLS = 1; g.FURLSWITHTITLETAG = 3;
+        crawler.FProgressData.FAdded = 14;
+        figures = TakeCrawlFigures(crawler);
+        db::Connection con = db::Connection::open(s_file);
+        figures.domain = ReadReportDomainRow(con, QStringLiteral("http://site.test/"));
+    }
+
+    ViewReportInputs analysisInputs(int viewId) const
+    {
+        ViewReportInputs in;
+        in.mode = rmAnalyseView;
+        in.id = viewId;
+        in.title = GetStringFromID(viewId, vtmTitle, &crawler);
+        in.description = GetStringFromID(viewId, vtmDescription, &crawler);
+        in.tempRoot = s_dir->path();
+        in.database = s_file;
+        in.figures = figures;
+        in.chart = BuildSummaryChart(viewId, &crawler);
+        in.todo = BuildToDoList(figures);
+        const AnalysisCatalogue &cat = analysisCatalogue();
+        if (const CatalogueRow *row = cat.find(viewId))
+            if (!row->select.isEmpty())
+                in.sql = TAnalysisObject::CreateDataObject(*row, cat, AnalysisThresholds{})->GetCurrentSQLExec();
+        return in;
+    }
+
+    static std::unique_ptr<PreparedReport> build(const ViewReportInputs &in, bool *section = nullptr, Report *keep = nullptr)
+    {
+        Report local;
+        Report &report = keep ? *keep : local;
+        const bool built = BuildViewReport(report, in);
+        if (section)
+            *section = built;
+        return prepare(report);
+    }
+
+    static QTemporaryDir *s_dir;
+    static QString s_file;
+    TDomainCrawler crawler;
+    CrawlFigures figures;
+};
+QTemporaryDir *ViewReportOnFixture::s_dir = nullptr;
+QString ViewReportOnFixture::s_file;
+
+TEST(ViewReportTables, EveryViewHasExactlyOneLayoutAndEveryLayoutASection)
+{
+    std::multiset<int> seen;
+    for (int layout = 0; layout < kViewReportLayoutCount; ++layout) {
+        const std::vector<int> views = ViewReportLayoutViews(layout);
+        EXPECT_FALSE(views.empty()) << "layout " << layout;
+        seen.insert(views.begin(), views.end());
+        if (layout > 0) {
+            EXPECT_NE(ViewReportSection(layout), nullptr) << "layout " << layout;
+        }
+    }
+    for (int id = 0; id < kViewReportViewCount; ++id)
+        EXPECT_EQ(seen.count(id), 1u) << "view " << id;
+    // Spot checks against the dispatch table: first, shared, single and last rows.
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {125, 3}, {12, 13}, {34, 0}, {190, 0}, {74, 45},
+                                         {47, 74}, {103, 75}, {105, 76}, {108, 87}, {120, 95}, {220, 0}, {-1, 0}};
+    for (const auto &[view, layout] : cases)
+        EXPECT_EQ(ViewReportLayout(view), layout) << "view " << view;
+    EXPECT_TRUE(ReportedWhenEmpty(1));
+    EXPECT_TRUE(ReportedWhenEmpty(212));
+    EXPECT_FALSE(ReportedWhenEmpty(0));
+    EXPECT_FALSE(ReportedWhenEmpty(300));
+}
+
+TEST(ViewReportTables, ColumnFractionsFillTheTable)
+{
+    const auto near = [](const std::vector<double> &a, const std::vector<double> &b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], b[i], 1e-9) << i;
+    };
+    near(ColumnFractions({0, 130, 0}, {0.8, 0.1, 0.1}), {0.8, 0.1, 0.1});
+    near(ColumnFractions({0, 130, 0}, {}), {0.45, 0.1, 0.45});
+    near(ColumnFractions({0, 0, 0, 0}, {0.7}), {0.7, 0.1, 0.1, 0.1});
+    // Too many fixed columns for the width: scaled back onto the page.
+    const auto wide = ColumnFractions(std::vector<int>(12, 100), {});
+    double sum = 0;
+    for (double f : wide)
+        sum += f;
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+}
+
+TEST_F(ViewReportOnFixture, EveryViewBuildsItsSectionAndBindsOnlyColumnsOfItsQuery)
+{
+    db::Connection con = db::Connection::open(s_file);
+    for (int id = 0; id < kViewReportViewCount; ++id) {
+        SCOPED_TRACE(id);
+        const ViewReportInputs in = analysisInputs(id);
+        Report report;
+        bool section = false;
+        std::unique_ptr<PreparedReport> prepared;
+        ASSERT_NO_THROW(prepared = build(in, &section, &report));
+        EXPECT_EQ(section, ViewReportLayout(id) != 0);
+        ASSERT_GE(prepared->pageCount(), 1);
+        // Title and description print as written.
+        EXPECT_TRUE(allText(*prepared).contains(in.title));
+        // Every field a data cell is bound to is a column of the view's query result.
+        for (const auto &band : report.pages()[0]->bands())
+            for (const auto &object : band->objects()) {
+                if (object->kind() != ObjectKind::Memo)
+                    continue;
+                const auto *memo = static_cast<const MemoObject *>(object.get());
+                if (!dynamic_cast<const SqlDataSource *>(memo->dataSet))
+                    continue;
+                db::Transaction tr(con);
+                QString sql = in.sql;
+                sql.chop(1);
+                db::Query q(con, sql);
+                q.execute(tr);
+                EXPECT_GE(q.fieldIndex(memo->dataField), 0) << memo->dataField.toStdString();
+            }
+    }
+}
+
+TEST_F(ViewReportOnFixture, TableSectionPrintsTheRowsOfTheViewAsTheGridShowsThem)
+{
+    // The URL list: the table of the designed crawl's analysed pages, and its chart-less
+    // frame; the HTTP status view: its summary chart above the rows.
+    const auto urls = build(analysisInputs(0));
+    const QString text = allText(*urls);
+    for (const char *url : {"http://site.test/About", "http://site.test/timeout", "http://other.test/"})
+        EXPECT_TRUE(text.contains(QLatin1String(url))) << url;
+    EXPECT_FALSE(text.contains(QLatin1String("http://site.test/img/later.png")));   // not analysed
+    EXPECT_TRUE(text.contains(QStringLiteral("HTTP Status")));
+    EXPECT_EQ(chartCount(*urls), 0);
+    EXPECT_EQ(chartCount(*build(analysisInputs(3))), 1);
+}
+
+TEST_F(ViewReportOnFixture, ProfileFramesAndEmptyBodies)
+{
+    // No section: header, title and footer only.
+    bool section = true;
+    const auto bare = build(analysisInputs(34), &section);
+    EXPECT_FALSE(section);
+    EXPECT_EQ(allText(*bare, BandKind::MasterData, true), QString());
+
+    // A profile without header and footer: the title band starts the page.
+    ViewReportInputs in = analysisInputs(0);
+    TReportProfile profile;
+    profile.FUseHeaderInReport = false;
+    profile.FUseFooterInReport = false;
+    in.profile = profile;
+    Report report;
+    build(in, nullptr, &report);
+    const ReportPage *page = report.pages()[0].get();
+    EXPECT_EQ(page->findBand(BandKind::PageHeader), nullptr);
+    EXPECT_EQ(page->findBand(BandKind::PageFooter), nullptr);
+    EXPECT_EQ(page->findBand(BandKind::ReportTitle)->top, 0);
+
+    // A title with brackets prints literally.
+    in.title = QStringLiteral("[PAGE] [Title]");
+    EXPECT_TRUE(allText(*build(in)).contains(QStringLiteral("[PAGE] [Title]")));
+}
+
+TEST_F(ViewReportOnFixture, DashboardSectionPrintsTheDashboardPagesFigures)
+{
+    TDashboardPage page;
+    page.CreateDashBoard(figures);
+    const QString text = allText(*build(analysisInputs(1)));
+    int checked = 0;
+    for (const DashboardPanelDef &panel : DashboardPanels())
+        for (const DashboardRowDef &row : panel.rows) {
+            if (row.kind != DashboardRowDef::Row)
+                continue;
+            const QLabel *value = page.findChild<QLabel *>(row.name + QStringLiteral("Text"));
+            ASSERT_NE(value, nullptr) << row.name.toStdString();
+            EXPECT_TRUE(text.contains(row.caption())) << row.name.toStdString();
+            EXPECT_TRUE(text.contains(value->text())) << row.name.toStdString() << " " << value->text().toStdString();
+            ++checked;
+        }
+    EXPECT_GT(checked, 50);
+}
+
+TEST_F(ViewReportOnFixture, TodoSectionPrintsTheModelItWasBuiltFrom)
+{
+    ViewReportInputs in = analysisInputs(125);
+    ASSERT_FALSE(in.todo.empty());
+    Report report;
+    BuildViewReport(report, in);
+    const std::vector<ToDoGroup> printed = in.todo;
+    // The list is rebuilt (another crawl's figures) before the report is prepared.
+    in.todo = BuildToDoList(CrawlFigures{});
+    const QString text = allText(*prepare(report));
+    int items = 0;
+    for (const ToDoGroup &group : printed)
+        for (const ToDoItem &item : group.items) {
+            EXPECT_TRUE(text.contains(item.Caption)) << item.Caption.toStdString();
+            ++items;
+        }
+    EXPECT_GT(items, 0);
+}
+
+TEST_F(ViewReportOnFixture, SiteWideSectionsPrintTheDomainRowAsPlainText)
+{
+    EXPECT_TRUE(allText(*build(analysisInputs(106))).contains(QStringLiteral("Disallow: /private")));
+    const QString domain = allText(*build(analysisInputs(103)));
+    EXPECT_TRUE(domain.contains(QStringLiteral("site.test"))) << domain.toStdString();
+    // Crawled text that looks like markup or a token prints as it stands.
+    ViewReportInputs in = analysisInputs(107);
+    in.figures.domain->columns[QStringLiteral("HUMANSTXT")] = QStringLiteral("<b>[PAGE]</b>");
+    EXPECT_TRUE(allText(*build(in)).contains(QStringLiteral("<b>[PAGE]</b>")));
+}
+
+TEST_F(ViewReportOnFixture, UrlReportOfEveryDetailKind)
+{
+    QWidget host;
+    auto *pager = new QStackedWidget(&host);
+    TURLDetailView view(&host, pager);
+    TURLDetailsRequest request;
+    request.database = s_file;
+    request.id = 1;
+    request.switches = TDetailSwitches{true, true, true, true, true};
+    const TURLDetails details = ReadURLDetails(request);
+    ASSERT_TRUE(details.found);
+    view.ShowDetails(details, QStringLiteral("http://site.test/"));
+    for (int kind = 0; kind <= 33; ++kind) {
+        SCOPED_TRACE(kind);
+        ViewReportInputs in;
+        in.mode = rmUrl;
+        in.id = kind;
+        in.title = GetStringFromID(kind, vtmDetailTitle, nullptr);
+        in.description = GetStringFromID(kind, vtmDetailDescription, nullptr);
+        in.tempRoot = s_dir->path();
+        in.url = SnapshotUrlPage(view, kind);
+        bool section = false;
+        std::unique_ptr<PreparedReport> prepared;
+        ASSERT_NO_THROW(prepared = build(in, &section));
+        const bool expected = !UrlReportSection(kind).empty();
+        EXPECT_EQ(section, expected);
+        const QString body = allText(*prepared, BandKind::MasterData, true);
+        EXPECT_EQ(body.isEmpty(), !expected);
+    }
+    // The link information kind prints the page's captions with their values; the
+    // referring URLs kind the rows of its list.
+    ViewReportInputs in;
+    in.mode = rmUrl;
+    in.id = udLinkInfo;
+    in.tempRoot = s_dir->path();
+    in.url = SnapshotUrlPage(view, udLinkInfo);
+    const QString info = allText(*build(in));
+    EXPECT_TRUE(info.contains(QStringLiteral("http://site.test/")));
+    EXPECT_TRUE(info.contains(QStringLiteral("200")));
+    EXPECT_FALSE(info.contains(QStringLiteral("<a ")));
+}
+
+} // namespace

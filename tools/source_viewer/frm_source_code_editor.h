@@ -1,0 +1,84 @@
+#pragma once
+// The source and log viewer: a text editor with syntax colouring under a two-page
+// tool bar (File, Edit). Built per command, given one entry call, shown modally.
+#include "texts/language_id.h"
+#include "tools/source_viewer/source_loading.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+class QSyntaxHighlighter;
+class QWidget;
+
+namespace ovl {
+
+class TfrmSourceCodeEditor : public QDialog
+{
+public:
+    explicit TfrmSourceCodeEditor(QWidget *owner = nullptr);
+    ~TfrmSourceCodeEditor() override;
+
+    // Entry routines: file mode.
+    void ShowLOG(const QString &OrigLOGFileName);
+    void ShowPingLOGList();
+    // WorkMode: the sitemap kind (2 XML, 3 HTML, 4 text, 5 video, 6 image, 7 news).
+    void ShowSitemap(int WorkMode, const QString &CreatedSitemap);
+    void ShowSitemapLOGList(const QString &CreationLOG);
+    // Entry routines: source mode. LoadDBSource throws when the database cannot be read.
+    void LoadDBSource(const QString &URL, qint64 ID, const QString &DBFileName);
+    void LoadSource(const QString &Source, bool IsWebSource);
+    void ShowSource(const QString &Source, const QString &SourceURLName);
+
+    void SetLanguage(TLanguageID LanguageID);
+    void UpdateButtons();
+
+    // What the window shows, for its callers and tests.
+    QString title() const;
+    QString text() const;
+    SourceStyler styler() const { return m_styler; }
+    int EditorMode = 0;          // 0 source, 1 file
+    QString SourceString;
+    QString LOGFileName;
+    QPlainTextEdit *SourceEditor = nullptr;
+    QTabWidget *tbpMainPager = nullptr;
+    QAction *action(const QString &name) const;
+
+    // The file dialogs and the error box, replaceable by tests.
+    std::function<QString(QWidget *)> chooseSaveFile;
+    std::function<QString(QWidget *)> chooseOpenFile;
+    std::function<void(QWidget *, const QString &)> showError;
+    // Options of a live fetch (user agent and proxy from the callers' settings).
+    LiveFetchOptions fetchOptions;
+    // The login of the result database.
+    QString databaseUser, databasePassword;
+
+    void acSaveAsExecute();
+    void acLoadFromFileExecute();
+    void acFindExecute();
+    void acFindReplaceExecute();
+
+private:
+    void setStyler(SourceStyler styler);
+    void setSourceTitle();
+    void enterFileMode();
+    void loadFile(const QString &path);
+
+    SourceStyler m_styler = SourceStyler::None;
+    QSyntaxHighlighter *m_highlighter = nullptr;
+    bool m_fileHadBom = false;
+    QString m_title;
+    QToolButton *btnGerman = nullptr;
+    QToolButton *btnEnglish = nullptr;
+    QToolButton *btnClose = nullptr;
+    QWidget *pFile = nullptr;
+    QWidget *pEdit = nullptr;
+    QWidget *tbFTPTransfer = nullptr;
+};
+
+} // namespace ovl
