@@ -258,6 +258,208 @@ std::vector<PageSpec> buildPages()
         p.fields = {current, list};
         pages.push_back(p);
     }
+
+    // ---- Geo-IP, tag lengths, social media, storage --------------------------------
+    {
+        PageSpec p{"pGEOIpInformationSettings", Tx::txtTheGEOIPInformationProvidesDateWhereTheH, {}, true};
+        Field key = in(Tx::txtOutsideServices, edit(&T::FGeoIpInfoApiKey, kNoText, kNoText, Kind::Password));
+        key.group = kNoText;
+        key.literalCaption = QStringLiteral("API Key");
+        p.fields.push_back(key);
+        Field depth = radio(&T::FGeoIpInfoAnalysationDepth, {Tx::txtCountryAnalysisDepth, Tx::txtCityAnalysisDepth});
+        p.fields.push_back(in(Tx::txtIPGEOInformationAnalysisDepth, depth));
+        p.fields.push_back(in(Tx::txtOutsideServices, address(&T::GeoIpServiceURL, Tx::txtGeoIPServiceAddress)));
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pHeaderAnalysis", Tx::txtTheHeaderAnalysisChecksNotOnlyTheExisten, {}, true};
+        auto len = [](int T::*m, Tx caption, Tx group, Def def = Def::Current) {
+            Field f = in(group, spin(m, caption));
+            f.enablesApply = false; // the length edits have no change handler
+            f.def = def;
+            return f;
+        };
+        const Tx ti = Tx::txtTitleTag_3, de = Tx::txtDescriptionTag_2, kw = Tx::txtKeywordsTag_2,
+                 h = Tx::txtHeaderTags, img = Tx::txtIMGTagALTAndTITLEAttribute;
+        p.fields = {
+            len(&T::TitleTagMinLength, Tx::txtMinimumLength, ti), len(&T::TitleTagMaxLength, Tx::txtMaximumLength, ti),
+            len(&T::DescriptionTagMinLength, Tx::txtMinimumLength_2, de),
+            len(&T::DescriptionTagMaxLength, Tx::txtMaximumLength_2, de),
+            len(&T::KeywordTagMinLength, Tx::txtMinimumLength_3, kw), len(&T::KeywordTagMaxLength, Tx::txtMaximumLength_3, kw),
+            len(&T::KeywordsMinCount, Tx::txtMinimumCount, kw), len(&T::KeywordsMaxCount, Tx::txtMaximumCount, kw),
+            len(&T::HeaderTagMinLength, Tx::txtMinimumHTagLength, h), len(&T::HeaderTagMaxLength, Tx::txtMaximumHTagLength, h),
+            len(&T::H1TagMinLength, Tx::txtMinimumH1TagLength, h), len(&T::H1TagMaxLength, Tx::txtMaximumH1TagLength, h),
+            len(&T::H2TagMinLength, Tx::txtMinimumH2TagLength, h), len(&T::H2TagMaxLength, Tx::txtMaximumH2TagLength, h),
+            len(&T::H3TagMinLength, Tx::txtMinimumH3TagLength, h), len(&T::H3TagMaxLength, Tx::txtMaximumH3TagLength, h),
+            len(&T::H4TagMinLength, Tx::txtMinimumH4TagLength, h), len(&T::H4TagMaxLength, Tx::txtMaximumH4TagLength, h),
+            len(&T::H5TagMinLength, Tx::txtMinimumH5TagLength, h), len(&T::H5TagMaxLength, Tx::txtMaximumH5TagLength, h),
+            len(&T::H6TagMinLength, Tx::txtMinimumH6TagLength, h), len(&T::H6TagMaxLength, Tx::txtMaximumH6TagLength, h),
+            len(&T::ImageAltTagMinLength, Tx::txtALTAttributeMinimumLength, img, Def::Unchanged),
+            len(&T::ImageAltTagMaxLength, Tx::txtALTAttributeMaximumLength, img, Def::Unchanged),
+            len(&T::ImageTitleTagMinLength, Tx::txtTITLEAttributeMinimumLength, img, Def::Unchanged),
+            len(&T::ImageTitleTagMaxLength, Tx::txtTITLEAttributeMaximumLength, img, Def::Unchanged),
+        };
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pSocialMediaAnalysis", Tx::txtSettingsForTheAnalysisOfThePresenceInThe, {}, true};
+        const Tx g = Tx::txtSocialNetworkSelection;
+        Field fb = in(g, with(Def::ValueNow, 1, check(&T::FBAnalysis, Tx::txtFacebook)));
+        fb.hidden = true;
+        p.fields = {
+            fb,
+            in(g, with(Def::ValueNow, 1, check(&T::PInterestAnalysis, Tx::txtPinterest, Tx::txtIncludesPins))),
+            in(g, with(Def::ValueNow, 1, check(&T::LinkedInAnalysis, Tx::txtLinkedIn, Tx::txtIncludesShares))),
+            in(g, with(Def::ValueNow, 1, check(&T::GPlusAnalysis, Tx::txtGooglePlus, Tx::txtIncludesShares_2))),
+            in(Tx::txtOutsideServices, address(&T::PinterestCountURL, Tx::txtPinterestShareCountService)),
+            in(Tx::txtOutsideServices, address(&T::LinkedInCountURL, Tx::txtLinkedInShareCountService)),
+            in(Tx::txtOutsideServices, address(&T::GooglePlusCountURL, Tx::txtGooglePlusShareCountService)),
+        };
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pAnalysisDepth", Tx::txtSelectTheAnalysisDataWichHasToBeStoredIn, {}, true};
+        auto store = [](bool T::*m, Tx caption, Tx hint) {
+            return with(Def::ValueNow, 1, check(m, caption, hint));
+        };
+        p.fields = {
+            store(&T::SaveExtImageInfoInDB, Tx::txtSaveExtendedImgTagInformationIntoTheData,
+                  Tx::txtTheExtendedImgTagInformationIncludesAltT),
+            store(&T::SaveExtATagInfoInDB, Tx::txtSaveExtendedATagInformationIntoTheDataba,
+                  Tx::txtTheExtendedATagInformationIncludesTitleL),
+            store(&T::SaveExtLinkTagInfoInDB, Tx::txtSaveExtendedLinkTagInformationIntoTheDat,
+                  Tx::txtTheExtendedLinkTagInformationIncludesThe),
+            store(&T::SaveExtMETATagInfoInDB, Tx::txtSaveExtendedMetaTagInformationIntoTheDat,
+                  Tx::txtTheExtendedMetaTagInformationIncludesNam),
+            store(&T::SaveExtHTagInfoInDB, Tx::txtSaveExtendedHTagInformationIntoTheDataba,
+                  Tx::txtTheExtendedHTagInformationIncludesTypeCo),
+            store(&T::SaveExtMajorTagsInfoInDB, Tx::txtSaveExtendedMajorTagsInformationIntoTheD,
+                  Tx::txtTheExtendedMajorTagsInformationIncludesT),
+        };
+        pages.push_back(p);
+    }
+
+    // ---- Notifications, log, statistics, e-mail -------------------------------------
+    {
+        PageSpec p{"pNotificationSettings", Tx::txtYouCanUseNofificationsToKeepYouInTouchWi, {}, true};
+        p.fields.push_back(check(&T::FUseNotifications, Tx::txtUseNotifications));
+        const std::pair<bool T::*, Tx> types[] = {
+            {&T::FntUpDateAvailable, Tx::txtUpdateAvailable}, {&T::FntOnAnalysisFinished, Tx::txtAnalysisFinished},
+            {&T::FntOnAnalysisCancelled, Tx::txtAnalysisCancelled}, {&T::FntOnAnalysisError, Tx::txtAnalysisError},
+            {&T::FntOnExportTable, Tx::txtTableExported}, {&T::FntOnExportReport, Tx::txtReportExported},
+            {&T::FntOnPrintTable, Tx::txtTablePrinted}, {&T::FntOnPrintReport, Tx::txtReportPrinted},
+            {&T::FntOnReportCreation, Tx::txtReportCreated},
+        };
+        for (const auto &[m, caption] : types) {
+            Field f = in(Tx::txtNotificationTypes, check(m, caption));
+            f.enabledBy = 0;
+            p.fields.push_back(f);
+        }
+        const std::pair<bool T::*, Tx> methods[] = {
+            {&T::FnmMessageDialog, Tx::txtPopupMessage}, {&T::FnmInfoPanel, Tx::txtInformationPanelRightBottomOfTheMonitor},
+            {&T::FnmNotificationSound, Tx::txtSound}, {&T::FnmInfoCenterWin10, Tx::txtNotificationCenterWindows10},
+        };
+        for (const auto &[m, caption] : methods) {
+            Field f = in(Tx::txtNotificationMethods, check(m, caption));
+            f.enabledBy = 0;
+            p.fields.push_back(f);
+        }
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pLOGOptions", Tx::txtYouCanUseTheLOGOptionsToFigureOutSpeedPr, {}, true};
+        Field mode;
+        mode.kind = Kind::Check;
+        mode.caption = Tx::txtWriteLOGToFile;
+        mode.getInt = [](const T &s) { return IntToBool(s.FLOGMode) ? 1 : 0; };
+        mode.setInt = [](T &s, int v) { s.FLOGMode = BoolToInt(v != 0); };
+        mode.def = Def::Value;
+        p.fields.push_back(mode);
+        const struct
+        {
+            bool T::*group;
+            Tx caption;
+            std::vector<std::pair<bool T::*, Tx>> switches;
+        } groups[] = {
+            {&T::UseLOGConnection, Tx::txtDatabaseConnection,
+             {{&T::UseLOGConnectionPrepare, Tx::txtConnect}, {&T::UseLOGConnectionDestroy, Tx::txtDisconnect}}},
+            {&T::UseLOGDatabase, Tx::txtDatabase_3,
+             {{&T::UseLOGDatabaseInsert, Tx::txtAddDataset}, {&T::UseLOGDatabaseUpdate, Tx::txtUpdateDataset},
+              {&T::UseLOGDatabaseSelect, Tx::txtSelectDataset}, {&T::USeLOGDatabasePrepare, Tx::txtDatabasePreparation}}},
+            {&T::UseLOGHTTP, Tx::txtHTTP,
+             {{&T::UseLOGHTTPHead, Tx::txtHTTPHead}, {&T::UseLOGHTTPGet, Tx::txtHTTPGet},
+              {&T::UseLOGHTTPErrors, Tx::txtHTTPErrors}}},
+            {&T::UseLOGURLEncoding, Tx::txtURL_6,
+             {{&T::UseLGOURLEncoding, Tx::txtURLEncoding}, {&T::UseLOGURLPreparation, Tx::txtURLPreparation},
+              {&T::UseLOGURLValidation, Tx::txtURLValidation}}},
+        };
+        for (const auto &g : groups) {
+            Field box = in(g.caption, check(g.group, g.caption, kNoText, Def::Value, false));
+            box.enabledBy = 0;
+            const int boxAt = static_cast<int>(p.fields.size());
+            p.fields.push_back(box);
+            for (const auto &[m, caption] : g.switches) {
+                Field sw = in(g.caption, check(m, caption, kNoText, Def::Value, false));
+                sw.enabledBy = boxAt;
+                p.fields.push_back(sw);
+            }
+        }
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pSendStatisticalData", Tx::txtSendingStatisticalAnalysisDataToTenvoric, {}, true};
+        const std::pair<bool T::*, Tx> boxes[] = {
+            {&T::FSendAnalysedItems, Tx::txtNumberOfAnalysedURLS}, {&T::FSendProcessedItems, Tx::txtNumberOfProcessedURLS},
+            {&T::FSendItemsInDB, Tx::txtNumberOfURLSInTheDatabase}, {&T::FSendInternalLinks, Tx::txtNumberOfInternalLinks},
+            {&T::FSendExternalLinks, Tx::txtNumberOfExternalLinks}, {&T::FSendImageItems, Tx::txtNumberOfImages},
+            {&T::FSendHTTPStatusData, Tx::txtHTTPStatusCodeData}, {&T::FSendHTagData, Tx::txtHTagData},
+            {&T::FSendRobotsData, Tx::txtStatisticalDataOfTheExcludedIncludedURLS},
+            {&T::FSendMETATagStatistics, Tx::txtMETATagStatisticalData},
+            {&T::FSendTitleTagStatistics, Tx::txtTitleTagStatisticalData},
+            {&T::FSendDescriptionTagStatistics, Tx::txtDescriptionTagStatisticalData},
+            {&T::FSendKeywordStatistics, Tx::txtKeywordsTagStatisticalData},
+            {&T::FSendContentStatistics, Tx::txtContentStatistics},
+        };
+        for (const auto &[m, caption] : boxes) {
+            Field f = in(Tx::txtSendStatisticalDataToTenvoric, check(m, caption));
+            f.enablesApply = false; // these boxes have no edit handler
+            p.fields.push_back(f);
+        }
+        p.fields.push_back(in(Tx::txtOutsideServices, address(&T::StatisticsServiceURL, Tx::txtStatisticsServiceAddress)));
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pSendEMailNotification", Tx::txtSendAnNotificationEMailToUpTo4DifferentE, {}, false};
+        p.fields.push_back(with(Def::Unchanged, 0, check(&T::FSendEMailNotification, Tx::txtSendEMailNotification)));
+        auto part = [](Field f, Tx group) {
+            f = in(group, f);
+            f.enabledBy = 0;
+            f.enablesApply = false;
+            f.def = Def::Unchanged;
+            return f;
+        };
+        const Tx s = Tx::txtSender, r = Tx::txtRecipients;
+        Field server = part(edit(&T::FEMailSMTPServer, kNoText), s);
+        server.literalCaption = QStringLiteral("SMTP Server:");
+        Field port = part(spin(&T::FEMailPort, kNoText), s);
+        port.literalCaption = QStringLiteral("Port:");
+        Field enc = part(combo(&T::FEMailEncryption, Tx::txtEncoding_3, {Tx::txtNone}), s);
+        enc.literalItems = {QString(), QStringLiteral("TLS"), QStringLiteral("SSL")};
+        p.fields.push_back(server);
+        p.fields.push_back(part(edit(&T::FEMailUserName, Tx::txtUsername), s));
+        p.fields.push_back(part(edit(&T::FEMailPasswort, Tx::txtPassword, kNoText, Kind::Password), s));
+        p.fields.push_back(port);
+        p.fields.push_back(enc);
+        p.fields.push_back(part(edit(&T::EMailSenderAddress, Tx::txtSenderAddress), s));
+        QString T::*recipients[] = {&T::FRecipientEMail1, &T::FRecipientEMail2, &T::FRecipientEMail3, &T::FRecipientEMail4};
+        int n = 0;
+        for (QString T::*m : recipients) {
+            Field f = part(edit(m, Tx::txtRecipient), r);
+            f.captionSuffix = QStringLiteral(" %1:").arg(++n);
+            p.fields.push_back(f);
+        }
+        pages.push_back(p);
+    }
     return pages;
 }
 

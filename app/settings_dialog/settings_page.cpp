@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 namespace ovl::settings_dialog {
@@ -267,7 +268,7 @@ void SettingsPage::setFieldValue(int i, int value)
         break;
     }
     case Kind::Combo:
-        static_cast<QComboBox *>(ctl)->setCurrentIndex(value >= 0 && value < static_cast<int>(fd.items.size()) ? value : -1);
+        static_cast<QComboBox *>(ctl)->setCurrentIndex(value >= 0 && value < static_cast<QComboBox *>(ctl)->count() ? value : -1);
         break;
     case Kind::Radio: {
         auto *group = ctl->findChild<QButtonGroup *>();
@@ -388,7 +389,7 @@ void SettingsPage::save(T &s) const
     }
 }
 
-void SettingsPage::defaults(const T &s)
+void SettingsPage::defaults(T &s)
 {
     for (int i = 0; i < static_cast<int>(m_spec.fields.size()); ++i) {
         const Field &fd = m_spec.fields[static_cast<size_t>(i)];
@@ -396,6 +397,10 @@ void SettingsPage::defaults(const T &s)
         case Def::Unchanged:
             break;
         case Def::Current:
+            setFieldFrom(i, s);
+            break;
+        case Def::ValueNow:
+            fd.setInt(s, fd.defValue);
             setFieldFrom(i, s);
             break;
         case Def::Value:
@@ -418,8 +423,10 @@ void SettingsPage::applyEnableRules()
 {
     for (size_t i = 0; i < m_spec.fields.size(); ++i) {
         const int by = m_spec.fields[i].enabledBy;
-        if (by >= 0)
-            m_controls[i]->setEnabled(static_cast<QCheckBox *>(m_controls[static_cast<size_t>(by)])->isChecked());
+        if (by >= 0) {
+            QWidget *box = m_controls[static_cast<size_t>(by)];
+            m_controls[i]->setEnabled(box->isEnabled() && static_cast<QCheckBox *>(box)->isChecked());
+        }
     }
 }
 
@@ -431,12 +438,14 @@ void SettingsPage::retranslate()
     for (size_t i = 0; i < m_spec.fields.size(); ++i) {
         const Field &fd = m_spec.fields[i];
         QWidget *ctl = m_controls[i];
+        const QString caption =
+            (fd.caption == kNoText ? fd.literalCaption : tx(fd.caption)) + fd.captionSuffix;
         if (m_labels[i])
-            m_labels[i]->setText(tx(fd.caption));
+            m_labels[i]->setText(caption);
         ctl->setToolTip(tx(fd.hint));
         switch (fd.kind) {
         case Kind::Check:
-            static_cast<QCheckBox *>(ctl)->setText(tx(fd.caption));
+            static_cast<QCheckBox *>(ctl)->setText(caption);
             break;
         case Kind::Combo: {
             // Refilled in the new language; the position, the stored value, stays.
@@ -444,8 +453,10 @@ void SettingsPage::retranslate()
             const int pos = cb->currentIndex();
             const QSignalBlocker block(cb);
             cb->clear();
-            for (TextId id : fd.items)
-                cb->addItem(tx(id));
+            const size_t count = std::max(fd.items.size(), static_cast<size_t>(fd.literalItems.size()));
+            for (size_t k = 0; k < count; ++k)
+                cb->addItem(k < fd.items.size() && fd.items[k] != kNoText ? tx(fd.items[k])
+                                                                          : fd.literalItems.value(static_cast<qsizetype>(k)));
             cb->setCurrentIndex(pos);
             break;
         }

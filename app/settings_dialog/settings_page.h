@@ -31,7 +31,12 @@ enum class Kind {
 };
 
 // What the Defaults button does to a field.
-enum class Def { Current, Unchanged, Value };
+enum class Def {
+    Current,    // back to the settings object's value
+    Unchanged,  // left as shown
+    Value,      // the control gets defValue / defList
+    ValueNow,   // defValue goes into the settings object at once, then into the control
+};
 
 struct Field
 {
@@ -49,6 +54,9 @@ struct Field
     int lo = 0, hi = 0;
     bool ranged = false;
     std::vector<TextId> items;  // Combo and Radio
+    QStringList literalItems;   // Combo items with a fixed text (where items has none)
+    QString literalCaption;     // a caption that is the same in both languages
+    QString captionSuffix;      // appended to the caption (" 1:")
     std::vector<int> values;    // Radio: the value each item stores (default: its position)
     Def def = Def::Current;
     int defValue = 0;
@@ -80,7 +88,7 @@ public:
     // The first field the page refuses, with the reason; empty when all are fine.
     QString validate() const;
     void save(T &s) const;
-    void defaults(const T &s);
+    void defaults(T &s);
     void retranslate();
     // The control of the field at position i (tests drive it directly).
     QWidget *control(int i) const { return m_controls.at(static_cast<size_t>(i)); }

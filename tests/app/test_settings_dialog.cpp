@@ -81,9 +81,10 @@ int changeAsUser(QWidget *ctl, const Field &f, const T &before, int n, QString *
         return f.getInt(before) ? 0 : 1;
     }
     case Kind::Spin: {
+        // One more than stored: inside the ranges the settings file holds values to.
         auto *sb = static_cast<QSpinBox *>(ctl);
-        sb->setValue(700 + n);
-        return 700 + n;
+        sb->setValue(f.getInt(before) + 1);
+        return f.getInt(before) + 1;
     }
     case Kind::Edit:
     case Kind::Password: {
@@ -350,6 +351,64 @@ TEST_F(DialogFixture, AnOldFileWithoutServiceKeysKeepsTheDefaults)
     EXPECT_EQ(again->GeoIpServiceURL, QStringLiteral("https://api.ipinfodb.com"));
     EXPECT_EQ(again->WhoisPort, 43);
     EXPECT_EQ(again->MakerWebURL, QStringLiteral("https://www.tenvoric.com"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogFixture, StorageAndSocialDefaultsReachTheSettingsAtOnce)
+{
+    settings->PInterestAnalysis = settings->LinkedInAnalysis = settings->GPlusAnalysis = false;
+    settings->FBAnalysis = false;
+    settings->SocialMediaAnalysis = false;
+    settings->SaveExtATagInfoInDB = false;
+    auto d = open();
+    ASSERT_TRUE(d->ShowNode(QStringLiteral("SocialMediaAnalysisNode")));
+    QTest::mouseClick(d->btnDefaults, Qt::LeftButton);
+    ASSERT_TRUE(d->ShowNode(QStringLiteral("AnalysisDepthNode")));
+    QTest::mouseClick(d->btnDefaults, Qt::LeftButton);
+    QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(settings->PInterestAnalysis && settings->LinkedInAnalysis && settings->GPlusAnalysis &&
+                settings->FBAnalysis);
+    EXPECT_FALSE(settings->SocialMediaAnalysis); // derived only when the dialog saves
+    EXPECT_TRUE(settings->SaveExtATagInfoInDB);
+
+    // The hidden Facebook switch counts toward the derived one.
+    settings->FBAnalysis = true;
+    auto again = open();
+    SettingsPage *social = again->page("pSocialMediaAnalysis");
+    for (int i = 1; i <= 3; ++i)
+        static_cast<QCheckBox *>(social->control(i))->setChecked(false);
+    again->SaveSettings();
+    EXPECT_TRUE(settings->SocialMediaAnalysis);
+}
+
+TEST_F(DialogFixture, LogSwitchesFollowTheirBoxes)
+{
+    settings->FLOGMode = 0;
+    settings->UseLOGDatabase = true;
+    settings->UseLOGDatabaseInsert = true;
+    auto d = open();
+    SettingsPage *log = d->page("pLOGOptions");
+    // Box "database" sits after the connection box and its two switches.
+    QWidget *database = log->control(4), *insert = log->control(5);
+    EXPECT_FALSE(database->isEnabled());
+    EXPECT_FALSE(insert->isEnabled());
+    ASSERT_TRUE(d->ShowNode(QStringLiteral("LOGOptions")));
+    auto *master = static_cast<QCheckBox *>(log->control(0));
+    QTest::mouseClick(master, Qt::LeftButton, {}, QPoint(5, master->height() / 2));
+    EXPECT_TRUE(database->isEnabled());
+    EXPECT_TRUE(insert->isEnabled());
+    d->SaveSettings();
+    EXPECT_EQ(settings->FLOGMode, 1);
+    EXPECT_TRUE(settings->UseLOGDatabaseInsert);
+    // Defaults clears every box and switch.
+    QTest::mouseClick(d->btnDefaults, Qt::LeftButton);
+    d->SaveSettings();
+    EXPECT_EQ(settings->FLOGMode, 0);
+    EXPECT_FALSE(settings->UseLOGDatabase);
+    EXPECT_FALSE(settings->UseLOGDatabaseInsert);
 }
 
 } // namespace
