@@ -20,8 +20,10 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QStackedWidget;
+class QThread;
 class QTabWidget;
 class QTableWidget;
 class QToolBar;
@@ -54,6 +56,8 @@ class TfrmLoadDetailDataProgress;
 class ViewDispatcher;
 class TableExportJob;
 struct TableExportOptions;
+struct TablePageSetup;
+class TfrmTablePrintPreview;
 enum class TableExportFormat;
 struct CrawlFigures;
 struct TServiceSettings;
@@ -84,6 +88,13 @@ struct MainWindowOptions
     // Changes where the crawl engine's outside services are reached (tests point them
     // at loopback); default: the addresses of the settings.
     std::function<void(TServiceSettings &)> adjustServices;
+    // The system print dialog on a printer; false when cancelled (default: QPrintDialog).
+    std::function<bool(QPrinter &)> printDialog;
+    // Called with every printer the window prints on before it prints (tests send the
+    // pages to a PDF file).
+    std::function<void(QPrinter &)> printerCreated;
+    // Shows the print settings window and returns its result (default: exec()).
+    std::function<int(TfrmTablePrintPreview &)> showPrintPreview;
 };
 
 class TfrmOvelmark : public QMainWindow
@@ -202,6 +213,8 @@ public:
     // module, so closing, starting, loading, closing the crawl and switching the
     // language wait until it ends (closing is deferred, the others refused).
     bool viewBusy() const;
+    // The commands whose windows are not built yet: off, with a tooltip that says so.
+    void markNotBuiltCommands();
     Dialogs &dialogs() const { return *m_options.dialogs; }
     CrawlEngine &engine() const { return *m_options.engine; }
 
@@ -297,6 +310,12 @@ public:
     void acAutoFitColumnsExecute();
     void acAutoSizeColumnsExecute();
     void acFitColumnsToWidthExecute();
+    // Printing (frm_ovelmark_table.cpp): the print settings each grid holds.
+    void acPrintTableExecute();
+    void acPrintTablePreviewExecute();
+    void acPrintAnalysisReportExecute();
+    void acPrinterSetupExecute();
+    TablePageSetup &GridPrintSettings(const TResultGrid *grid);
     // True while an export runs (its commands are disabled meanwhile).
     bool tableExportRunning() const { return m_tableJob != nullptr; }
     // Cancels a running export and waits for its end.
@@ -358,6 +377,10 @@ private:
     void connectFolderCommands();
     void connectTableCommands();
     void tableExportFinished(const QString &error, bool cancelled);
+    // Runs an export or print job off this thread with the progress window.
+    void startTableJob(TableExportJob *job, qint64 rows, const QString &progressText);
+    void printGrid(TResultGrid *grid);
+    void applyStoredPrintSettings(TResultGrid *grid);
     void createReportProfiles();
     void connectReportProfileCommands();
     void createViewReportAreas();
@@ -380,12 +403,15 @@ private:
     MainWindowOptions m_options;
     // The export that runs (null when none), its thread, the file and its progress window.
     TableExportJob *m_tableJob = nullptr;
-    class QThread *m_tableThread = nullptr;
+    QThread *m_tableThread = nullptr;
     TfrmLoadDetailDataProgress *m_tableProgress = nullptr;
     QString m_tableFile, m_tableTitle;
     int m_tableFormat = 0;
     // The CSV quoting switches keep their state between exports.
     std::shared_ptr<TableExportOptions> m_exportOptions;
+    std::shared_ptr<TablePageSetup> m_gridPrint[2];   // AV1DBGrid, AV2DBGrid
+    bool m_tablePrinting = false;
+    QString m_printerName;   // the printer last chosen
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QToolButton *, QAction *> m_buttonHolders;

@@ -9,6 +9,10 @@
 #include "settings/global_routines.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -418,6 +422,19 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
         return;
     if (ApplicationSettings)
         ApplicationSettings->FCurrentLanguageID = LanguageID;
+    // Qt's own dialogs and buttons (file dialog, message box buttons) in the language too.
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    if (LanguageID == lIdGerman) {
+        qtTexts = new QTranslator;
+        if (qtTexts->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
+    }
     if (LanguageID == lIdGerman) {
         btnGerman->setChecked(true);
         btnEnglish->setChecked(false);
@@ -468,6 +485,7 @@ void TfrmOvelmark::SetLanguage(TLanguageID LanguageID)
     cbZoomMode->setItemText(3, uiText(TextId::txtWholePage));
     cbZoomMode->setCurrentIndex(zoom);
     applyLanguageBindings(LanguageID);
+    markNotBuiltCommands();   // their tooltips in the new language
 }
 
 } // namespace ovl

@@ -11,6 +11,7 @@
 #include "texts/text_format.h"
 #include "views/result_grid.h"
 #include "views/table_export.h"
+#include "views/table_print_preview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -125,6 +128,14 @@ void TfrmOvelmark::connectTableCommands()
         const TableExportFormat f = c.format;
         connect(action(QString::fromLatin1(c.action)), &QAction::triggered, this, [this, f] { ExportShownTable(f); });
     }
+    m_gridPrint[0] = std::make_shared<TablePageSetup>();
+    m_gridPrint[1] = std::make_shared<TablePageSetup>();
+    connect(action(QStringLiteral("acPrintTable")), &QAction::triggered, this, [this] { acPrintTableExecute(); });
+    connect(action(QStringLiteral("acPrintTablePreview")), &QAction::triggered, this,
+            [this] { acPrintTablePreviewExecute(); });
+    connect(action(QStringLiteral("acPrintAnalysisReport")), &QAction::triggered, this,
+            [this] { acPrintAnalysisReportExecute(); });
+    connect(action(QStringLiteral("acPrinterSetup")), &QAction::triggered, this, [this] { acPrinterSetupExecute(); });
     connect(action(QStringLiteral("acCopyTableToClipboard")), &QAction::triggered, this,
             [this] { acCopyTableToClipboardExecute(); });
     connect(action(QStringLiteral("acAutoFitColumns")), &QAction::triggered, this, [this] { acAutoFitColumnsExecute(); });
@@ -186,20 +197,28 @@ void TfrmOvelmark::ExportShownTable(TableExportFormat format)
     *m_exportOptions = TableExportOptionsFromSettings(*ApplicationSettings, *m_exportOptions, viewTitle,
                                                       lblAnalysisViewDescription->text());
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_tableProgress = new TfrmLoadDetailDataProgress(this);
-    m_tableProgress->SetLanguage(ApplicationSettings->FCurrentLanguageID);
-    m_tableProgress->pbProgress->setRange(0, int(std::min<qint64>(source.rowCount, INT_MAX)));
-    m_tableProgress->pbProgress->setValue(0);
-    m_tableProgress->lblProgress->setText(format == TableExportFormat::Doc   ? uiText(TextId::txtExportingTableDataToDOCFile)
-                                          : format == TableExportFormat::Xls ? uiText(TextId::txtExportingTableDataToXLSFile)
-                                                                             : QString());
-    m_tableProgress->show();
-
     m_tableFile = file;
     m_tableTitle = viewTitle;
     m_tableFormat = int(format);
-    m_tableJob = new TableExportJob(format, file, std::move(source), *m_exportOptions);
+    m_tablePrinting = false;
+    const qint64 rows = source.rowCount;
+    startTableJob(new TableExportJob(format, file, std::move(source), *m_exportOptions), rows,
+                  format == TableExportFormat::Doc   ? uiText(TextId::txtExportingTableDataToDOCFile)
+                  : format == TableExportFormat::Xls ? uiText(TextId::txtExportingTableDataToXLSFile)
+                                                     : QString());
+}
+
+void TfrmOvelmark::startTableJob(TableExportJob *job, qint64 rows, const QString &progressText)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_tableProgress = new TfrmLoadDetailDataProgress(this);
+    if (ApplicationSettings)
+        m_tableProgress->SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    m_tableProgress->pbProgress->setRange(0, int(std::min<qint64>(rows, INT_MAX)));
+    m_tableProgress->pbProgress->setValue(0);
+    m_tableProgress->lblProgress->setText(progressText);
+    m_tableProgress->show();
+    m_tableJob = job;
     m_tableThread = new QThread;
     m_tableJob->moveToThread(m_tableThread);
     connect(m_tableThread, &QThread::started, m_tableJob, &TableExportJob::run);
@@ -237,6 +256,10 @@ void TfrmOvelmark::tableExportFinished(const QString &error, bool cancelled)
     const QFileInfo info(m_tableFile);
     if (!error.isEmpty()) {
         dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtExport), error, {});
+    } else if (!cancelled && m_tablePrinting) {
+        if (ApplicationSettings && ApplicationSettings->FntOnPrintTable)
+            NotifyUser(uiText(TextId::txtTablePrinted),
+                       texts::formatText(TextId::txtTheTableSWasSuccessfullyPrinted, {m_tableTitle}));
     } else if (!cancelled) {
         if (ApplicationSettings && ApplicationSettings->FntOnExportTable) {
             QString folder = info.absolutePath();
@@ -271,6 +294,131 @@ void TfrmOvelmark::cancelTableExport()
     delete m_tableProgress;
     m_tableProgress = nullptr;
     QApplication::restoreOverrideCursor();
+}
+
+TablePageSetup &TfrmOvelmark::GridPrintSettings(const TResultGrid *grid)
+{
+    return *m_gridPrint[grid == AV2DBGrid ? 1 : 0];
+}
+
+void TfrmOvelmark::applyStoredPrintSettings(TResultGrid *grid)
+{
+    if (ApplicationSettings)
+        GridPrintSettings(grid) = TablePrintSetupFromSettings(*ApplicationSettings, lblAnalysisViewTitle->text());
+}
+
+namespace {
+
+bool systemPrintDialog(QWidget *parent, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+void TfrmOvelmark::printGrid(TResultGrid *grid)
+{
+    if (!grid || !AnalysisDataModule || m_tableJob)
+        return;
+    TableExportSource source = TableExportSource::fromGrid(*grid, AnalysisDataModule->ResultDBConnection.database(),
+                                                           AnalysisDataModule->connectionOptions());
+    if (source.statement.sql.isEmpty())
+        return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    if (!m_printerName.isEmpty())
+        printer->setPrinterName(m_printerName);
+    if (m_options.printerCreated)
+        m_options.printerCreated(*printer);
+    m_tableTitle = lblAnalysisViewTitle->text();
+    m_tablePrinting = true;
+    const qint64 rows = source.rowCount;
+    startTableJob(new TableExportJob(printer, std::move(source), GridPrintSettings(grid)), rows, QString());
+}
+
+void TfrmOvelmark::acPrintTableExecute()
+{
+    if (TResultGrid *grid = ShownGrid()) {
+        applyStoredPrintSettings(grid);
+        QPrinter printer;
+        printer.setPageOrientation(GridPrintSettings(grid).landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const bool ok = m_options.printDialog ? m_options.printDialog(printer) : systemPrintDialog(this, printer);
+        if (ok) {
+            // The orientation chosen in the dialog goes to both grids and the settings.
+            const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+            m_gridPrint[0]->landscape = m_gridPrint[1]->landscape = landscape;
+            if (ApplicationSettings)
+                ApplicationSettings->FTablePrintPageOrientation = landscape ? 1 : 0;
+            m_printerName = printer.printerName();
+            printGrid(grid);
+        }
+    }
+    if (ApplicationSettings)
+        SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    UpdateButtons();
+}
+
+void TfrmOvelmark::acPrintTablePreviewExecute()
+{
+    TResultGrid *grid = ShownGrid();
+    // The window needs a grid's settings for its controls: without a grid it does not open.
+    if (!grid || !AnalysisDataModule)
+        return;
+    TfrmTablePrintPreview window(this, m_options.screenSize.isValid() ? m_options.screenSize : size());
+    applyStoredPrintSettings(grid);
+    window.Grid = &GridPrintSettings(grid);
+    window.ViewTitle = lblAnalysisViewTitle->text();
+    window.StoredSettings = [this] {
+        return TablePrintSetupFromSettings(*ApplicationSettings, lblAnalysisViewTitle->text());
+    };
+    window.PrinterSetupDialog = [this](QPrinter &printer) {
+        return m_options.printDialog ? m_options.printDialog(printer) : systemPrintDialog(this, printer);
+    };
+    // The first page's rows, read once.
+    const TableExportSource source = TableExportSource::fromGrid(
+        *grid, AnalysisDataModule->ResultDBConnection.database(), AnalysisDataModule->connectionOptions());
+    window.PreviewHeaders = source.headers;
+    window.PreviewWidths = source.columnWidths;
+    try {
+        ForEachSourceRow(source, [&window](const ExportRow &r) {
+            window.PreviewRows.push_back(r.texts);
+            return window.PreviewRows.size() < 300;
+        });
+    } catch (const std::exception &) {
+        // The preview shows what could be read.
+    }
+    const int result = m_options.showPrintPreview ? m_options.showPrintPreview(window) : window.exec();
+    if (result == TfrmTablePrintPreview::PrintResult) {
+        m_printerName = window.selectedPrinter();
+        printGrid(grid);
+    }
+    if (ApplicationSettings)
+        SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    UpdateButtons();
+}
+
+void TfrmOvelmark::acPrintAnalysisReportExecute()
+{
+    if (TResultGrid *grid = ShownGrid())
+        printGrid(grid);
+    if (ApplicationSettings)
+        SetLanguage(ApplicationSettings->FCurrentLanguageID);
+    UpdateButtons();
+}
+
+void TfrmOvelmark::acPrinterSetupExecute()
+{
+    QPrinter printer;
+    if (!m_printerName.isEmpty())
+        printer.setPrinterName(m_printerName);
+    if (m_options.printDialog)
+        m_options.printDialog(printer);
+    else
+        systemPrintDialog(this, printer);
+    const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    m_gridPrint[0]->landscape = m_gridPrint[1]->landscape = landscape;
+    if (ApplicationSettings)
+        ApplicationSettings->FTablePrintPageOrientation = landscape ? 1 : 0;
 }
 
 void TfrmOvelmark::acCopyTableToClipboardExecute()

@@ -1,6 +1,7 @@
 // UpdateButtons: the one place that decides which commands of the main window are
 // enabled, from the online state, the crawl controller and the page on screen.
 #include "app/frm_ovelmark.h"
+#include "app/tool_launchers.h"
 
 #include "crawler/domain_crawler.h"
 #include "settings/global_routines.h"
@@ -56,6 +57,10 @@ const StateRow kStateTable[] = {
 // btnStop shown, by state. On the URL report page (U) no crawl can run, so the button
 // is left as it is there, as on every state without a value.
 const int kStopShown[kStateCount] = {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
+
+// Commands with no window of their own yet and no tool-window entry (the tool windows
+// are switched by ToolLaunchers): off until built. Whoever builds one removes it here.
+const char *const kNotBuiltYet[] = {"acAnalysisWIzzard"};
 
 WorkState gridState(const TResultGrid *grid)
 {
@@ -170,10 +175,22 @@ void TfrmOvelmark::UpdateButtons()
     if (tableExportRunning())
         action(QStringLiteral("acExportTableDummy"))->setEnabled(false);
 
-    // 9: the title bar names the open crawl's file.
+    // 9: commands whose windows are not built yet are off and say so.
+    markNotBuiltCommands();
+
+    // 10: the title bar names the open crawl's file.
     const QString base = QStringLiteral("Ovelmark - Version ") + ProgramVersionText();
     setWindowTitle(dbOpen ? base + QStringLiteral(" - ") + QFileInfo(DomainCrawler->FResultDataBaseFileName).fileName()
                           : base);
+}
+
+void TfrmOvelmark::markNotBuiltCommands()
+{
+    for (const char *name : kNotBuiltYet) {
+        QAction *a = action(QString::fromLatin1(name));
+        a->setEnabled(false);
+        a->setToolTip(ToolLaunchers::notAvailableText());
+    }
 }
 
 } // namespace ovl

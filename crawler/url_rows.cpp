@@ -92,6 +92,11 @@ QStringList RowUpdateColumns()
     return c;
 }
 
+QStringList PlaceholderNullTexts()
+{
+    return {QStringLiteral("ENCODING")};
+}
+
 QString RowUpdateSql()
 {
     QStringList sets;
@@ -133,10 +138,21 @@ TRowStatement::TRowStatement(db::Connection &connection, const QString &table, c
 
 TRowStatement::~TRowStatement() = default;
 
+void TRowStatement::LeaveEmptyTexts(const QStringList &exceptColumns)
+{
+    m_leaveEmpty = !m_key.isEmpty();
+    m_mustAssign = QByteArray(m_columns.size(), 0);
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        m_mustAssign[i] = exceptColumns.contains(m_columns[i], Qt::CaseInsensitive) ? 1 : 0;
+    m_variants.clear();
+}
+
 QString TRowStatement::sqlFor(const QByteArray &pattern) const
 {
     QStringList parts;
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (pattern[i] == 'e' && m_leaveEmpty && !m_mustAssign[i])
+            continue;
         const QString value = pattern[i] == 'e' ? QStringLiteral("''") : QLatin1Char(':') + m_columns[i];
         parts << (m_key.isEmpty() ? value : m_columns[i] + QStringLiteral(" = ") + value);
     }

@@ -22,6 +22,9 @@ void BindPlaceholderRow(db::Query &query, int id, const QString &url);
 QString RowUpdateSql();
 // Those columns, in the statement's order.
 QStringList RowUpdateColumns();
+// The text columns a placeholder row may leave NULL (the start URL's row): an update
+// must assign them even when their value is empty.
+QStringList PlaceholderNullTexts();
 
 extern const char *const kParentInsertSql;
 extern const char *const kFaultyInsertSql;
@@ -61,6 +64,12 @@ public:
                   const QString &keyColumn = QString());
     ~TRowStatement();
 
+    // For an update of rows whose text columns already hold '' (placeholder rows):
+    // an empty text is left out of the statement, except in the columns named here.
+    // Assigning '' again would store a new empty BLOB and leave the row's old one
+    // behind as garbage until the engine collects it: some 50 bytes each, 30 a row.
+    void LeaveEmptyTexts(const QStringList &exceptColumns);
+
     // values in the order of the columns, then the key's value for an update.
     void Execute(db::Transaction &transaction, const std::vector<QVariant> &values);
 
@@ -71,6 +80,8 @@ private:
     QString m_table;
     QStringList m_columns;
     QString m_key;
+    bool m_leaveEmpty = false;
+    QByteArray m_mustAssign; // per column: 1 where an empty text is still assigned
     QHash<QByteArray, std::shared_ptr<db::Query>> m_variants;
 };
 

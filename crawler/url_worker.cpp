@@ -347,6 +347,8 @@ void TURLWorker::Impl::startUp()
     qPlaceholder.emplace(con, PlaceholderInsertSql());
     qParent.emplace(con, QLatin1String(kParentInsertSql));
     rUpdate.emplace(con, QStringLiteral("URLTable"), RowUpdateColumns(), QStringLiteral("ID"));
+    // A URL's row is updated once, from its placeholder, whose texts are ''.
+    rUpdate->LeaveEmptyTexts(PlaceholderNullTexts());
     qFaulty.emplace(con, QLatin1String(kFaultyInsertSql));
     if (s.OvelmarkMode) {
         if (s.SaveExtATagInfoInDB)

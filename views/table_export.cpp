@@ -622,6 +622,7 @@ TablePageSetup TablePrintSetupFromSettings(const TApplicationSettingsObject &s, 
     p.fitToPage = s.FTableGeneralPrintFitToPage;
     p.autoSizeColumns = s.FTablePrintSettingsAutoSizeColumns;
     p.autoSizeRows = s.FTablePrintSettingsAutoSizeRows;
+    p.printGraphics = s.FTablePrintSettingsPrintGraphics;
     p.repeatHeader = s.FTablePrintSettingsRepeatFixedRows;
     p.datePosition = s.FTableGeneralPrintDatePosition;
     p.timePosition = s.FTableGeneralPrintTimePosition;
@@ -640,6 +641,55 @@ TablePageSetup TablePrintSetupFromSettings(const TApplicationSettingsObject &s, 
     return p;
 }
 
+void PrintTable(QPagedPaintDevice &printer, const TableExportSource &source, TablePageSetup setup,
+                const std::atomic<bool> *cancel, const std::function<void(qint64)> &progress)
+{
+    if (source.statement.sql.isEmpty())
+        fail(QStringLiteral("The table shows no rows to print."));
+    printer.setPageLayout(setup.pageLayout());
+    std::vector<QStringList> sample;
+    ForEachSourceRow(source, [&sample](const ExportRow &r) {
+        sample.push_back(r.texts);
+        return int(sample.size()) < kSampleRows;
+    }, cancel);
+    int total = 0;
+    if (!setup.pageNumberSeparator.isEmpty() && setup.pageNumberPosition != ppNone) {
+        TablePaginator count(&printer, nullptr, setup, source.headers, sample, source.columnWidths);
+        ForEachSourceRow(source, [&count](const ExportRow &r) { return count.addRow(r.texts); }, cancel);
+        count.finish();
+        total = count.pageCount();
+    }
+    if (cancel && cancel->load())
+        throw ExportCancelled{};
+    QPainter painter;
+    if (!painter.begin(&printer))
+        fail(QStringLiteral("The printer cannot be opened."));
+    TablePaginator pages(&printer, &painter, setup, source.headers, sample, source.columnWidths);
+    pages.setTotalPages(total);
+    Progress steps(cancel, progress);
+    ForEachSourceRow(source, [&](const ExportRow &r) {
+        pages.addRow(r.texts);
+        steps.step();
+        return true;
+    }, cancel);
+    pages.finish();
+    if (cancel && cancel->load()) {
+        // Printers cannot take back pages already sent; a PDF printer leaves its file.
+        painter.end();
+        throw ExportCancelled{};
+    }
+    if (!painter.end())
+        fail(QStringLiteral("The printer did not take the pages."));
+    steps.end();
+}
+
+TableExportJob::TableExportJob(std::shared_ptr<QPagedPaintDevice> printer, TableExportSource source,
+                               TablePageSetup setup)
+    : m_format(TableExportFormat::Pdf), m_source(std::move(source)), m_printer(std::move(printer))
+{
+    m_options.page = std::move(setup);
+}
+
 TableExportJob::TableExportJob(TableExportFormat format, QString path, TableExportSource source,
                                TableExportOptions options)
     : m_format(format), m_path(std::move(path)), m_source(std::move(source)), m_options(std::move(options))
@@ -650,8 +700,11 @@ void TableExportJob::run()
 {
     const qint64 total = m_source.rowCount;
     try {
-        ExportTable(m_format, m_path, m_source, m_options, &m_cancel,
-                    [this, total](qint64 done) { emit progress(done, total); });
+        auto report = [this, total](qint64 done) { emit progress(done, total); };
+        if (m_printer)
+            PrintTable(*m_printer, m_source, m_options.page, &m_cancel, report);
+        else
+            ExportTable(m_format, m_path, m_source, m_options, &m_cancel, report);
         emit finished(QString(), false);
     } catch (const ExportCancelled &) {
         emit finished(QString(), true);

@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QIODevice;
+class QPagedPaintDevice;
 
 namespace ovl {
 
@@ -93,6 +95,12 @@ void ExportTable(TableExportFormat format, const QString &path, const TableExpor
 void ForEachSourceRow(const TableExportSource &source, const std::function<bool(const ExportRow &)> &visit,
                       const std::atomic<bool> *cancel = nullptr);
 
+// Prints every row of a source on a printer (or PDF printer): a first pass counts the
+// pages so that page numbers read "n/total", the second draws them. The printer's page
+// layout is set from the set-up.
+void PrintTable(QPagedPaintDevice &printer, const TableExportSource &source, TablePageSetup setup,
+                const std::atomic<bool> *cancel = nullptr, const std::function<void(qint64)> &progress = {});
+
 // Thrown when the cancel flag ended the work.
 struct ExportCancelled
 {
@@ -105,6 +113,8 @@ class TableExportJob : public QObject
     Q_OBJECT
 public:
     TableExportJob(TableExportFormat format, QString path, TableExportSource source, TableExportOptions options);
+    // A print job: the rows go to printer, which the job uses alone until it ends.
+    TableExportJob(std::shared_ptr<QPagedPaintDevice> printer, TableExportSource source, TablePageSetup setup);
     void run();
     void cancel() { m_cancel = true; }
 
@@ -120,6 +130,7 @@ private:
     TableExportSource m_source;
     TableExportOptions m_options;
     std::atomic<bool> m_cancel{false};
+    std::shared_ptr<QPagedPaintDevice> m_printer;
 };
 
 class TApplicationSettingsObject;

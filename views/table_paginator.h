@@ -38,6 +38,7 @@ struct TablePageSetup
     bool repeatHeader = true;
     bool autoSizeRows = true;
     bool autoSizeColumns = true;
+    bool printGraphics = true;   // cells hold text only: kept for the settings round trip
     int titlePosition = ppTopRight, datePosition = ppTopRight, timePosition = ppNone,
         pageNumberPosition = ppBottomRight;
     QString title;

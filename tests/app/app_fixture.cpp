@@ -117,7 +117,7 @@ void FakeEngine::Stop(TDomainCrawler &crawler)
     QCoreApplication::processEvents();
 }
 
-WindowFixture::WindowFixture(bool loadStoredState)
+WindowFixture::WindowFixture(bool loadStoredState, const std::function<void(MainWindowOptions &)> &adjust)
 {
     MainWindowOptions o;
     o.dialogs = dialogs;
@@ -131,6 +131,8 @@ WindowFixture::WindowFixture(bool loadStoredState)
     o.secrets = std::make_shared<MemorySecretStore>();
     o.isOnline = [this] { return online; };
     o.screenSize = QSize(1000, 800);
+    if (adjust)
+        adjust(o);
     window = std::make_unique<TfrmOvelmark>(o);
     if (loadStoredState)
         window->LoadStoredState([this](const QString &line) { splashLines << line; });

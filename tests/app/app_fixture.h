@@ -150,7 +150,8 @@ public:
 
 struct WindowFixture
 {
-    explicit WindowFixture(bool loadStoredState = true);
+    // adjust changes the window's options before the window is made.
+    explicit WindowFixture(bool loadStoredState = true, const std::function<void(MainWindowOptions &)> &adjust = {});
     ~WindowFixture();
 
     // Delivers a crawl message to the window at once.

@@ -1,5 +1,6 @@
 // Start-up of the main window: first start, stored history, the command set.
 #include "app_fixture.h"
+#include "app/tool_launchers.h"
 
 #include "crawler/domain_crawler.h"
 #include "settings/gui/global_routines_gui.h"
@@ -197,4 +198,22 @@ TEST(AppStartup, AnUnreadableSettingsFileStartsWithDefaultsAndAMessage)
     EXPECT_EQ(ApplicationSettings->FNumberOfThreads, 10);
     EXPECT_TRUE(f.window->close());
     EXPECT_TRUE(QFileInfo(f.configFile()).isDir());
+}
+
+// Commands whose windows are not built yet are off and say why; Qt's own dialog
+// buttons follow the interface language.
+TEST(AppStartup, UnbuiltCommandsAreOffAndQtTextsFollowTheLanguage)
+{
+    WindowFixture f;
+    f.window->UpdateButtons();
+    for (const char *name : {"acAnalyserSettings", "acAnalysisWIzzard", "acSitemapCreationWizard"}) {
+        SCOPED_TRACE(name);
+        QAction *a = f.window->action(QString::fromLatin1(name));
+        EXPECT_FALSE(a->isEnabled());
+        EXPECT_EQ(a->toolTip(), ToolLaunchers::notAvailableText());
+    }
+    f.window->SetLanguage(lIdGerman);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+    f.window->SetLanguage(lIdEnglish);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }

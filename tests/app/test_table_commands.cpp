@@ -6,13 +6,22 @@
 
 #include "analysis/analysis_view_ids.h"
 #include "views/result_grid.h"
+#include "views/table_paginator.h"
+#include "views/table_print_preview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTableView>
@@ -41,6 +50,23 @@ protected:
         ApplicationSettings->FntOnExportTable = true;
         ApplicationSettings->FUseNotifications = true;
         ApplicationSettings->FnmInfoPanel = true;
+        ApplicationSettings->FntOnPrintTable = true;
+        // The table print settings as a settings file without those keys reads them.
+        TApplicationSettingsObject &s = *ApplicationSettings;
+        s.FTableGeneralPrintFitToPage = 3;
+        s.FTablePrintSettingsRepeatFixedRows = s.FTablePrintSettingsAutoSizeRows = true;
+        s.FTablePrintSettingsAutoSizeColumns = s.FTablePrintSettingsCenterOnPage = true;
+        s.FTablePrintSettingsPrintGraphics = true;
+        s.FTableGeneralPrintBorderStyle = 0;
+        s.FTablePrintPageOrientation = 1;
+        s.FTablePrintSettingsTopMargin = s.FTablePrintSettingsLeftMargin = 10;
+        s.FTablePrintSettingsBottomMargin = s.FTablePrintSettingsRightMargin = 10;
+        s.FTablePrintSettingsRowSpacing = s.FTablePrintSettingsColumnSpacing = 0;
+        s.FTablePrintSettingsTitleSpacing = 10;
+        s.FTableGeneralPrintTitlePosition = 2;
+        s.FTableGeneralPrintTimePosition = 0;
+        s.FTableGeneralPrintDatePosition = 2;
+        s.FTableGeneralPrintPageNumberPosition = 5;
     }
     // Runs an export command and waits for its end.
     bool exportTo(const char *command, const QString &file)
@@ -60,8 +86,45 @@ protected:
     }
     bool notified() const { return w.notifications->calls.join('\n').contains(QStringLiteral("successfully exported")); }
 
-    WindowFixture w;
+    // Prints through the window's hooks into a PDF file and waits for the end.
+    void printTo(const QString &pdf)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (w.window->tableExportRunning() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        (void)pdf;
+    }
+    static QString run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    WindowFixture w{true, [this](MainWindowOptions &o) {
+                        o.printerCreated = [this](QPrinter &printer) {
+                            printer.setOutputFormat(QPrinter::PdfFormat);
+                            printer.setOutputFileName(pdfFile);
+                            ++printers;
+                        };
+                        o.printDialog = [this](QPrinter &printer) {
+                            if (dialogOrientation >= 0)
+                                printer.setPageOrientation(QPageLayout::Orientation(dialogOrientation));
+                            return dialogAnswer;
+                        };
+                        o.showPrintPreview = [this](TfrmTablePrintPreview &window) {
+                            window.show();
+                            return previewAction(window);
+                        };
+                    }};
     QTemporaryDir dir;
+    QString pdfFile;
+    int printers = 0;
+    int dialogOrientation = -1;
+    bool dialogAnswer = true;
+    std::function<int(TfrmTablePrintPreview &)> previewAction;
 };
 
 } // namespace
@@ -138,4 +201,114 @@ TEST_F(TableCommands, ColumnCommandsFitAndSize)
         w.window->action(QStringLiteral("acAutoFitColumns"))->trigger();
         EXPECT_EQ(sum(), table->viewport()->width());
     }
+}
+
+TEST_F(TableCommands, PrintWithStoredSettingsRepeatsTheHeaderAndNumbersThePages)
+{
+    pdfFile = dir.filePath(QStringLiteral("printed.pdf"));
+    ApplicationSettings->FTablePrintSettingsLeftMargin = 25;
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    printTo(pdfFile);
+    ASSERT_TRUE(QFile::exists(pdfFile));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdfFile});
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595"))) << info.toStdString();   // landscape A4 by default
+    const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section('\n', 0, 0).toInt();
+    ASSERT_GE(pages, 2);
+    const QString page2 = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                                           QStringLiteral("2"), pdfFile, QStringLiteral("-")});
+    EXPECT_TRUE(page2.contains(QStringLiteral("URL"))) << page2.toStdString() << w.dialogs->tasks.size()
+                                                       << w.notifications->calls.join('|').toStdString();
+    EXPECT_TRUE(page2.contains(w.window->lblAnalysisViewTitle->text().left(8)));
+    EXPECT_TRUE(page2.contains(QStringLiteral("2/%1").arg(pages)));
+    // The left margin: no word starts before 25 mm (70.9 points).
+    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                           QStringLiteral("-l"), QStringLiteral("1"), pdfFile, QStringLiteral("-")});
+    double minX = 1e9;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\"")).globalMatch(boxes))
+        minX = std::min(minX, m.captured(1).toDouble());
+    EXPECT_GT(minX, 70.8);
+    EXPECT_LT(minX, 80);
+    EXPECT_TRUE(w.notifications->calls.join('\n').contains(QStringLiteral("successfully printed")));
+}
+
+TEST_F(TableCommands, ThePrintDialogsOrientationIsKeptAndACancelPrintsNothing)
+{
+    pdfFile = dir.filePath(QStringLiteral("portrait.pdf"));
+    dialogOrientation = int(QPageLayout::Portrait);
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    printTo(pdfFile);
+    EXPECT_EQ(ApplicationSettings->FTablePrintPageOrientation, 0);
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdfFile}).contains(QStringLiteral("595 x 842")));
+
+    dialogAnswer = false;
+    dialogOrientation = int(QPageLayout::Landscape);
+    const int before = printers;
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    EXPECT_EQ(printers, before);
+    EXPECT_EQ(ApplicationSettings->FTablePrintPageOrientation, 0);
+}
+
+TEST_F(TableCommands, PreviewEditsTheGridsSettingsAndPrintsOnlyWithPrint)
+{
+    pdfFile = dir.filePath(QStringLiteral("preview.pdf"));
+    ApplicationSettings->FTablePrintSettingsTopMargin = 10;
+    previewAction = [](TfrmTablePrintPreview &window) {
+        EXPECT_DOUBLE_EQ(window.seTablePrintSettingsTopMargin->value(), 10.0);
+        window.seTablePrintSettingsTopMargin->setValue(12.5);
+        EXPECT_EQ(window.Grid->topMargin, 125);
+        // The preview shows the first page: something besides white.
+        const QImage page = window.previewImage();
+        int ink = 0;
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2)
+                ink += page.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(ink, 1000);
+        // Defaults are the stored settings.
+        window.btnDefaultsClick();
+        EXPECT_EQ(window.Grid->topMargin, 100);
+        EXPECT_DOUBLE_EQ(window.seTablePrintSettingsTopMargin->value(), 10.0);
+        window.cbTablePrintPageOrientation->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    };
+    w.window->action(QStringLiteral("acPrintTablePreview"))->trigger();
+    EXPECT_EQ(printers, 0);   // OK prints nothing
+    EXPECT_FALSE(w.window->GridPrintSettings(w.window->ShownGrid()).landscape);
+
+    previewAction = [](TfrmTablePrintPreview &window) {
+        window.cbTablePrintPageOrientation->setCurrentIndex(0);
+        window.btnPrint->click();
+        return window.result();
+    };
+    w.window->action(QStringLiteral("acPrintTablePreview"))->trigger();
+    printTo(pdfFile);
+    EXPECT_EQ(printers, 1);
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdfFile}).contains(QStringLiteral("595 x 842")));
+}
+
+TEST(TablePaginatorBorders, BorderStylesDrawSolidDashedOrNone)
+{
+    auto ink = [](int style) {
+        TablePageSetup setup;
+        setup.borderStyle = style;
+        setup.titlePosition = setup.datePosition = setup.timePosition = setup.pageNumberPosition = ppNone;
+        QImage page(800, 600, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        setup.fitToPage = fitNever;
+        std::vector<QStringList> rows(20, QStringList{QStringLiteral("abc"), QStringLiteral("defgh")});
+        TablePaginator pages(&page, &p, setup, {QStringLiteral("A"), QStringLiteral("B")}, rows);
+        for (const QStringList &r : rows)
+            pages.addRow(r);
+        pages.finish();
+        p.end();
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    const int solid = ink(0), dashed = ink(1), none = ink(5);
+    EXPECT_LT(none, solid / 2);
+    EXPECT_LT(dashed, solid - (solid - none) / 10);
+    EXPECT_GT(dashed, none + (solid - none) / 4);
 }

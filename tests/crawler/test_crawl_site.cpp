@@ -3,6 +3,7 @@
 // counters against what the site holds; a stop in the middle; a hanging server.
 #include "crawler/crawl_driver.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/result_schema.h"
 #include "platform/db/database.h"
 #include "support/loopback_server.h"
 #include "crawl_fixture.h"
@@ -283,9 +284,14 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(stats.getInt64("HTTP4URLS"), 1);
     EXPECT_EQ(stats.getInt64("ANALYSISSTATUS"), 2);
     EXPECT_FALSE(stats.next());
-    // Text columns hold '' rather than NULL (the views test for both).
-    db::Query nulls(con, "SELECT COUNT(*) FROM URLTable WHERE URLSOURCE IS NULL OR TITLE IS NULL "
-                         "OR ROBOTS IS NULL OR RAWHEADER IS NULL OR KEYWORDSINCONTENTLIST IS NULL");
+    // Text columns hold '' rather than NULL (the views test for both), the start URL's
+    // row included, though an update leaves out the empty texts its placeholder holds.
+    QStringList nullTests;
+    for (const TColumnDef &col : FindResultTable("URLTable")->Columns)
+        if (QByteArray(col.Type).startsWith("BLOB"))
+            nullTests << QString::fromLatin1(col.Name) + " IS NULL";
+    db::Query nulls(con, "SELECT COUNT(*) FROM URLTable WHERE STATUS = 2 AND (" +
+                             nullTests.join(" OR ") + ")");
     nulls.execute(tx);
     nulls.next();
     EXPECT_EQ(nulls.getInt64(0), 0);

@@ -1,5 +1,5 @@
 // Shows one analysis view of the designed result database in a window, for screenshots:
-//   views_demo <view id> [en|de] [seconds]
+//   views_demo <view id> [en|de] [seconds] [large] [filter=TEXT]
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
 #include "crawler/domain_crawler.h"
@@ -54,6 +54,11 @@ int main(int argc, char **argv)
     dispatcher.LoadTree(catalogue);
     if (!dispatcher.ShowSelectedAnalysisView(id))
         std::fprintf(stderr, "no view %d\n", id);
+    // "filter=TEXT": the first column of the view's grid filtered for TEXT.
+    for (const QString &a : args)
+        if (a.startsWith(QLatin1String("filter=")))
+            if (TResultGrid *grid = dispatcher.currentGrid())
+                grid->setFilter(0, FilterOperation::Contains, a.mid(7));
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     const int rc = app.exec();
     delete area;
