@@ -13,7 +13,7 @@ void TfrmOvelmark::connectSettingsCommands()
         const char *action;
         TSettingsMode mode;
     } commands[] = {
-        {"acAnalyserSettings", smAnalyser},     {"acSitemapOptions", smSitemap},
+        // acAnalyserSettings and acSitemapOptions open the dialog through the tool launchers.
         {"acHTMLExportSettings", smExportTable}, {"acReportExportSettings", smExportReport},
         {"acPrintTableSettings", smPrintTable},
     };
