@@ -3,6 +3,8 @@
 #include "app/tool_launchers.h"
 
 #include "app/frm_ovelmark.h"
+#include "app/settings_dialog/frm_settings.h"
+#include "app/update_manager/frm_update_manager.h"
 #include "crawler/domain_crawler.h"
 #include "settings/app_settings.h"
 #include "tools/sitemaps/frm_sitemap_assistant.h"
@@ -93,6 +95,14 @@ void registerBuiltInToolWindows(QHash<QString, ToolWindowOpener> &table)
 {
     table.insert(QStringLiteral("TfrmSourceCodeEditor"), &openSourceViewer);
     table.insert(QStringLiteral("TfrmSitemapCreationAssistant"), &openSitemapAssistant);
+    table.insert(QStringLiteral("TfrmSettings"), [](const ToolLaunch &launch) {
+        auto *window = dynamic_cast<TfrmOvelmark *>(launch.owner);
+        ShowSettingsDialog(launch.owner, static_cast<TSettingsMode>(launch.workMode), QString(), [window] {
+            if (window)
+                window->OpenMakerLink(QStringLiteral("acShowHelpWebsite"));
+        });
+    });
+    table.insert(QStringLiteral("TfrmUpdateManager"), [](const ToolLaunch &launch) { ShowUpdateManager(launch.owner); });
 }
 
 } // namespace ovl
