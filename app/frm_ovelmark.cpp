@@ -84,6 +84,8 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
     createActions();
     createRibbon();
     createWorkArea();
+    createReportOutput();
+    connectReportOutputCommands();
     lblAnalysisViewTitle->clear();
     lblAnalysisViewDescription->clear();
 

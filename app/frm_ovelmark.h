@@ -60,6 +60,22 @@ struct TablePageSetup;
 class TfrmTablePrintPreview;
 enum class TableExportFormat;
 struct CrawlFigures;
+struct ReportOutputState;
+namespace report {
+class PreparedReport;
+class ReportPreview;
+struct ExportCommand;
+struct ExportOptions;
+enum class ExportFormat;
+enum class PrintOutcome;
+} // namespace report
+
+// What the e-mail command asks for before it hands an export to the mail program.
+struct EMailReportRequest
+{
+    QString recipient, subject, message;
+    QString action = QStringLiteral("acReportPDFExport");   // the export command of the attachment
+};
 struct TServiceSettings;
 
 // The crawl controller of the program (created first by the main window, freed last).
@@ -95,6 +111,9 @@ struct MainWindowOptions
     std::function<void(QPrinter &)> printerCreated;
     // Shows the print settings window and returns its result (default: exec()).
     std::function<int(TfrmTablePrintPreview &)> showPrintPreview;
+    // Tests: answer the e-mail command's dialog, and print in place of the print dialog.
+    std::function<bool(EMailReportRequest &)> eMailReportDialog;
+    std::function<report::PrintOutcome(const report::PreparedReport &)> printReport;
 };
 
 class TfrmOvelmark : public QMainWindow
@@ -194,6 +213,22 @@ public:
     QWidget *ReportViewBackPanel = nullptr, *URLReportViewBackPanel = nullptr;
     QLabel *lblReportProgressOverall = nullptr;
     report::PrepareJob *ViewReportJob = nullptr;
+
+    // --- report output (frm_ovelmark_report_output.cpp) --------------------------------
+    // The output commands act on the prepared pages shown in the preview of the page on
+    // screen (ReportPreview for BaseReport, URLReportPreview for URLReport).
+    // ShowPreparedReport shows prepared pages in one of them.
+    void ShowPreparedReport(bool urlReport, std::shared_ptr<const report::PreparedReport> prepared);
+    // BaseReport on the analysis page, URLReport on the detail view, else null.
+    std::shared_ptr<const report::PreparedReport> outputReport() const;
+    bool reportExportRunning() const;
+    // Default names: prefix_host_view_date (txtReport_3 and txtExport as prefix).
+    QString GenerateReportFilename(const QString &viewName) const;
+    QString GenerateExportFileNameFrom(const QString &viewName) const;
+    void acReportExport(const report::ExportCommand &command);
+    void acPrintReportExecute();
+    void acEMailReportExecute();
+    void cbZoomModeChange();
 
     // --- crawl messages ---------------------------------------------------------------
     void AddItemMessageReceiver(const WindowMessageEvent &msg);
@@ -382,6 +417,14 @@ private:
     void createViewReportAreas();
     // The end of a view report build: commands enabled again, buttons updated.
     void finishViewReport();
+
+    void createReportOutput();
+    void connectReportOutputCommands();
+    QString reportTitle() const;
+    bool askEMailReport(EMailReportRequest &request);
+    void startReportExport(std::shared_ptr<const report::PreparedReport> prepared, report::ExportFormat format,
+                           const report::ExportOptions &options, const QString &path,
+                           std::function<void(const QStringList &files, const QString &error)> done);
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
     void acCheckForUpdatesExecute();
@@ -421,6 +464,7 @@ private:
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;
+    std::shared_ptr<ReportOutputState> m_reportOutput;
     WindowHandle m_handle{this};
     TfrmLoadDetailDataProgress *m_detailProgress = nullptr;
     QString m_detailURL;

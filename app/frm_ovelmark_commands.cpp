@@ -68,6 +68,7 @@ const char *const kActionNames[] = {
     "acReportRTFExport", "acReportDOCExport", "acReportODTExport", "acReportODSExport", "acReportPDFExport",
     "acReportHTMLExportDummy", "acReportPPTXExport", "acReportSVGExport", "acReportBMPExport", "acReportGIFExport",
     "acReportTIFFExport", "acReportJPEGExport", "acReportExportSettings",
+    "acReportHTMLExport", "acReportHTML4Export", "acReportHTML5Export",
     "acSourceFromDB", "acSourceFromWeb", "acCompareSources",
     "acOpenInDefaultBrowser", "acOpenInAllBrowsers",
     // no control shows these
@@ -155,6 +156,10 @@ void TfrmOvelmark::createActions()
                 "acExportToPDF", "acExportToDoc", "acExportToHTML", sep, "acHTMLExportSettings"});
     createMenu(QStringLiteral("TablePrintPopUp"), {"acPrintTable", "acPrintTablePreview", sep, "acPrintTableSettings"});
     createMenu(QStringLiteral("TableViewSizePopUp"), {"acAutoFitColumns", "acAutoSizeColumns", "acFitColumnsToWidth"});
+    // The HTML entry of the export menu opens the three HTML layouts.
+    action(QStringLiteral("acReportHTMLExportDummy"))
+        ->setMenu(createMenu(QStringLiteral("ReportHTMLExportPopUp"),
+                             {"acReportHTMLExport", "acReportHTML4Export", "acReportHTML5Export"}));
     createMenu(QStringLiteral("ReportExportPopUp"),
                {"acReportXLSExport", "acReportXLSXExport", "acReportCSVExport", "acReportXMLExport",
                 "acReportSimpleTXTExport", "acReportRTFExport", "acReportDOCExport", "acReportODTExport",

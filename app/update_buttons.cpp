@@ -4,6 +4,8 @@
 #include "app/tool_launchers.h"
 
 #include "crawler/domain_crawler.h"
+#include "reports/engine/report_preview.h"
+#include "reports/export/export_settings.h"
 #include "settings/global_routines.h"
 #include "views/result_grid.h"
 
@@ -139,6 +141,25 @@ void TfrmOvelmark::UpdateButtons()
                     action(QString::fromLatin1(name))->setEnabled(row.values[state] == 1);
         if (kStopShown[state] >= 0)
             setButtonShown(btnStop, kStopShown[state] == 1);
+    }
+
+    // The output commands need a prepared report on the page on screen; while an
+    // export runs, no second one starts.
+    {
+        const bool hasReport = outputReport() != nullptr && !reportExportRunning() && !viewReportBusy();
+        for (const report::ExportCommand &c : report::exportCommands()) {
+            // the binary spreadsheet and the slide show have no writer yet
+            const bool writable = c.format != report::ExportFormat::XLS && c.format != report::ExportFormat::PPTX;
+            action(QString::fromLatin1(c.action))->setEnabled(hasReport && writable);
+        }
+        for (const char *name : {"acExportReport", "acPrintReport", "acReportHTMLExportDummy"})
+            if (action(QString::fromLatin1(name))->isEnabled())
+                action(QString::fromLatin1(name))->setEnabled(hasReport);
+        action(QStringLiteral("acEMailReport"))
+            ->setEnabled(ReportPreview && ReportPreview->report() && !reportExportRunning() && !viewReportBusy()
+                         && page == pWebSiteStructure);
+        // A saved report is the report's definition, which the window does not hold.
+        action(QStringLiteral("acSaveReport"))->setEnabled(false);
     }
 
     // 6: close rule.

@@ -69,6 +69,10 @@ void TDomainCrawler::PrepareFirebirdEmbeddedDB()
     // A crawl file is rebuilt by crawling again, never repaired: let the system cache
     // its writes rather than wait for the disk on every commit.
     create.forcedWrites = false;
+    // Rows are written once; only a URL row is updated once after its placeholder, and
+    // the domain row. Room kept on every page for older versions would mostly stay
+    // empty (nearly half of the small link rows' pages).
+    create.fillPagesFully = true;
     {
         // Not guarded: a file that exists or a folder that cannot be written ends here.
         db::Connection con = db::Connection::create(FResultDataBaseFileName, create);

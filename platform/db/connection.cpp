@@ -162,6 +162,8 @@ Connection::Impl *attachOrCreate(Connection::Impl *impl, const QString &database
             dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
             dpb->insertInt(&st, isc_dpb_force_write, options.forcedWrites ? 1 : 0);
+            if (options.fillPagesFully)
+                dpb->insertInt(&st, isc_dpb_no_reserve, 1);
         }
         if (!create && !options.forcedWrites) // switch an existing file (as its owner)
             dpb->insertInt(&st, isc_dpb_force_write, 0);

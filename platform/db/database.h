@@ -62,6 +62,9 @@ struct ConnectionOptions
     // Every transaction of this connection is read-only, whatever it asks for.
     bool readOnly = false;
     int pageSize = 16384;                       // create only
+    // Create only: fill data pages to the brim instead of keeping room on each page for
+    // the older versions of its rows; for files whose rows are seldom changed.
+    bool fillPagesFully = false;
     // With forced writes off the engine leaves writes to the system's cache, tens of
     // times faster; for files that are rebuilt rather than repaired. On create it sets
     // the mode; on attach, false switches an existing file off (as its owner) and true

@@ -40,10 +40,11 @@ public:
     QString openFileName(QWidget *, const QString &filter, const QString &defaultSuffix,
                          const QString &initialFolder) override;
     QString saveFileName(QWidget *, const QString &title, const QString &filter, const QString &,
-                         const QString &) override
+                         const QString &initialFolder) override
     {
         saveTitles << title;
         saveFilters << filter;
+        saveFolders << initialFolder;
         if (saveNames.empty())
             return {};
         const QString name = saveNames.front();
@@ -73,7 +74,7 @@ public:
     std::deque<QString> fileNames;    // empty: the file dialog is cancelled
     QStringList fileFilters, fileFolders;
     std::deque<QString> saveNames;    // empty: the save dialog is cancelled
-    QStringList saveTitles, saveFilters;
+    QStringList saveTitles, saveFilters, saveFolders;
 };
 
 // Records what each notification channel was asked to show; the message box goes

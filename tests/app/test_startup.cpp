@@ -134,7 +134,7 @@ TEST(AppStartup, EveryNamedCommandIsOneActionOfItsName)
         "acReportCSVExport", "acReportXMLExport", "acReportSimpleTXTExport", "acReportRTFExport", "acReportDOCExport",
         "acReportODTExport", "acReportODSExport", "acReportPDFExport", "acReportHTMLExportDummy",
         "acReportPPTXExport", "acReportSVGExport", "acReportBMPExport", "acReportGIFExport", "acReportTIFFExport",
-        "acReportJPEGExport", "acReportExportSettings", "acSourceFromDB", "acSourceFromWeb", "acCompareSources",
+        "acReportJPEGExport", "acReportExportSettings", "acReportHTMLExport", "acReportHTML4Export", "acReportHTML5Export", "acSourceFromDB", "acSourceFromWeb", "acCompareSources",
         "acOpenInDefaultBrowser", "acOpenInAllBrowsers", "acCloseApp", "acPrintAnalysisReport",
         "acAnalysisReportDummy", "acURLPinger", "acAnalysisProfileManager", "acSitemapOptions", "acCreateToDoList",
         "acPrinterSetup"};

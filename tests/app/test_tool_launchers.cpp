@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -108,4 +109,51 @@ TEST(AppToolLaunchers, LogViewerOpensOnlyForAnExistingChosenFile)
     EXPECT_EQ(viewer.launches[0].file, existing);
     EXPECT_EQ(viewer.launches[0].workMode, vlLOGFile);
     EXPECT_EQ(f.dialogs->fileFolders.front(), ApplicationSettings->LOGFolder);
+}
+
+TEST(AppToolLaunchers, RowCommandsHandTheSelectedRowOver)
+{
+    WindowFixture f;
+    RecordingOpener viewer(QStringLiteral("TfrmSourceCodeEditor"));
+    RecordingOpener assistant(QStringLiteral("TfrmUrlPingAssistant"));
+    GridRows rows(f.window->AV2DBGrid,
+                  QStringLiteral("SELECT 42 AS ID, CAST('http://a.example/p.html' AS VARCHAR(100)) AS URL "
+                                 "FROM RDB$DATABASE"),
+                  {{QStringLiteral("txtID"), QStringLiteral("ID")}, {QStringLiteral("txtURL"), QStringLiteral("URL")}});
+    DomainCrawler->FResultDataBaseFileName = rows.database.path();
+    QAction *fromDB = f.window->action(QStringLiteral("acSourceFromDB"));
+    QAction *fromWeb = f.window->action(QStringLiteral("acSourceFromWeb"));
+
+    // Off the grid pages there is no row: nothing opens.
+    f.window->AnalysisPager->setCurrentIndex(2);
+    fromDB->setEnabled(true);
+    fromDB->trigger();
+    EXPECT_TRUE(viewer.launches.empty());
+
+    f.window->AnalysisPager->setCurrentIndex(3);
+    bool webWhileOpen = true;
+    viewer.launches.clear();
+    ToolWindowOpener recorder = ToolLaunchers::setOpener(QStringLiteral("TfrmSourceCodeEditor"), {});
+    ToolLaunchers::setOpener(QStringLiteral("TfrmSourceCodeEditor"), [&](const ToolLaunch &l) {
+        viewer.launches.push_back(l);
+        webWhileOpen = fromWeb->isEnabled();
+    });
+    fromDB->setEnabled(true);
+    fromDB->trigger();
+    ASSERT_EQ(viewer.launches.size(), 1u);
+    EXPECT_EQ(viewer.launches[0].workMode, vlSourceFromDB);
+    EXPECT_EQ(viewer.launches[0].id, 42);
+    EXPECT_EQ(viewer.launches[0].url, QStringLiteral("http://a.example/p.html"));
+    EXPECT_EQ(viewer.launches[0].resultDatabase, rows.database.path());
+    EXPECT_FALSE(webWhileOpen) << "the other source command waits while the viewer is open";
+    ToolLaunchers::setOpener(QStringLiteral("TfrmSourceCodeEditor"), recorder);
+
+    // A ping command gives the assistant the row as one queue item.
+    QAction *ping = f.window->action(QStringLiteral("acPingURLAllServer"));
+    ping->setEnabled(true);
+    ping->trigger();
+    ASSERT_EQ(assistant.launches.size(), 1u);
+    EXPECT_EQ(assistant.launches[0].givenURLList, QStringList{QStringLiteral("42#|UIS|#http://a.example/p.html")});
+    EXPECT_EQ(assistant.launches[0].workMode, 2);
+    DomainCrawler->FResultDataBaseFileName.clear();
 }

@@ -6,6 +6,7 @@
 #include "analysis/analysis_view_ids.h"
 #include "crawler/domain_crawler.h"
 #include "tests/analysis/result_fixture.h"
+#include "reports/engine/prepared_report.h"
 #include "views/result_grid.h"
 
 #include <QAction>
@@ -54,8 +55,10 @@ const std::vector<Row> &table()
         {{"acReportProfileManager", "acLoadReport"}, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
         {{"acGenerateAnalysisReport"}, {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
         {{"acGenerateURLReport"}, {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}},
+        // with a prepared report on the page (the test gives both pages one)
         {{"acExportReport", "acPrintReport"}, {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
-        {{"acSaveReport"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        // the window holds no report definition to save
+        {{"acSaveReport"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     return rows;
 }
@@ -139,6 +142,9 @@ TEST(AppUpdateButtons, EveryStateSetsTheTable)
     AllToolWindows windows;
     WindowFixture f(false);
     TfrmOvelmark &w = *f.window;
+    const auto prepared = std::make_shared<const report::PreparedReport>();
+    w.ShowPreparedReport(false, prepared);
+    w.ShowPreparedReport(true, prepared);
     for (bool online : {true, false}) {
         f.online = online;
         for (int s = W; s <= RP; ++s) {

@@ -317,3 +317,53 @@ TEST_F(ViewReportOnFixture, UrlReportOfEveryDetailKind)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewReportOnFixture, ProfileGridLinesOfDataCells)
+{
+    struct Case
+    {
+        bool grid, vertical, horizontal;
+        bool sides, topBottom;
+    };
+    const Case cases[] = {{false, true, true, false, false},
+                          {true, true, false, true, false},
+                          {true, false, true, false, true},
+                          {true, true, true, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grid << c.vertical << c.horizontal);
+        ViewReportInputs in = analysisInputs(0);
+        TReportProfile profile;
+        profile.FShowTableGrid = c.grid;
+        profile.FShowVerticalGridLines = c.vertical;
+        profile.FShowHorizontalGridLines = c.horizontal;
+        profile.FTableOddRowBackgroundColor = 0x0000FF;   // red
+        profile.FTableEvenRowBackgroundColor = 0x00FF00;  // green
+        in.profile = profile;
+        Report report;
+        BuildViewReport(report, in);
+        std::vector<const MemoObject *> cells;
+        for (const auto &band : report.pages()[0]->bands())
+            if (band->kind() == BandKind::MasterData && band->dataSet)
+                for (const auto &o : band->objects())
+                    cells.push_back(static_cast<const MemoObject *>(o.get()));
+        ASSERT_EQ(cells.size(), 3u);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Frame &f = cells[i]->frame;
+            EXPECT_EQ(f.left.visible && f.right.visible, c.sides);
+            EXPECT_EQ(f.top.visible || f.bottom.visible, c.topBottom);
+            if (c.sides) {
+                const bool last = i + 1 == cells.size();
+                EXPECT_EQ(f.left.width, last ? 1 : 2);
+                EXPECT_EQ(f.right.width, last ? 2 : 1);
+            }
+            // Odd rows in the odd-row colour, even rows highlighted in the even-row one.
+            EXPECT_EQ(cells[i]->fill.color, QColor(Qt::red));
+            ASSERT_TRUE(cells[i]->highlight.has_value());
+            EXPECT_EQ(cells[i]->highlight->fill.color, QColor(Qt::green));
+        }
+    }
+}
+
+} // namespace

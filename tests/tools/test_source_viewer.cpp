@@ -8,7 +8,11 @@
 #include "support/temp_database.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -119,4 +123,21 @@ TEST(SourceViewer, LogModeAndSaveAsWriteTrimmedUtf8Lines)
     viewer.chooseSaveFile = [&](QWidget *) { return bad; };
     viewer.acSaveAsExecute();
     EXPECT_EQ(errors, QStringList{QStringLiteral("The following file could not be saved: ") + bad});
+}
+
+TEST(SourceViewer, DroppedFilesReplaceTheTextTheLastOneStaying)
+{
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (const char *name : {"a.txt", "b.txt"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("content of ") + name);
+        urls << QUrl::fromLocalFile(f.fileName());
+    }
+    TfrmSourceCodeEditor viewer;
+    viewer.ShowSource(QStringLiteral("old"), QStringLiteral("http://a.example/x.css"));
+    viewer.dropFiles(urls);
+    EXPECT_EQ(viewer.text(), QStringLiteral("content of b.txt"));
+    EXPECT_EQ(viewer.styler(), SourceStyler::CSS) << "the styler stays";
 }

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -213,6 +216,10 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
         if (on)
             action(QStringLiteral("acRedo"))->setEnabled(true);
     });
+    SourceEditor->viewport()->installEventFilter(this);
+    SourceEditor->installEventFilter(this);
+    SourceEditor->setAcceptDrops(true);
+    SourceEditor->viewport()->setAcceptDrops(true);
     layout->addWidget(SourceEditor, 1);
 
     auto *bottom = new QWidget(this);
@@ -466,6 +473,38 @@ void TfrmSourceCodeEditor::ShowSource(const QString &Source, const QString &Sour
     SourceEditor->setPlainText(Source);
     setStyler(StylerForName(SourceString));
     setSourceTitle();
+}
+
+bool TfrmSourceCodeEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SourceEditor->viewport() || watched == SourceEditor) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (e->mimeData()->hasUrls()) {
+                e->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (e->mimeData()->hasUrls()) {
+                dropFiles(e->mimeData()->urls());
+                e->acceptProposedAction();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSourceCodeEditor::dropFiles(const QList<QUrl> &urls)
+{
+    try {
+        for (const QUrl &url : urls)
+            if (url.isLocalFile())
+                loadFile(url.toLocalFile());
+    } catch (const std::exception &ex) {
+        showError(this, QString::fromUtf8(ex.what()));
+    }
 }
 
 void TfrmSourceCodeEditor::acLoadFromFileExecute()

@@ -5,7 +5,9 @@
 #include "tools/source_viewer/source_loading.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -62,6 +64,12 @@ public:
     void acLoadFromFileExecute();
     void acFindExecute();
     void acFindReplaceExecute();
+    // Files dropped on the editor: each is read in turn, the last one staying.
+    void dropFiles(const QList<QUrl> &urls);
+
+protected:
+    // Files dropped on the editor are read in turn, the last one staying.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setStyler(SourceStyler styler);

@@ -765,19 +765,21 @@ TEST(DbThreads, EightConnectionsInsertIntoOneFile)
     EXPECT_FALSE(q.next());
 }
 
-TEST(DbConnection, ForcedWritesFollowTheCreateOption)
+TEST(DbConnection, ForcedWritesAndPageFillFollowTheCreateOptions)
 {
     QTemporaryDir dir;
     for (const bool forced : {true, false}) {
         ConnectionOptions options;
         options.forcedWrites = forced;
+        options.fillPagesFully = !forced;
         const QString path = dir.filePath(forced ? QStringLiteral("forced.fdb") : QStringLiteral("cached.fdb"));
         Connection::create(path, options);
         Connection c = Connection::open(path);
         Transaction t(c);
-        Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES AS FW FROM MON$DATABASE"));
+        Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES AS FW, MON$RESERVE_SPACE AS RS FROM MON$DATABASE"));
         q.execute(t);
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.getInt(QStringLiteral("FW")), forced ? 1 : 0);
+        EXPECT_EQ(q.getInt(QStringLiteral("RS")), forced ? 1 : 0); // room kept unless filled fully
     }
 }

@@ -1,0 +1,336 @@
+// The main window's report output commands: the nineteen exports, printing, e-mail of
+// an export, the zoom box and the profile boxes kept in step. Every command acts on
+// the prepared pages already shown (nothing is prepared again), so an export shows
+// exactly what the preview shows.
+#include "app/frm_ovelmark.h"
+
+#include "app/dialogs.h"
+#include "crawler/domain_crawler.h"
+#include "reports/engine/chart_painter.h"
+#include "reports/engine/report_preview.h"
+#include "reports/engine/report_printer.h"
+#include "reports/export/export_settings.h"
+#include "reports/export/report_export.h"
+#include "reports/export/report_file_names.h"
+#include "texts/text_format.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <map>
+#include <thread>
+
+namespace ovl {
+
+using report::ExportFormat;
+
+namespace {
+
+// Charts are drawn with Qt Charts, which lives on the window's thread: each chart of a
+// report is recorded here once as vector drawing commands, and the export thread
+// replays them.
+class PictureCharts : public report::ChartDrawer
+{
+public:
+    explicit PictureCharts(const report::PreparedReport &prepared)
+    {
+        for (int p = 0; p < prepared.pageCount(); ++p)
+            for (const report::PreparedItem &item : prepared.page(p).items)
+                if (item.kind == report::ItemKind::Chart) {
+                    const report::ChartSpec *spec = &prepared.chart(item.resource);
+                    if (!m_pictures.count(spec))
+                        m_pictures[spec] = {report::chartPicture(*spec, QSizeF(item.w, item.h)), QSizeF(item.w, item.h)};
+                }
+    }
+    void draw(QPainter &painter, const QRectF &rect, const report::ChartSpec &chart) const override
+    {
+        const auto it = m_pictures.find(&chart);
+        if (it == m_pictures.end() || it->second.second.isEmpty())
+            return;
+        painter.save();
+        painter.translate(rect.topLeft());
+        painter.scale(rect.width() / it->second.second.width(), rect.height() / it->second.second.height());
+        painter.drawPicture(0, 0, it->second.first);
+        painter.restore();
+    }
+
+private:
+    std::map<const report::ChartSpec *, std::pair<QPicture, QSizeF>> m_pictures;
+};
+
+} // namespace
+
+// The export running off the window's thread, joined when the window goes.
+struct ReportOutputState
+{
+    std::thread worker;
+    bool running = false;
+    ~ReportOutputState()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+QString TfrmOvelmark::GenerateReportFilename(const QString &viewName) const
+{
+    return report::defaultExportName(uiText(TextId::txtReport_3), DomainCrawler ? DomainCrawler->FParsedURLHost : QString(),
+                                     viewName, QDate::currentDate());
+}
+
+QString TfrmOvelmark::GenerateExportFileNameFrom(const QString &viewName) const
+{
+    return report::defaultExportName(uiText(TextId::txtExport), DomainCrawler ? DomainCrawler->FParsedURLHost : QString(),
+                                     viewName, QDate::currentDate());
+}
+
+std::shared_ptr<const report::PreparedReport> TfrmOvelmark::outputReport() const
+{
+    QWidget *page = tbpAnalyserPager ? tbpAnalyserPager->currentWidget() : nullptr;
+    report::ReportPreview *preview = nullptr;
+    if (page && page == pWebSiteStructure)
+        preview = ReportPreview;
+    else if (page && page == pDetailsView)
+        preview = URLReportPreview;
+    return preview ? preview->report() : nullptr;
+}
+
+bool TfrmOvelmark::reportExportRunning() const
+{
+    return m_reportOutput && m_reportOutput->running;
+}
+
+void TfrmOvelmark::ShowPreparedReport(bool urlReport, std::shared_ptr<const report::PreparedReport> prepared)
+{
+    if (report::ReportPreview *preview = urlReport ? URLReportPreview : ReportPreview) {
+        preview->setReport(prepared);
+        cbZoomModeChange();
+    }
+    UpdateButtons();
+}
+
+void TfrmOvelmark::createReportOutput()
+{
+    m_reportOutput = std::make_shared<ReportOutputState>();
+    for (report::ReportPreview *preview : {ReportPreview, URLReportPreview})
+        if (preview)
+            QObject::connect(preview, &report::ReportPreview::urlActivated, this, [this](const QUrl &url) {
+                const QString safe = report::safeLinkUrl(url.toString());
+                if (!safe.isEmpty() && m_options.openWithDesktop)
+                    m_options.openWithDesktop(safe);
+            });
+    // The page width is the zoom at start.
+    if (cbZoomMode)
+        cbZoomMode->setCurrentIndex(2);
+}
+
+void TfrmOvelmark::connectReportOutputCommands()
+{
+    for (const report::ExportCommand &command : report::exportCommands())
+        if (QAction *a = action(QString::fromLatin1(command.action)))
+            QObject::connect(a, &QAction::triggered, this, [this, &command] { acReportExport(command); });
+    QObject::connect(action(QStringLiteral("acPrintReport")), &QAction::triggered, this, [this] { acPrintReportExecute(); });
+    QObject::connect(action(QStringLiteral("acEMailReport")), &QAction::triggered, this, [this] { acEMailReportExecute(); });
+    QObject::connect(cbZoomMode, &QComboBox::currentIndexChanged, this, [this] { cbZoomModeChange(); });
+    // The two profile boxes always show the same choice.
+    QObject::connect(cbReportTemplate, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (cbReportTemplate2->currentIndex() != index && index < cbReportTemplate2->count())
+            cbReportTemplate2->setCurrentIndex(index);
+    });
+    QObject::connect(cbReportTemplate2, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (cbReportTemplate->currentIndex() != index && index < cbReportTemplate->count())
+            cbReportTemplate->setCurrentIndex(index);
+    });
+}
+
+void TfrmOvelmark::cbZoomModeChange()
+{
+    const report::ZoomMode modes[] = {report::ZoomMode::Default, report::ZoomMode::ManyPages, report::ZoomMode::PageWidth,
+                                      report::ZoomMode::WholePage};
+    const int index = cbZoomMode ? cbZoomMode->currentIndex() : 2;
+    const report::ZoomMode mode = modes[index >= 0 && index < 4 ? index : 2];
+    QWidget *page = tbpAnalyserPager ? tbpAnalyserPager->currentWidget() : nullptr;
+    for (auto [preview, shownOn] : {std::pair{ReportPreview, pWebSiteStructure}, std::pair{URLReportPreview, pDetailsView}})
+        if (preview && (page == shownOn || !page))
+            preview->setZoomMode(mode);
+}
+
+QString TfrmOvelmark::reportTitle() const
+{
+    return lblAnalysisViewTitle ? lblAnalysisViewTitle->text() : QString();
+}
+
+void TfrmOvelmark::startReportExport(std::shared_ptr<const report::PreparedReport> prepared, ExportFormat format,
+                                     const report::ExportOptions &options, const QString &path,
+                                     std::function<void(const QStringList &files, const QString &error)> done)
+{
+    if (!prepared || reportExportRunning())
+        return;
+    auto charts = std::make_shared<PictureCharts>(*prepared);
+    if (m_reportOutput->worker.joinable())
+        m_reportOutput->worker.join();
+    m_reportOutput->running = true;
+    UpdateButtons();
+    QPointer<TfrmOvelmark> self(this);
+    m_reportOutput->worker = std::thread([self, prepared, charts, format, options, path, done] {
+        QStringList files;
+        QString error;
+        try {
+            files = report::exportReport(format, *prepared, options, path, charts.get());
+        } catch (const report::ExportError &e) {
+            error = e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, files, error, done] {
+                    if (!self)
+                        return;
+                    self->m_reportOutput->running = false;
+                    done(files, error);
+                    self->UpdateButtons();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void TfrmOvelmark::acReportExport(const report::ExportCommand &command)
+{
+    const QString title = reportTitle();
+    const QString folder = ApplicationSettings ? ApplicationSettings->ReportsFolder : QString();
+    const QString file = dialogs().saveFileName(this, uiText(TextId::txtExportReport),
+                                                QString::fromLatin1(command.filter).replace(u'|', u'(') + u')',
+                                                QString::fromLatin1(command.extension),
+                                                QDir(folder).filePath(GenerateReportFilename(title)));
+    const std::shared_ptr<const report::PreparedReport> prepared = outputReport();
+    if (file.isEmpty() || !prepared || !ApplicationSettings) {
+        UpdateButtons();
+        return;
+    }
+    const report::ExportOptions options = report::exportOptionsFromSettings(*ApplicationSettings, command.format, title);
+    startReportExport(prepared, command.format, options, file, [this, title](const QStringList &, const QString &error) {
+        if (!error.isEmpty()) {
+            dialogs().information(this, error);
+            return;
+        }
+        if (ApplicationSettings && ApplicationSettings->FntOnExportReport)
+            NotifyUser(uiText(TextId::txtReportExported),
+                       texts::formatText(TextId::txtTheReportSWasSuccessfullyExported, {title}));
+    });
+}
+
+void TfrmOvelmark::acPrintReportExecute()
+{
+    const std::shared_ptr<const report::PreparedReport> prepared = outputReport();
+    if (!prepared)
+        return;
+    const report::QtChartDrawer charts;
+    const report::PrintOutcome outcome = m_options.printReport
+                                             ? m_options.printReport(*prepared)
+                                             : report::printReportWithDialog(this, *prepared, &charts);
+    if (outcome == report::PrintOutcome::Failed)
+        dialogs().information(this, uiText(TextId::txtTheReportCouldNotBePrinted));
+    else if (outcome == report::PrintOutcome::Printed && ApplicationSettings && ApplicationSettings->FntOnPrintReport)
+        NotifyUser(uiText(TextId::txtReportPrinted), texts::formatText(TextId::txtTheReportSWasSuccessfullyPrinted, {reportTitle()}));
+}
+
+// The small e-mail dialog: recipient, subject, message and the format of the attachment.
+bool TfrmOvelmark::askEMailReport(EMailReportRequest &request)
+{
+    if (m_options.eMailReportDialog)
+        return m_options.eMailReportDialog(request);
+    QDialog dialog(this);
+    dialog.setWindowTitle(uiText(TextId::txtEMailReport_2));
+    auto *form = new QFormLayout(&dialog);
+    auto *to = new QLineEdit(request.recipient, &dialog);
+    auto *subject = new QLineEdit(request.subject, &dialog);
+    auto *body = new QPlainTextEdit(request.message, &dialog);
+    auto *format = new QComboBox(&dialog);
+    for (const report::ExportCommand &c : report::exportCommands())
+        if (c.format != ExportFormat::XLS && c.format != ExportFormat::PPTX)
+            format->addItem(QString::fromLatin1(c.filter).section(u'|', 0, 0), QString::fromLatin1(c.action));
+    format->setCurrentIndex(format->findData(QStringLiteral("acReportPDFExport")));
+    form->addRow(uiText(TextId::txtRecipient), to);
+    form->addRow(uiText(TextId::txtSubject), subject);
+    form->addRow(uiText(TextId::txtMessage), body);
+    form->addRow(uiText(TextId::txtFileFormat), format);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.recipient = to->text().trimmed();
+    request.subject = subject->text();
+    request.message = body->toPlainText();
+    request.action = format->currentData().toString();
+    return true;
+}
+
+void TfrmOvelmark::acEMailReportExecute()
+{
+    // The e-mail command sits on the analysis reports' ribbon and always sends the
+    // analysis report.
+    const std::shared_ptr<const report::PreparedReport> prepared = ReportPreview ? ReportPreview->report() : nullptr;
+    if (!prepared || !ApplicationSettings || reportExportRunning())
+        return;
+    EMailReportRequest request;
+    request.subject = reportTitle();
+    if (!askEMailReport(request)) {
+        UpdateButtons();
+        return;
+    }
+    const report::ExportCommand *command = nullptr;
+    for (const report::ExportCommand &c : report::exportCommands())
+        if (QString::fromLatin1(c.action) == request.action)
+            command = &c;
+    // A recipient goes to the mail program as an argument: only a plain address, so it
+    // can never be taken for an option.
+    static const QRegularExpression address(QStringLiteral("^[^@\\s\"<>,;:-][^@\\s\"<>,;:]*@[^@\\s\"<>,;:]+$"));
+    if (!command || (!request.recipient.isEmpty() && !address.match(request.recipient).hasMatch())) {
+        dialogs().information(this, uiText(TextId::txtRecipient) + QStringLiteral(": ") + request.recipient);
+        return;
+    }
+    const QString title = reportTitle();
+    const QString file = QDir(ApplicationSettings->ReportsFolder)
+                             .filePath(GenerateReportFilename(title) + u'.' + QString::fromLatin1(command->extension));
+    QDir().mkpath(ApplicationSettings->ReportsFolder);
+    const report::ExportOptions options = report::exportOptionsFromSettings(*ApplicationSettings, command->format, title);
+    startReportExport(prepared, command->format, options, file, [this, request](const QStringList &files, const QString &error) {
+        if (!error.isEmpty()) {
+            dialogs().information(this, error);
+            return;
+        }
+        QStringList args{QStringLiteral("--utf8")};
+        if (!request.subject.isEmpty())
+            args << QStringLiteral("--subject") << request.subject;
+        if (!request.message.isEmpty())
+            args << QStringLiteral("--body") << request.message;
+        for (const QString &f : files)
+            args << QStringLiteral("--attach") << f;
+        if (!request.recipient.isEmpty())
+            args << request.recipient;
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+        if (program.isEmpty() || !QProcess::startDetached(program, args))
+            dialogs().information(this, uiText(TextId::txtNoEMailProgramCouldBeStartedXdgEmail));
+    });
+}
+
+} // namespace ovl

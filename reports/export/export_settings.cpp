@@ -1,0 +1,189 @@
+#include "reports/export/export_settings.h"
+
+#include "settings/app_settings.h"
+
+namespace ovl::report {
+
+const std::vector<ExportCommand> &exportCommands()
+{
+    static const std::vector<ExportCommand> commands = {
+        {"acReportBMPExport", ExportFormat::BMP, "BMP|*.bmp", "bmp"},
+        {"acReportCSVExport", ExportFormat::CSV, "CSV|*.csv", "csv"},
+        {"acReportDOCExport", ExportFormat::DOCX, "DOC|*.doc", "doc"},
+        {"acReportGIFExport", ExportFormat::GIF, "GIF|*.gif", "gif"},
+        {"acReportHTML4Export", ExportFormat::HTML4Div, "HTML|*.html", "html"},
+        {"acReportHTML5Export", ExportFormat::HTML5Div, "HTML|*.html", "html"},
+        {"acReportHTMLExport", ExportFormat::HTMLTable, "HTML|*.html", "html"},
+        {"acReportJPEGExport", ExportFormat::JPEG, "JPG|*.jpg", "jpg"},
+        {"acReportODSExport", ExportFormat::ODS, "ODS|*.ods", "ods"},
+        {"acReportODTExport", ExportFormat::ODT, "ODT|*.odt", "odt"},
+        {"acReportPDFExport", ExportFormat::PDF, "Adobe Acrobat PDF|*.pdf", "pdf"},
+        {"acReportPPTXExport", ExportFormat::PPTX, "PPTX|*.pptx", "pptx"},
+        {"acReportRTFExport", ExportFormat::RTF, "RTF|*.rtf", "rtf"},
+        {"acReportSimpleTXTExport", ExportFormat::Text, "TEXT|*.txt", "txt"},
+        {"acReportSVGExport", ExportFormat::SVG, "SVG|*.svg", "svg"},
+        {"acReportTIFFExport", ExportFormat::TIFF, "TIFF|*.tif", "tif"},
+        {"acReportXLSExport", ExportFormat::XLS, "XLS|*.xls", "xls"},
+        {"acReportXLSXExport", ExportFormat::XLSX, "XLSX|*.xlsx", "xlsx"},
+        {"acReportXMLExport", ExportFormat::XML, "XML|*.xml", "xml"},
+    };
+    return commands;
+}
+
+ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, ExportFormat format, const QString &title)
+{
+    ExportOptions o;
+    o.title = title;
+    switch (format) {
+    case ExportFormat::BMP:
+        o.monochrome = s.FReportImageExportBMPMonochrome;
+        o.crop = s.FReportImageExportBMPCropImages;
+        break;
+    case ExportFormat::GIF:
+        o.monochrome = s.FReportImageExportGIFMonochrome;
+        o.crop = s.FReportImageExportGIFCropImages;
+        break;
+    case ExportFormat::JPEG:
+        o.monochrome = s.FReportImageJPEGMonoChrome;
+        o.crop = s.FReportImageJPEGCropImages;
+        o.jpegQuality = s.FReportImageExportJPEGQuality;
+        break;
+    case ExportFormat::TIFF:
+        o.monochrome = s.FReportImageExportTIFFMonochrome;
+        o.crop = s.FReportImageExportTIFFCropImages;
+        o.multiImage = s.FReportImageExportTIFFMultiImages;
+        break;
+    case ExportFormat::CSV:
+        o.forceQuotes = s.FReportCSVForceQuotes;
+        o.oemCodePage = s.FReportCSVOEMCodePage;
+        o.delimiter = s.FReportCSVDelimiterChar.isEmpty() ? QStringLiteral(";") : s.FReportCSVDelimiterChar.left(1);
+        o.utf8 = s.FReportCSVUTF8;
+        o.dataOnly = s.FReportCSVSupressHeaderAndFooter;
+        break;
+    case ExportFormat::DOCX:
+        o.pictureType = s.FReportDOCExportPictureType;
+        o.dataOnly = s.FReportDOCSupressHeaderAndFooter;
+        break;
+    case ExportFormat::HTML4Div:
+    case ExportFormat::HTML5Div: {
+        const bool five = format == ExportFormat::HTML5Div;
+        o.html5 = five;
+        o.pictures = five ? s.FReportHTML5AllPictures : s.FReportHTML4AllPictures;
+        o.embeddedCss = five ? s.FReportHTML5EmbeddedCSS : s.FReportHTML4EmbeddedCSS;
+        o.embeddedPictures = five ? s.FReportHTML5EmbeddedPictures : s.FReportHTML4EmbeddedPictures;
+        o.dataOnly = five ? s.FReportHTML5SuppressHeaderAndFooter : s.FReportHTML4SuppressHeaderAndFooter;
+        o.exportAnchors = five ? s.FReportHTML5ExportAnchors : s.FReportHTML4ExportAnchors;
+        o.formatted = five ? s.FReportHTML5Formatted : s.FReportHTML4Formatted;
+        o.multiPage = five ? s.FReportHTML5MultiPage : s.FReportHTML4MultiPage;
+        o.navigation = five ? s.FReportHTML5Navigation : s.FReportHTML4Navigation;
+        o.pictureType = five ? s.FReportHTML5PictureFormat : s.FReportHTML4PictureFormat;
+        break;
+    }
+    case ExportFormat::HTMLTable:
+        o.background = s.FReportHTMLBackground;
+        o.centered = s.FReportHTMLCentered;
+        o.dataOnly = s.FReportHTMLSuppressHeaderAndFooter;
+        o.emptyLines = s.FReportHTMLEmptyLines;
+        o.pictures = s.FReportHTMLExportPictures;
+        o.styles = s.FReportHTMLExportStyles;
+        o.fixedWidth = s.FReportHTMLFixedWidth;
+        o.multiPage = s.FReportHTMLMultiPage;
+        o.navigation = s.FReportHTMLNavigator;
+        o.pictureType = s.FReportHTMLExportPictureType;
+        break;
+    case ExportFormat::ODS:
+        o.background = s.FReportODSBackGround;
+        o.dataOnly = s.FReportODSSupressHeadersAndFooters;
+        o.emptyLines = s.FReportODSEmptyLines;
+        o.pageBreaks = s.FReportODSPageBreaks;
+        o.styles = s.FReportODSExportStyles;
+        o.singleSheet = s.FReportODSSingleSheet;
+        o.wysiwyg = s.FReportODSWYSIWYG;
+        o.pictureType = s.FReportODSExportPictureType;
+        break;
+    case ExportFormat::ODT:
+        o.background = s.FReportODTBackGround;
+        o.dataOnly = s.FReportODTSupressHeadersAndFooters;
+        o.emptyLines = s.FReportODTEmptyLines;
+        o.pageBreaks = s.FReportODTPageBreaks;
+        o.styles = s.FReportODTExportStyles;
+        o.singleSheet = s.FReportODTSingleSheet;
+        o.wysiwyg = s.FReportODTWYSIWYG;
+        o.pictureType = s.FReportODTExportPictureType;
+        break;
+    case ExportFormat::PDF:
+        o.background = s.FReportPDFBackground;
+        o.viewerCenterWindow = s.FReportPDFViewerCenterWindow;
+        o.embedFonts = s.FReportPDFEmbedFonts;
+        o.viewerFitWindow = s.FReportPDFViewerFitWindow;
+        o.viewerHideMenubar = s.FReportPDFViewerHideMenubar;
+        o.viewerHideToolbar = s.FReportPDFViewerHideToolbar;
+        o.viewerHideWindowUI = s.FReportPDFViewerHieWindowsUserInterface;
+        o.outline = s.FReportPDFOutline;
+        o.pdfA = s.FReportPDFCreatePDFA;
+        o.viewerPrintScaling = s.FReportPDFViewerPrintScaling;
+        o.jpegQuality = s.FReportPDFJPEGQuality;
+        o.permitPrint = s.FReportPDFPermissionPrint;
+        o.permitModify = s.FReportPDFPermissionModify;
+        o.permitCopy = s.FReportPDFPermissionCopyTextAndGraphics;
+        o.permitAnnotations = s.FReportPDFAddOrModifyTextAnnotations;
+        break;
+    case ExportFormat::PPTX:
+        o.pictureType = s.FReportPPTXExportPictureType;
+        o.dataOnly = s.FReportPPTXSupressHeaderAndFooter;
+        break;
+    case ExportFormat::RTF:
+        o.pageBreaks = s.FReportRTFPageBreaks;
+        o.pictures = s.FReportRTFExportPictures;
+        o.rtfHeaderFooterMode = s.FReportRTFHeaderFooterMode;
+        o.pictureType = s.FReportRTFExportPictureType;
+        o.dataOnly = s.FReportRTFSupressHeadersAndFooters;
+        o.wysiwyg = s.FReportRTFWYSIWYG;
+        break;
+    case ExportFormat::Text:
+        o.emptyLines = s.FReportTXTEmptyLines;
+        o.frames = s.FReportTXTOEMFrames;
+        o.oemCodePage = s.FReportTXTOEMCodePage;
+        o.pageBreaks = s.FReportTXTPageBreaks;
+        o.dataOnly = s.FReportTXTSupressHeaderAndFooter;
+        break;
+    case ExportFormat::SVG:
+        o.embeddedCss = s.FReportSVGExportCSS;
+        o.embeddedPictures = s.FReportSVGEmbeddPictures;
+        o.formatted = s.FReportSVGFormatted;
+        o.multiPage = s.FReportSVGMultiPage;
+        o.pictureType = s.FReportSVGExportPictureType;
+        break;
+    case ExportFormat::XLS:
+        o.background = s.FReportXLSBackGround;
+        o.emptyLines = s.FReportXLSEmptyLines;
+        o.pictures = s.FReportXLSExportPictures;
+        o.styles = s.FReportXLSExportStyles;
+        o.pageBreaks = s.FReportXLSPageBreaks;
+        o.dataOnly = s.FReportXLSSuppressHeaderAndFooter;
+        o.wysiwyg = s.FReportXLSWYSIWYG;
+        break;
+    case ExportFormat::XLSX:
+        o.dataOnly = s.FReportXLSXSuppressHeaderAndFooter;
+        o.emptyLines = s.FReportXLSXEmptyLines;
+        o.pageBreaks = s.FReportXLSXPageBreaks;
+        o.pictureType = s.FReportXLSXExportPictureType;
+        o.singleSheet = s.FReportXLSXSingleSheet;
+        o.wysiwyg = s.FReportXLSXWYSIWYG;
+        break;
+    case ExportFormat::XML:
+        o.background = s.FReportXMLBackground;
+        o.emptyLines = s.FReportXMLEmptyLines;
+        o.pageBreaks = s.FReportXMLPageBreaks;
+        o.styles = s.FReportXMLExportStyles;
+        o.dataOnly = s.FReportXMLSupressHeaderAndFooter;
+        o.wysiwyg = s.FReportXMLWYSIWYG;
+        // Values other than the three known ones leave the split off.
+        o.xmlSplit = s.FReportXMLSplit >= 0 && s.FReportXMLSplit <= 2 ? s.FReportXMLSplit : 0;
+        o.xmlSplitRows = s.FReportXMLSplitRowCount;
+        break;
+    }
+    return o;
+}
+
+} // namespace ovl::report
