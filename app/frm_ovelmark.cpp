@@ -371,7 +371,7 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
                                                        QString::fromLocal8Bit(e.what())}));
     }
     if (ApplicationSettings->secretsWarningPending()) {
-        dialogs().information(this, texts::formatText(TextId::txtNoKeyringPasswordsStayInTheSettingsFile,
+        dialogs().information(this, texts::formatText(TextId::txtNoKeyringCouldBeReachedThePasswordsOfThe,
                                                       {ApplicationSettings->SettingsFileName}));
         ApplicationSettings->acknowledgeSecretsInMemory();
     }

@@ -230,7 +230,7 @@ TEST(AppStartup, WithoutAKeyringClearSecretsStayInTheFileAndAreToldOnce)
     f.window->LoadStoredState();
 
     const QString notice =
-        texts::formatText(TextId::txtNoKeyringPasswordsStayInTheSettingsFile, {ApplicationSettings->SettingsFileName});
+        texts::formatText(TextId::txtNoKeyringCouldBeReachedThePasswordsOfThe, {ApplicationSettings->SettingsFileName});
     EXPECT_EQ(f.dialogs->messages.count(notice), 1) << f.dialogs->messages.join('\n').toStdString();
     EXPECT_EQ(ApplicationSettings->FProxyUserPassword, QStringLiteral("hunter2"));
     ApplicationSettings->SaveSettings();
