@@ -3,6 +3,7 @@
 // program's singletons, the crawl's start, progress and end as the window sees them,
 // and the one place that decides which commands are enabled (UpdateButtons).
 #include "app/remaining_time.h"
+#include "app/settings_dialog/settings_mode.h"
 #include "app/tool_launchers.h"
 #include "platform/messages/window_messages.h"
 #include "settings/app_settings.h"
@@ -137,6 +138,10 @@ public:
 
     void UpdateButtons();
     void SetLanguage(TLanguageID LanguageID);
+    // Opens the settings dialog in a mode, or on the page of the tree node nodeName
+    // ("ProxySettingsNode", "ReportPDFExport", ...) when it is not empty; the window
+    // then follows the language and recomputes its commands.
+    void OpenSettings(TSettingsMode mode, const QString &nodeName = QString());
 
     void acGetSiteStructureExecute();
     void acStopProcessingExecute();
@@ -427,6 +432,7 @@ private:
                            std::function<void(const QStringList &files, const QString &error)> done);
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
+    void connectSettingsCommands();
     void acCheckForUpdatesExecute();
     void tbpMainPagerHelpClick();
     void emptyResultGrids();

@@ -206,6 +206,7 @@ void TfrmOvelmark::createActions()
     connectFolderCommands();
     connectTableCommands();
     connectUpdateCommands();
+    connectSettingsCommands();
     connectReportProfileCommands();
     m_toolLaunchers = std::make_unique<ToolLaunchers>(*this);
     m_toolLaunchers->connectCommands();

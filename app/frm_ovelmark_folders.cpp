@@ -61,9 +61,7 @@ const FolderCommand *folderCommand(const QString &actionName)
     return nullptr;
 }
 
-// The maker's web pages; the base address and the single links are configuration
-// values of the program.
-const char *const kMakerBase = "https://www.tenvoric.com";
+// The maker's web pages, below the base address of the MakerWebURL setting.
 struct MakerPage
 {
     const char *action, *german, *english;
@@ -197,13 +195,16 @@ void TfrmOvelmark::OpenMakerLink(const QString &actionName)
     if (!ApplicationSettings)
         return;
     const TLanguageID lang = ApplicationSettings->FCurrentLanguageID;
+    QString base = ApplicationSettings->MakerWebURL.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     for (const MakerPage &p : kMakerPages) {
         if (actionName != QLatin1String(p.action))
             continue;
         if (lang == lIdGerman)
-            m_options.openWithDesktop(QString::fromLatin1(kMakerBase) + QString::fromLatin1(p.german));
+            m_options.openWithDesktop(base + QString::fromLatin1(p.german));
         else if (lang == lIdEnglish)
-            m_options.openWithDesktop(QString::fromLatin1(kMakerBase) + QString::fromLatin1(p.english));
+            m_options.openWithDesktop(base + QString::fromLatin1(p.english));
         return;
     }
     for (const SingleLink &l : kSingleLinks)

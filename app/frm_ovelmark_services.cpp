@@ -29,9 +29,22 @@ void TfrmOvelmark::TakeServiceSettings()
 {
     if (!DomainCrawler)
         return;
-    // The settings object keeps no service addresses of its own (the geo-IP key and
-    // the e-mail account are taken where they are used): the defaults stand.
+    // The addresses are settings (the geo-IP key and the e-mail account are taken
+    // where they are used); time-outs keep their built-in values.
     TServiceSettings services;
+    if (ApplicationSettings) {
+        const TApplicationSettingsObject &a = *ApplicationSettings;
+        services.DnsServers = a.DnsServers;
+        services.DenicWhoisServer = a.DenicWhoisServer;
+        services.InternicWhoisServer = a.InternicWhoisServer;
+        services.WhoisPort = a.WhoisPort;
+        services.GeoIpServiceURL = a.GeoIpServiceURL;
+        services.PinterestCountURL = a.PinterestCountURL;
+        services.LinkedInCountURL = a.LinkedInCountURL;
+        services.GooglePlusCountURL = a.GooglePlusCountURL;
+        services.StatisticsServiceURL = a.StatisticsServiceURL;
+        services.EMailSenderAddress = a.EMailSenderAddress;
+    }
     if (m_options.adjustServices)
         m_options.adjustServices(services);
     DomainCrawler->FServiceSettings = services;

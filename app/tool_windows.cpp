@@ -3,6 +3,8 @@
 #include "app/tool_launchers.h"
 
 #include "app/frm_ovelmark.h"
+#include "app/settings_dialog/frm_settings.h"
+#include "app/update_manager/frm_update_manager.h"
 #include "crawler/domain_crawler.h"
 #include "tools/source_viewer/frm_source_code_editor.h"
 
@@ -52,6 +54,14 @@ void openSourceViewer(const ToolLaunch &launch)
 void registerBuiltInToolWindows(QHash<QString, ToolWindowOpener> &table)
 {
     table.insert(QStringLiteral("TfrmSourceCodeEditor"), &openSourceViewer);
+    table.insert(QStringLiteral("TfrmSettings"), [](const ToolLaunch &launch) {
+        auto *window = dynamic_cast<TfrmOvelmark *>(launch.owner);
+        ShowSettingsDialog(launch.owner, static_cast<TSettingsMode>(launch.workMode), QString(), [window] {
+            if (window)
+                window->OpenMakerLink(QStringLiteral("acShowHelpWebsite"));
+        });
+    });
+    table.insert(QStringLiteral("TfrmUpdateManager"), [](const ToolLaunch &launch) { ShowUpdateManager(launch.owner); });
 }
 
 } // namespace ovl

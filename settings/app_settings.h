@@ -167,6 +167,21 @@ public:
     // empty for the system's only.
     QString UpdateCACertificateFile;
 
+    // ---- Outside services -----------------------------------------------------------
+    // Addresses of the services the program talks to; settings so that a user (or a
+    // test) can point them elsewhere. Old files without these keys keep the defaults.
+    QString DnsServers = QStringLiteral("8.8.8.8");               // "host[:port]", comma separated
+    QString DenicWhoisServer = QStringLiteral("whois.denic.de");  // for ".de" addresses
+    QString InternicWhoisServer = QStringLiteral("whois.internic.net");
+    int WhoisPort = 43;
+    QString GeoIpServiceURL = QStringLiteral("https://api.ipinfodb.com");
+    QString PinterestCountURL = QStringLiteral("http://api.pinterest.com");
+    QString LinkedInCountURL = QStringLiteral("https://www.linkedin.com");
+    QString GooglePlusCountURL = QStringLiteral("https://plusone.google.com");
+    QString StatisticsServiceURL;                                   // empty: nothing is sent
+    QString EMailSenderAddress;                                     // envelope sender of notices
+    QString MakerWebURL = QStringLiteral("https://www.tenvoric.com"); // the maker's web pages
+
     // ---- Crawl and HTTP -----------------------------------------------------------
     int FNumberOfThreads = 10;
     int FThreadPriority = 3;

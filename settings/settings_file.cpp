@@ -375,6 +375,18 @@ std::vector<KeyDef> buildProductKeys()
         P("ResultDBPassword", &T::ResultDBPassword),
         S("UpdateServiceURL", &T::UpdateServiceURL, ""),
         S("UpdateDownloadURL", &T::UpdateDownloadURL, ""),
+        // The outside services' addresses.
+        S("DnsServers", &T::DnsServers, "8.8.8.8"),
+        S("DenicWhoisServer", &T::DenicWhoisServer, "whois.denic.de"),
+        S("InternicWhoisServer", &T::InternicWhoisServer, "whois.internic.net"),
+        I("WhoisPort", &T::WhoisPort, 43),
+        S("GeoIpServiceURL", &T::GeoIpServiceURL, "https://api.ipinfodb.com"),
+        S("PinterestCountURL", &T::PinterestCountURL, "http://api.pinterest.com"),
+        S("LinkedInCountURL", &T::LinkedInCountURL, "https://www.linkedin.com"),
+        S("GooglePlusCountURL", &T::GooglePlusCountURL, "https://plusone.google.com"),
+        S("StatisticsServiceURL", &T::StatisticsServiceURL, ""),
+        S("EMailSenderAddress", &T::EMailSenderAddress, ""),
+        S("MakerWebURL", &T::MakerWebURL, "https://www.tenvoric.com"),
     };
 }
 

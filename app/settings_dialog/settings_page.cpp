@@ -1,0 +1,475 @@
+#include "app/settings_dialog/settings_page.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+namespace ovl::settings_dialog {
+
+namespace {
+
+QString tx(TextId id)
+{
+    return id == kNoText ? QString() : texts::text(id);
+}
+
+// The list of texts with its insert line and add button.
+class ListEditor : public QWidget
+{
+public:
+    explicit ListEditor(QWidget *parent) : QWidget(parent)
+    {
+        auto *v = new QVBoxLayout(this);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto *h = new QHBoxLayout;
+        insertLine = new QLineEdit(this);
+        insertLine->setObjectName(QStringLiteral("edInsertLine"));
+        add = new QPushButton(QStringLiteral("+"), this);
+        add->setObjectName(QStringLiteral("btnAddEntry"));
+        add->setFixedWidth(30);
+        h->addWidget(insertLine);
+        h->addWidget(add);
+        v->addLayout(h);
+        list = new QListWidget(this);
+        v->addWidget(list, 1);
+    }
+    QLineEdit *insertLine;
+    QPushButton *add;
+    QListWidget *list;
+};
+
+QSpinBox *makeSpin(QWidget *parent, const Field &f)
+{
+    auto *sb = new QSpinBox(parent);
+    // The declared range is shown, never enforced: values outside it pass unchanged.
+    sb->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    sb->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    sb->setKeyboardTracking(true);
+    sb->setMinimumWidth(120);
+    if (f.ranged)
+        sb->setProperty("declaredRange", QStringLiteral("%1..%2").arg(f.lo).arg(f.hi));
+    return sb;
+}
+
+} // namespace
+
+int spinValue(const QString &text, const Field &f)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (ok)
+        return v;
+    return f.ranged ? f.lo : 0;
+}
+
+QString checkUserAgent(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return texts::text(TextId::txtTheUserAgentMayNotContainLineBreaksOrCon);
+    return {};
+}
+
+QString checkServiceURL(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QUrl u(t, QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return texts::text(TextId::txtThisIsNoValidWebAddressHttpOrHttps);
+    return {};
+}
+
+SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(parent), m_spec(spec)
+{
+    setObjectName(QString::fromLatin1(spec.name));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto *v = new QVBoxLayout(body);
+
+    m_title = new QLabel(body);
+    QFont f = m_title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.6);
+    f.setBold(true);
+    m_title->setFont(f);
+    v->addWidget(m_title);
+    m_description = new QLabel(body);
+    m_description->setWordWrap(true);
+    v->addWidget(m_description);
+
+    QFormLayout *form = nullptr;
+    TextId currentGroup = static_cast<TextId>(-2);
+    bool stretchLast = false;
+    for (size_t i = 0; i < m_spec.fields.size(); ++i) {
+        const Field &fd = m_spec.fields[i];
+        if (!form || fd.group != currentGroup) {
+            currentGroup = fd.group;
+            QWidget *holder;
+            if (fd.group == kNoText) {
+                holder = new QWidget(body);
+            } else {
+                auto *box = new QGroupBox(body);
+                m_groups.emplace_back(fd.group, box);
+                holder = box;
+            }
+            form = new QFormLayout(holder);
+            form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+            v->addWidget(holder, fd.kind == Kind::List ? 1 : 0);
+        }
+        QWidget *ctl = nullptr;
+        QLabel *label = nullptr;
+        const int idx = static_cast<int>(i);
+        auto changed = [this, idx] {
+            if (m_spec.fields[static_cast<size_t>(idx)].enablesApply)
+                emit edited();
+        };
+        switch (fd.kind) {
+        case Kind::Check: {
+            auto *cb = new QCheckBox(body);
+            // clicked, not toggled: a change made by the dialog itself runs no handler.
+            connect(cb, &QCheckBox::clicked, this, [this, changed] {
+                applyEnableRules();
+                changed();
+            });
+            form->addRow(cb);
+            ctl = cb;
+            break;
+        }
+        case Kind::Spin: {
+            auto *sb = makeSpin(body, fd);
+            connect(sb, &QSpinBox::valueChanged, this, changed);
+            label = new QLabel(body);
+            form->addRow(label, sb);
+            ctl = sb;
+            break;
+        }
+        case Kind::Edit:
+        case Kind::Password: {
+            auto *ed = new QLineEdit(body);
+            if (fd.kind == Kind::Password)
+                ed->setEchoMode(QLineEdit::Password);
+            connect(ed, &QLineEdit::textEdited, this, changed);
+            label = new QLabel(body);
+            form->addRow(label, ed);
+            ctl = ed;
+            break;
+        }
+        case Kind::Combo: {
+            auto *cb = new QComboBox(body);
+            connect(cb, &QComboBox::activated, this, changed);
+            label = new QLabel(body);
+            form->addRow(label, cb);
+            ctl = cb;
+            break;
+        }
+        case Kind::Radio: {
+            auto *w = new QWidget(body);
+            auto *rl = new QVBoxLayout(w);
+            rl->setContentsMargins(0, 0, 0, 0);
+            auto *group = new QButtonGroup(w);
+            for (size_t k = 0; k < fd.items.size(); ++k) {
+                auto *rb = new QRadioButton(w);
+                group->addButton(rb, static_cast<int>(k));
+                rl->addWidget(rb);
+            }
+            connect(group, &QButtonGroup::buttonClicked, this, changed);
+            form->addRow(w);
+            ctl = w;
+            break;
+        }
+        case Kind::Info: {
+            auto *value = new QLabel(body);
+            label = new QLabel(body);
+            form->addRow(label, value);
+            ctl = value;
+            break;
+        }
+        case Kind::List: {
+            auto *le = new ListEditor(body);
+            connect(le->add, &QPushButton::clicked, this, [le] {
+                const QString t = le->insertLine->text();
+                if (t.isEmpty())
+                    return;
+                le->list->addItem(t);
+                le->list->setCurrentRow(le->list->count() - 1);
+            });
+            // A double click makes the entry the text of the edit above the list.
+            connect(le->list, &QListWidget::itemDoubleClicked, this, [this, idx](QListWidgetItem *item) {
+                for (int k = idx - 1; k >= 0; --k)
+                    if (m_spec.fields[static_cast<size_t>(k)].kind == Kind::Edit) {
+                        static_cast<QLineEdit *>(m_controls[static_cast<size_t>(k)])->setText(item->text());
+                        break;
+                    }
+            });
+            label = new QLabel(body);
+            form->addRow(label);
+            form->addRow(le);
+            ctl = le;
+            stretchLast = true;
+            break;
+        }
+        }
+        if (fd.hidden) {
+            ctl->setVisible(false);
+            if (label)
+                label->setVisible(false);
+        }
+        m_controls.push_back(ctl);
+        m_labels.push_back(label);
+    }
+    if (!stretchLast)
+        v->addStretch(1);
+    retranslate();
+}
+
+void SettingsPage::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void SettingsPage::setFieldValue(int i, int value)
+{
+    const Field &fd = m_spec.fields[static_cast<size_t>(i)];
+    QWidget *ctl = m_controls[static_cast<size_t>(i)];
+    switch (fd.kind) {
+    case Kind::Check:
+        static_cast<QCheckBox *>(ctl)->setChecked(value != 0);
+        break;
+    case Kind::Spin: {
+        const QSignalBlocker block(ctl);
+        static_cast<QSpinBox *>(ctl)->setValue(value);
+        break;
+    }
+    case Kind::Combo:
+        static_cast<QComboBox *>(ctl)->setCurrentIndex(value >= 0 && value < static_cast<QComboBox *>(ctl)->count() ? value : -1);
+        break;
+    case Kind::Radio: {
+        auto *group = ctl->findChild<QButtonGroup *>();
+        int pos = -1;
+        for (size_t k = 0; k < fd.items.size(); ++k) {
+            const int v = k < fd.values.size() ? fd.values[k] : static_cast<int>(k);
+            if (v == value)
+                pos = static_cast<int>(k);
+        }
+        if (pos >= 0) {
+            group->button(pos)->setChecked(true);
+        } else {
+            // A stored value no button stands for selects none.
+            group->setExclusive(false);
+            for (QAbstractButton *b : group->buttons())
+                b->setChecked(false);
+            group->setExclusive(true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SettingsPage::setFieldFrom(int i, const T &s)
+{
+    const Field &fd = m_spec.fields[static_cast<size_t>(i)];
+    QWidget *ctl = m_controls[static_cast<size_t>(i)];
+    switch (fd.kind) {
+    case Kind::Edit:
+    case Kind::Password:
+        static_cast<QLineEdit *>(ctl)->setText(fd.getText(s));
+        break;
+    case Kind::Info:
+        static_cast<QLabel *>(ctl)->setText(fd.getText(s));
+        break;
+    case Kind::List: {
+        auto *le = static_cast<ListEditor *>(ctl);
+        le->list->clear();
+        le->list->addItems(fd.getList(s));
+        break;
+    }
+    default:
+        setFieldValue(i, fd.getInt(s));
+        break;
+    }
+}
+
+void SettingsPage::load(const T &s)
+{
+    for (int i = 0; i < static_cast<int>(m_spec.fields.size()); ++i)
+        setFieldFrom(i, s);
+    applyEnableRules();
+}
+
+QString SettingsPage::validate() const
+{
+    for (size_t i = 0; i < m_spec.fields.size(); ++i) {
+        const Field &fd = m_spec.fields[i];
+        if (!fd.check)
+            continue;
+        QStringList values;
+        if (fd.kind == Kind::Edit || fd.kind == Kind::Password)
+            values << static_cast<QLineEdit *>(m_controls[i])->text();
+        else if (fd.kind == Kind::List) {
+            auto *le = static_cast<ListEditor *>(m_controls[i]);
+            for (int r = 0; r < le->list->count(); ++r)
+                values << le->list->item(r)->text();
+        }
+        for (const QString &v : values) {
+            const QString why = fd.check(v);
+            if (!why.isEmpty()) {
+                const QString name = fd.caption == kNoText ? QString() : tx(fd.caption) + QStringLiteral(": ");
+                return name + why;
+            }
+        }
+    }
+    return {};
+}
+
+void SettingsPage::save(T &s) const
+{
+    for (size_t i = 0; i < m_spec.fields.size(); ++i) {
+        const Field &fd = m_spec.fields[i];
+        QWidget *ctl = m_controls[i];
+        switch (fd.kind) {
+        case Kind::Check:
+            fd.setInt(s, static_cast<QCheckBox *>(ctl)->isChecked() ? 1 : 0);
+            break;
+        case Kind::Spin:
+            fd.setInt(s, spinValue(static_cast<QSpinBox *>(ctl)->cleanText(), fd));
+            break;
+        case Kind::Edit:
+        case Kind::Password:
+            fd.setText(s, static_cast<QLineEdit *>(ctl)->text());
+            break;
+        case Kind::Combo:
+            fd.setInt(s, static_cast<QComboBox *>(ctl)->currentIndex());
+            break;
+        case Kind::Radio: {
+            const int pos = ctl->findChild<QButtonGroup *>()->checkedId();
+            if (pos >= 0) // none selected: the field stays
+                fd.setInt(s, static_cast<size_t>(pos) < fd.values.size() ? fd.values[static_cast<size_t>(pos)] : pos);
+            break;
+        }
+        case Kind::Info:
+            break;
+        case Kind::List: {
+            auto *le = static_cast<ListEditor *>(ctl);
+            QStringList items;
+            for (int r = 0; r < le->list->count(); ++r)
+                items << le->list->item(r)->text();
+            fd.setList(s, items);
+            break;
+        }
+        }
+    }
+}
+
+void SettingsPage::defaults(T &s)
+{
+    for (int i = 0; i < static_cast<int>(m_spec.fields.size()); ++i) {
+        const Field &fd = m_spec.fields[static_cast<size_t>(i)];
+        switch (fd.def) {
+        case Def::Unchanged:
+            break;
+        case Def::Current:
+            setFieldFrom(i, s);
+            break;
+        case Def::ValueNow:
+            fd.setInt(s, fd.defValue);
+            setFieldFrom(i, s);
+            break;
+        case Def::Value:
+            if (fd.kind == Kind::List) {
+                auto *le = static_cast<ListEditor *>(m_controls[static_cast<size_t>(i)]);
+                le->list->clear();
+                le->list->addItems(fd.defList);
+            } else if (fd.kind == Kind::Edit || fd.kind == Kind::Password) {
+                static_cast<QLineEdit *>(m_controls[static_cast<size_t>(i)])->setText(fd.defList.value(0));
+            } else {
+                setFieldValue(i, fd.defValue);
+            }
+            break;
+        }
+    }
+    applyEnableRules();
+}
+
+void SettingsPage::applyEnableRules()
+{
+    for (size_t i = 0; i < m_spec.fields.size(); ++i) {
+        const int by = m_spec.fields[i].enabledBy;
+        if (by >= 0) {
+            QWidget *box = m_controls[static_cast<size_t>(by)];
+            m_controls[i]->setEnabled(box->isEnabled() && static_cast<QCheckBox *>(box)->isChecked());
+        }
+    }
+}
+
+void SettingsPage::retranslate()
+{
+    m_description->setText(tx(m_spec.description));
+    for (auto &[id, box] : m_groups)
+        box->setTitle(tx(id));
+    for (size_t i = 0; i < m_spec.fields.size(); ++i) {
+        const Field &fd = m_spec.fields[i];
+        QWidget *ctl = m_controls[i];
+        const QString caption =
+            (fd.caption == kNoText ? fd.literalCaption : tx(fd.caption)) + fd.captionSuffix;
+        if (m_labels[i])
+            m_labels[i]->setText(caption);
+        ctl->setToolTip(tx(fd.hint));
+        switch (fd.kind) {
+        case Kind::Check:
+            static_cast<QCheckBox *>(ctl)->setText(caption);
+            break;
+        case Kind::Combo: {
+            // Refilled in the new language; the position, the stored value, stays.
+            auto *cb = static_cast<QComboBox *>(ctl);
+            const int pos = cb->currentIndex();
+            const QSignalBlocker block(cb);
+            cb->clear();
+            const size_t count = std::max(fd.items.size(), static_cast<size_t>(fd.literalItems.size()));
+            for (size_t k = 0; k < count; ++k)
+                cb->addItem(k < fd.items.size() && fd.items[k] != kNoText ? tx(fd.items[k])
+                                                                          : fd.literalItems.value(static_cast<qsizetype>(k)));
+            cb->setCurrentIndex(pos);
+            break;
+        }
+        case Kind::Radio: {
+            const auto buttons = ctl->findChild<QButtonGroup *>()->buttons();
+            for (qsizetype k = 0; k < buttons.size(); ++k)
+                buttons[k]->setText(tx(fd.items[static_cast<size_t>(k)]));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace ovl::settings_dialog
