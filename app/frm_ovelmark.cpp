@@ -370,6 +370,11 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
                                                       {ApplicationSettings->SettingsFileName,
                                                        QString::fromLocal8Bit(e.what())}));
     }
+    if (ApplicationSettings->secretsWarningPending()) {
+        dialogs().information(this, texts::formatText(TextId::txtNoKeyringCouldBeReachedThePasswordsOfThe,
+                                                      {ApplicationSettings->SettingsFileName}));
+        ApplicationSettings->acknowledgeSecretsInMemory();
+    }
     loadAnalysisTree();
     AnalysisObject->LoadAnalysisSettings();
     ApplicationSettings->FExtendedURLFormType = efdtNormal;

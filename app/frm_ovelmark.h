@@ -2,6 +2,7 @@
 // The main window: its pages and command set, the start-up and shut-down of the
 // program's singletons, the crawl's start, progress and end as the window sees them,
 // and the one place that decides which commands are enabled (UpdateButtons).
+#include "app/remaining_time.h"
 #include "app/settings_dialog/settings_mode.h"
 #include "app/tool_launchers.h"
 #include "platform/messages/window_messages.h"
@@ -465,6 +466,7 @@ private:
     bool m_singletonsFreed = false;
     // The commands that open tool windows (tool_launchers.cpp).
     std::unique_ptr<ToolLaunchers> m_toolLaunchers;
+    RemainingTimeEstimate m_remainingTime;
     bool m_startRunning = false;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;

@@ -386,9 +386,13 @@ void TfrmOvelmark::DisplayProgress()
             const double runSeconds =
                 (c.FStartTime.isValid() ? c.FStartTime.msecsTo(QDateTime::currentDateTime()) / 1000.0 : 0.0) +
                 double(c.FNeededSeconds);
-            const double remaining = runSeconds * (100.0 - p) / p;
-            lblRemainingTime->setText(SecondsToDurationText(qint64(std::max(0.0, std::floor(remaining)))));
+            m_remainingTime.addSample(qint64(runSeconds * 1000.0), added, analysed);
+            if (const auto remaining = m_remainingTime.remainingSeconds())
+                lblRemainingTime->setText(SecondsToDurationText(*remaining));
+            else
+                lblRemainingTime->setText(txtCalculating());
         } else {
+            m_remainingTime.reset();
             pbProgress->setValue(0);
             lblRemainingTime->setText(txtCalculating());
         }

@@ -2,6 +2,7 @@
 // stored state loads, then the window's message loop.
 #include "app/frm_ovelmark.h"
 #include "app/hint_pause.h"
+#include "app/quit_signals.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "settings/gui/global_routines_gui.h"
@@ -21,6 +22,9 @@ int main(int argc, char *argv[])
 
     ovl::ReadScreenMetrics(nullptr);
     ovl::TfrmOvelmark window;
+    const auto closeWindow = [&window] { window.close(); };
+    // Before the engine loads: it leaves a handler that is already there in place.
+    ovl::InstallQuitSignals(closeWindow);
     guard.setRaiseHandler([&window] {
         qInfo("ovelmark: raised by a second start");
         if (window.isMinimized())
@@ -36,6 +40,7 @@ int main(int argc, char *argv[])
     splash.show();
     QCoreApplication::processEvents();
     window.LoadStoredState([&splash](const QString &line) { splash.addLine(line); });
+    ovl::InstallQuitSignals(closeWindow); // the stored state attached the first databases
 
     window.show();
     window.IsLoading = false;

@@ -169,7 +169,7 @@ bool TApplicationSettingsObject::secretsInMemoryOnly() const
 
 bool TApplicationSettingsObject::secretsWarningPending() const
 {
-    return m_secrets->memoryOnly() && !m_secretsWarningShown;
+    return !m_secretsKeptInFile.isEmpty() && !m_secretsWarningShown;
 }
 
 void TApplicationSettingsObject::acknowledgeSecretsInMemory()

@@ -116,8 +116,9 @@ public:
     // Sets the proxy fields and the user agent under the same lock.
     void setProxyAndUserAgent(const ProxySnapshot &values);
 
-    // Secrets could not go to the keyring and are kept for this run only. The caller
-    // tells the user once and then calls acknowledgeSecretsInMemory().
+    // No keyring answered. Secrets found in the clear in the settings file then stay
+    // there (they would be lost otherwise); secretsWarningPending() is true once for
+    // them: the caller tells the user and calls acknowledgeSecretsInMemory().
     bool secretsInMemoryOnly() const;
     bool secretsWarningPending() const;
     void acknowledgeSecretsInMemory();
@@ -404,6 +405,7 @@ private:
 
     std::shared_ptr<SecretStore> m_secrets;
     bool m_secretsWarningShown = false;
+    QStringList m_secretsKeptInFile;   // keys of clear-text secrets no keyring took
     bool m_settingsFileUnreadable = false;
     mutable std::mutex m_proxyLock;
 };

@@ -20,15 +20,19 @@ public:
     virtual bool memoryOnly() const = 0;
 };
 
+// Stands in for a working keyring; made with lasting = false it stands in for a
+// desktop without one (memoryOnly() true).
 class MemorySecretStore : public SecretStore
 {
 public:
+    explicit MemorySecretStore(bool lasting = true) : m_lasting(lasting) {}
     std::optional<QString> read(const QString &key) override;
     void write(const QString &key, const QString &value) override;
-    bool memoryOnly() const override { return true; }
+    bool memoryOnly() const override { return !m_lasting; }
 
 private:
     QHash<QString, QString> m_values;
+    bool m_lasting;
 };
 
 // The desktop keyring (Secret Service through QtKeychain) under the given service

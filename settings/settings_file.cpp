@@ -508,8 +508,11 @@ void TApplicationSettingsObject::SaveSettings()
             case KeyKind::Bool: ini.writeBool(kProduct, key, this->*k.b); break;
             case KeyKind::Int: ini.writeInteger(kProduct, key, this->*k.i); break;
             case KeyKind::Str: ini.writeString(kProduct, key, this->*k.s); break;
-            // Secrets live in the keyring; the file keeps their keys empty.
-            case KeyKind::Secret: ini.writeString(kProduct, key, QString()); break;
+            // Secrets live in the keyring; the file keeps their keys empty, unless no
+            // keyring took a secret the file already held in the clear.
+            case KeyKind::Secret:
+                ini.writeString(kProduct, key, m_secretsKeptInFile.contains(key) ? this->*k.s : QString());
+                break;
             case KeyKind::Float:
             case KeyKind::FloatReadAsInt: ini.writeFloat(kProduct, key, this->*k.d); break;
             case KeyKind::URLHistory: writeList(ini, QStringLiteral("URLHistory"), OvelmarkURLHistory); break;
@@ -662,9 +665,15 @@ void TApplicationSettingsObject::loadSecrets(IniFile &ini, bool &plainSecretFoun
         const QString inFile = ini.readString(kProduct, key, QString());
         if (!inFile.isEmpty()) {
             // A secret in the clear from an older file: it moves to the keyring and
-            // leaves the file.
+            // leaves the file, but only once the keyring holds it.
             this->*k.s = inFile;
             m_secrets->write(key, inFile);
+            if (m_secrets->memoryOnly()) {
+                if (!m_secretsKeptInFile.contains(key))
+                    m_secretsKeptInFile << key;
+                continue;
+            }
+            m_secretsKeptInFile.removeAll(key);
             ini.writeString(kProduct, key, QString());
             plainSecretFound = true;
         } else {

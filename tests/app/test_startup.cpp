@@ -5,6 +5,7 @@
 #include "crawler/domain_crawler.h"
 #include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
+#include "texts/text_format.h"
 #include "texts/texts.h"
 
 #include <QAction>
@@ -216,4 +217,25 @@ TEST(AppStartup, UnbuiltCommandsAreOffAndQtTextsFollowTheLanguage)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
     f.window->SetLanguage(lIdEnglish);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+TEST(AppStartup, WithoutAKeyringClearSecretsStayInTheFileAndAreToldOnce)
+{
+    WindowFixture f(false, [](MainWindowOptions &o) { o.secrets = std::make_shared<MemorySecretStore>(false); });
+    const QString config = f.configFile();
+    const QString bak = QFileInfo(config).path() + QStringLiteral("/config.bak");
+    const QByteArray old = "[Ovelmark]\r\nProxyUserPassword=hunter2\r\nProxyServer=proxy\r\n";
+    writeFile(config, old);
+    writeFile(bak, old);
+    f.window->LoadStoredState();
+
+    const QString notice =
+        texts::formatText(TextId::txtNoKeyringCouldBeReachedThePasswordsOfThe, {ApplicationSettings->SettingsFileName});
+    EXPECT_EQ(f.dialogs->messages.count(notice), 1) << f.dialogs->messages.join('\n').toStdString();
+    EXPECT_EQ(ApplicationSettings->FProxyUserPassword, QStringLiteral("hunter2"));
+    ApplicationSettings->SaveSettings();
+    ApplicationSettings->LoadSettings();
+    EXPECT_FALSE(ApplicationSettings->secretsWarningPending());
+    for (const QString &path : {config, bak})
+        EXPECT_TRUE(readFile(path).contains("ProxyUserPassword=hunter2")) << path.toStdString();
 }

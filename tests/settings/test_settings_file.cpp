@@ -336,10 +336,37 @@ TEST(SettingsFile, SecretsGoToTheStoreAndLeaveOldFiles)
     next.FEMailPasswort.clear();
     next.SaveSettings();
     EXPECT_FALSE(store->read("EMailPasswort").has_value());
-    EXPECT_TRUE(next.secretsInMemoryOnly());
-    EXPECT_TRUE(next.secretsWarningPending());
-    next.acknowledgeSecretsInMemory();
+    EXPECT_FALSE(next.secretsInMemoryOnly());
     EXPECT_FALSE(next.secretsWarningPending());
+}
+
+TEST(SettingsFile, WithoutAKeyringClearSecretsStayUntilOneTakesThem)
+{
+    test::TempHome home;
+    const QByteArray oldText = "[Ovelmark]\r\nProxyUserPassword=hunter2\r\nGeoIpInfoApiKey=KEY123\r\n";
+    {
+        T s(asmOvelmark, std::make_shared<MemorySecretStore>(false));
+        writeFile(s.SettingsFileName, oldText);
+        s.LoadSettings();
+        EXPECT_TRUE(s.secretsInMemoryOnly());
+        EXPECT_TRUE(s.secretsWarningPending());
+        s.acknowledgeSecretsInMemory();
+        s.FProxyUserPassword = "changed";
+        s.SaveSettings();
+        const QByteArray f = readFile(s.SettingsFileName);
+        EXPECT_TRUE(f.contains("ProxyUserPassword=changed")) << f.toStdString();
+        EXPECT_TRUE(f.contains("GeoIpInfoApiKey=KEY123")) << f.toStdString();
+        s.LoadSettings();
+        EXPECT_FALSE(s.secretsWarningPending());
+    }
+    // A later start with a keyring moves them there and out of the file.
+    auto keyring = std::make_shared<MemorySecretStore>();
+    T s(asmOvelmark, keyring);
+    s.LoadSettings();
+    EXPECT_EQ(keyring->read("ProxyUserPassword").value_or(""), "changed");
+    EXPECT_EQ(keyring->read("GeoIpInfoApiKey").value_or(""), "KEY123");
+    EXPECT_FALSE(readFile(s.SettingsFileName).contains("KEY123"));
+    EXPECT_FALSE(s.secretsWarningPending());
 }
 
 TEST(SettingsFile, UnreadableFileReachesTheCaller)
