@@ -24,6 +24,7 @@ class QMenu;
 class QPrinter;
 class QProgressBar;
 class QStackedWidget;
+class QPlainTextEdit;
 class QThread;
 class QTabWidget;
 class QTableWidget;
@@ -218,6 +219,15 @@ public:
     QWidget *ReportViewBackPanel = nullptr, *URLReportViewBackPanel = nullptr;
     QLabel *lblReportProgressOverall = nullptr;
     report::PrepareJob *ViewReportJob = nullptr;
+
+    // --- the full analysis report (frm_ovelmark_fullreport.cpp) ------------------------
+    // Builds the whole report from a snapshot taken here (the chosen profile, every node
+    // of the analysis tree, the crawl's figures, the to-do model, the map's picture),
+    // prepares it off this thread (the job is ViewReportJob, so one report at a time) and
+    // shows it on the report view; the window is given back after any failure.
+    void acGenerateAnalysisReportExecute();
+    QLabel *lblReportProgressTitle = nullptr, *lblReportProgressStep = nullptr, *lblReportProgressPhase = nullptr;
+    QPlainTextEdit *ReportCreationMemo = nullptr;
 
     // --- report output (frm_ovelmark_report_output.cpp) --------------------------------
     // The output commands act on the prepared pages shown in the preview of the page on
@@ -420,6 +430,8 @@ private:
     void createReportProfiles();
     void connectReportProfileCommands();
     void createViewReportAreas();
+    void createFullReportCommand();
+    void finishFullReport();
     // The end of a view report build: commands enabled again, buttons updated.
     void finishViewReport();
 
