@@ -143,13 +143,14 @@ void TfrmOvelmark::acGenerateAnalysisReportExecute()
             const TAnalysisDataObject *data = Views->tvAnalysis->dataObject(*it);
             if (!data)
                 continue;
-            report::FullReportView view;
-            view.id = data->ID;
-            view.title = GetStringFromID(data->ID, vtmTitle, DomainCrawler);
-            view.description = GetStringFromID(data->ID, vtmDescription, DomainCrawler);
-            view.sql = data->GetCurrentSQLExec();
-            view.chart = BuildSummaryChart(data->ID, DomainCrawler);
-            in.views.push_back(std::move(view));
+            report::FullReportNode node;
+            node.view.viewId = data->ID;
+            node.view.sql = data->GetCurrentSQLExec();
+            node.view.headingDetailsStored = DomainCrawler->FSaveExtHTagInfoInDB;
+            node.view.imageDetailsStored = DomainCrawler->FSaveExtImageInfoInDB;
+            node.title = GetStringFromID(data->ID, vtmTitle, DomainCrawler);
+            node.description = GetStringFromID(data->ID, vtmDescription, DomainCrawler);
+            in.views.push_back(std::move(node));
         }
 
         ReportViewNoReportLabel->hide();

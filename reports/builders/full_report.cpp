@@ -447,36 +447,31 @@ void addContents(Build &b, const std::vector<ContentsEntry> &entries)
 
 // --- view sections ----------------------------------------------------------------------
 
-void addViewSection(Build &b, ViewReportInputs &section, const FullReportView &view)
+void addViewSection(Build &b, const FullReportNode &node)
 {
     ReportPage *page = b.newPage(QString());
     if (b.profile)
         page->printIfEmpty = b.profile->FPrintEmptyReportPages;
     const double top = b.pageHeader(page);
-    Band *title = sectionTitle(page, top, view.title, view.description, view.id);
+    Band *title = sectionTitle(page, top, node.title, node.description, node.view.viewId);
 
-    section.id = view.id;
-    section.title = view.title;
-    section.description = view.description;
-    section.sql = view.sql;
-    section.chart = view.chart;
     SectionContext ctx;
     ctx.report = b.report;
     ctx.page = page;
-    ctx.in = &section;
+    ctx.in = &b.in->shared;
     ctx.profile = b.profile;
     ctx.tableWidth = page->bandWidth() - RightMarginCorrector;
     ctx.nextTop = top + title->height + 1 + TitleTopCorrection;
-    ctx.locale = section.texts.locale;
+    ctx.locale = b.in->shared.texts.locale;
+    FullReportView view = node.view;
+    view.rowLimit = FullReportRowLimit(b.profile, b.profile ? b.profile->FAnalyseReportPages : TReportPages{}, view.viewId);
     const size_t sourcesBefore = b.report->dataSources().size();
-    // The view's own section: the one call to switch to the full report's section builder.
-    BuildReportSection(ctx);
-    // The profile's row limit applies to the rows the view's statement gives.
-    const int limit = FullReportRowLimit(b.profile, b.profile ? b.profile->FAnalyseReportPages : TReportPages{}, view.id);
-    if (limit >= 0)
+    AddFullReportSection(ctx, view);
+    // Until the section builder applies the limit itself.
+    if (view.rowLimit >= 0)
         for (size_t i = sourcesBefore; i < b.report->dataSources().size(); ++i)
             if (auto *sql = dynamic_cast<SqlDataSource *>(b.report->dataSources()[i].get()))
-                sql->setRecordLimit(limit);
+                sql->setRecordLimit(view.rowLimit);
     b.pageFooter(page);
 }
 
@@ -573,22 +568,20 @@ void BuildFullReport(Report &report, const FullReportInputs &in, const FullRepor
         addIntro(b);
 
     std::vector<ContentsEntry> entries;
-    for (const FullReportView &v : in.views)
-        if (FullReportPageSelected(b.profile, viewPages, v.id))
-            entries.push_back({v.id, v.title});
+    for (const FullReportNode &n : in.views)
+        if (FullReportPageSelected(b.profile, viewPages, n.view.viewId))
+            entries.push_back({n.view.viewId, n.title});
     for (const AppendixPage &a : tables().appendix)
         if (FullReportPageSelected(b.profile, appendixPages, a.id))
             entries.push_back({a.id, GetStringFromID(a.id, vtmTreeCaption, nullptr)});
     addContents(b, entries);
 
-    ViewReportInputs section = in.shared;
-    section.mode = rmAnalysis;
-    for (const FullReportView &v : in.views) {
-        if (!FullReportPageSelected(b.profile, viewPages, v.id))
+    for (const FullReportNode &n : in.views) {
+        if (!FullReportPageSelected(b.profile, viewPages, n.view.viewId))
             continue;
         if (progress)
-            progress(v.title);
-        addViewSection(b, section, v);
+            progress(n.title);
+        addViewSection(b, n);
     }
     for (const AppendixPage &a : tables().appendix) {
         if (!FullReportPageSelected(b.profile, appendixPages, a.id))

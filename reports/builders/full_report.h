@@ -9,7 +9,7 @@
 //
 // The page geometry of the cover and introduction designs, the appendix pages and the
 // appendix table columns are data (reports/data/full_report.tsv).
-#include "reports/builders/view_report.h"
+#include "reports/builders/full_report_sections.h"
 
 #include <functional>
 #include <vector>
@@ -20,22 +20,21 @@ namespace ovl::report {
 constexpr int kFirstAppendixPage = 5000;
 constexpr int kLastAppendixPage = 5015;
 
-// One node of the analysis tree, as the report prints its section.
-struct FullReportView
+// One node of the analysis tree: its section (whose row limit the builder sets from
+// the profile), its title and description.
+struct FullReportNode
 {
-    int id = -1;
+    FullReportView view;
     QString title, description;
-    QString sql;   // the view's current statement; empty for views without one
-    SummaryChartData chart;
 };
 
 struct FullReportInputs
 {
     // What every section shares: profile, texts, result database, figures, to-do
-    // model, map picture. Its id, title, description, sql and chart are set per view.
+    // model, map picture.
     ViewReportInputs shared;
     // Every node of the analysis tree, in the tree's row order.
-    std::vector<FullReportView> views;
+    std::vector<FullReportNode> views;
     // The reference database ("ReportDB.db"); empty: the appendix tables stay empty.
     QString referenceDatabase;
     bool german = false;   // the appendix reads the German columns

@@ -61,15 +61,14 @@ protected:
         for (int id = 0; id < kViewReportViewCount; ++id) {
             if (ViewReportLayout(id) == 0)
                 continue;
-            FullReportView v;
-            v.id = id;
-            v.title = GetStringFromID(id, vtmTitle, &crawler);
-            v.description = GetStringFromID(id, vtmDescription, &crawler);
+            FullReportNode n;
+            n.view.viewId = id;
+            n.title = GetStringFromID(id, vtmTitle, &crawler);
+            n.description = GetStringFromID(id, vtmDescription, &crawler);
             if (const CatalogueRow *row = cat.find(id))
                 if (!row->select.isEmpty())
-                    v.sql = TAnalysisObject::CreateDataObject(*row, cat, AnalysisThresholds{})->GetCurrentSQLExec();
-            v.chart = BuildSummaryChart(id, &crawler);
-            in.views.push_back(v);
+                    n.view.sql = TAnalysisObject::CreateDataObject(*row, cat, AnalysisThresholds{})->GetCurrentSQLExec();
+            in.views.push_back(n);
         }
     }
 
@@ -185,7 +184,7 @@ TEST_F(FullReportOnFixture, WithoutProfileEverySectionPrintsAndTheContentsNumber
     }
     EXPECT_EQ(rows, int(in.views.size()) + 16);
     // The first section begins on the page after the contents.
-    EXPECT_GT(prepared->anchors().at(ContentsAnchor(in.views.front().id)).page, 0);
+    EXPECT_GT(prepared->anchors().at(ContentsAnchor(in.views.front().view.viewId)).page, 0);
 }
 
 TEST_F(FullReportOnFixture, EmptySelectionGivesTheContentsPageOnly)
@@ -208,8 +207,8 @@ TEST_F(FullReportOnFixture, EmptySelectionGivesTheContentsPageOnly)
 TEST_F(FullReportOnFixture, RowLimitsCutTheViewsRows)
 {
     db::Connection con = db::Connection::open(s_file);
-    QString sql = in.views.front().sql;
-    ASSERT_EQ(in.views.front().id, 0);
+    QString sql = in.views.front().view.sql;
+    ASSERT_EQ(in.views.front().view.viewId, 0);
     sql.chop(1);
     db::Transaction tr(con);
     db::Query q(con, sql);
