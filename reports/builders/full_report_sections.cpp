@@ -67,6 +67,8 @@ FullReportColumn readColumn(const QString &text, const QString &line)
             c.cellName = parts[i].mid(5);
         else if (parts[i].startsWith(QLatin1String("format=")))
             c.format = parts[i].mid(7);
+        else if (parts[i] == QLatin1String("link"))
+            c.link = true;
         else
             fault(line, "unknown column option");
     }
@@ -353,8 +355,14 @@ bool AddFullReportSection(SectionContext &ctx, const FullReportView &view)
     }
     TableLook look;
     look.headerHeight = spec->headerHeight;
-    for (const FullReportColumn &c : spec->columns)
+    bool anyLink = false;
+    for (const FullReportColumn &c : spec->columns) {
         look.cellNames << c.cellName;
+        look.linked.push_back(c.link);
+        anyLink = anyLink || c.link;
+    }
+    if (!anyLink)
+        look.linked.clear();
     if (spec->kind == QLatin1String("text")) {
         look.header = false;
         look.allLast = true;

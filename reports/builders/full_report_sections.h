@@ -43,6 +43,7 @@ struct FullReportColumn
     HAlign align = HAlign::Left;
     QString cellName;     // the data cell's fixed name; empty: a unique one
     QString format;       // the cell formatter's name; empty: none
+    bool link = false;    // the data cell links to the web address it prints
     QString text() const; // the caption in the current language
 };
 

@@ -352,16 +352,17 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             auto format = c.format;
             cell->afterData = [format](const QString &text, const RowAccess &) { return format(text); };
         }
-        if (i == 0 && look.linkFirst)
+        if (look.linked.empty() ? i == 0 && look.linkFirst : i < look.linked.size() && look.linked[i])
             cell->hyperlink.kind = Hyperlink::Kind::Url;
-        if (p)
-            styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
-        else
-            PrepareDataField(cell, place(i));
+        // Before the style: the default style sets gaps of its own, a profile none.
         if (look.gap >= 0) {
             cell->gapX = look.gap;
             cell->gapY = look.gap;
         }
+        if (p)
+            styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
+        else
+            PrepareDataField(cell, place(i));
     }
 }
 

@@ -94,9 +94,10 @@ struct TableLook
     bool header = true;          // false: the data rows only
     double headerHeight = 20;    // header cells' height plus one; the band adds TitleTopCorrection
     bool linkFirst = false;      // the first data cell links to the address it prints
+    std::vector<bool> linked;    // by column, which data cells link; when given, instead of linkFirst
     // Every cell is framed as the last of its row (one-column tables and text blocks).
     bool allLast = false;
-    // The data cells' text gaps; below 0 the style's own.
+    // The data cells' text gaps; below 0 the style's own (the default style sets its own).
     double gap = -1;
     // With a profile: the widths of the vertical grid lines of the data cells; below 0
     // the widths that the cell's place in the row gives.

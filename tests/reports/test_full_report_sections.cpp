@@ -346,6 +346,17 @@ TEST_F(FullReportSectionsOnFixture, CellsPrintTheirFieldsAsTheSectionsFormatThem
             modify = o;
     ASSERT_NE(modify, nullptr);
     EXPECT_EQ(static_cast<const MemoObject *>(modify)->dataField, QStringLiteral("URLLENGTH"));
+    // An address cell links to the web address it prints; other cells and other
+    // schemes link nowhere.
+    Report faulty;
+    build(faulty, viewOf(161));
+    const auto prepared = prepare(faulty);
+    QStringList targets;
+    for (int p = 0; p < prepared->pageCount(); ++p)
+        for (const PreparedItem &item : prepared->page(p).items)
+            if (const Hyperlink *link = prepared->link(item))
+                targets << link->value;
+    EXPECT_EQ(targets, QStringList({QStringLiteral("http://site.test/About"), QStringLiteral("http://site.test/About")}));
     // Texts of the domain row print whole, in one cell per row.
     Report robots;
     build(robots, viewOf(106));
