@@ -465,13 +465,7 @@ void addViewSection(Build &b, const FullReportNode &node)
     ctx.locale = b.in->shared.texts.locale;
     FullReportView view = node.view;
     view.rowLimit = FullReportRowLimit(b.profile, b.profile ? b.profile->FAnalyseReportPages : TReportPages{}, view.viewId);
-    const size_t sourcesBefore = b.report->dataSources().size();
     AddFullReportSection(ctx, view);
-    // Until the section builder applies the limit itself.
-    if (view.rowLimit >= 0)
-        for (size_t i = sourcesBefore; i < b.report->dataSources().size(); ++i)
-            if (auto *sql = dynamic_cast<SqlDataSource *>(b.report->dataSources()[i].get()))
-                sql->setRecordLimit(view.rowLimit);
     b.pageFooter(page);
 }
 
