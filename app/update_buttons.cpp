@@ -148,8 +148,8 @@ void TfrmOvelmark::UpdateButtons()
     {
         const bool hasReport = outputReport() != nullptr && !reportExportRunning() && !viewReportBusy();
         for (const report::ExportCommand &c : report::exportCommands()) {
-            // the binary spreadsheet and the slide show have no writer yet
-            const bool writable = c.format != report::ExportFormat::XLS && c.format != report::ExportFormat::PPTX;
+            // the slide show has no writer yet
+            const bool writable = c.format != report::ExportFormat::PPTX;
             action(QString::fromLatin1(c.action))->setEnabled(hasReport && writable);
         }
         for (const char *name : {"acExportReport", "acPrintReport", "acReportHTMLExportDummy"})

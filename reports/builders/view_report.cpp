@@ -43,8 +43,9 @@ void styleHeader(MemoObject *cell, const TReportProfile &p, bool last)
     cell->frame.right.width = last ? 0 : 1;
 }
 
-// Odd and even rows in the profile's colours, and its grid lines.
-void styleData(MemoObject *cell, const TReportProfile &p, bool last)
+// Odd and even rows in the profile's colours, and its grid lines (vertical ones of the
+// given widths, below 0: those of the cell's place in the row).
+void styleData(MemoObject *cell, const TReportProfile &p, bool last, double left = -1, double right = -1)
 {
     cell->font.color = tcolor(p.FTableOddRowTextColor);
     cell->fill = Fill{true, tcolor(p.FTableOddRowBackgroundColor)};
@@ -59,8 +60,8 @@ void styleData(MemoObject *cell, const TReportProfile &p, bool last)
         return;
     const QColor grid = tcolor(p.FTableGridColor);
     if (p.FShowVerticalGridLines) {
-        cell->frame.left = FrameLine{true, grid, last ? 1.0 : 2.0};
-        cell->frame.right = FrameLine{true, grid, last ? 2.0 : 1.0};
+        cell->frame.left = FrameLine{true, grid, left >= 0 ? left : last ? 1.0 : 2.0};
+        cell->frame.right = FrameLine{true, grid, right >= 0 ? right : last ? 2.0 : 1.0};
     }
     if (p.FShowHorizontalGridLines) {
         cell->frame.top = FrameLine{true, grid, 1};
@@ -184,11 +185,12 @@ void addSitemaps(SectionContext &ctx)
         return;
     const QStringList names = split(sitemaps);
     const QStringList content = split(contents);
-    TableOptions options;
-    options.gap = 5;
+    TableLook look;
+    look.gap = 5;
+    look.allLast = true;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString text = i < content.size() && !content[i].isEmpty() ? content[i] : QStringLiteral(" ");
-        AddRowsTable(ctx, {{names[i], {}, 1.0, HAlign::Left, {}}}, {{text}}, options);
+        AddRowsTable(ctx, {{names[i], {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
     }
 }
 
@@ -224,12 +226,13 @@ bool buildAnalysisSection(SectionContext &ctx)
         auto *source = ctx.report->addDataSource<SqlDataSource>(QStringLiteral("ResultDBReportDataSet"),
                                                                 ctx.in->database, sql,
                                                                 SqlDataSource::Params{}, ctx.in->options);
-        TableOptions options;
-        options.headerHeight = spec->headerHeight;
-        options.reprintHeader = spec->reprintHeader;
-        options.columnHeader = spec->columnHeader;
-        options.gap = spec->gap;
-        AddTable(ctx, SectionColumns(*spec, viewId), source, options);
+        TableLook look;
+        look.header = spec->columnHeader;
+        look.headerHeight = spec->headerHeight - TitleTopCorrection;
+        look.reprintHeader = spec->reprintHeader;
+        look.gap = spec->gap;
+        look.allLast = spec->columns.size() == 1;
+        AddTable(ctx, SectionColumns(*spec, viewId), source, look);
     }
     return true;
 }
@@ -352,45 +355,49 @@ SummaryChartData SectionChart(const SectionSpec &spec, const CrawlFigures &figur
     return d;
 }
 
-void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source,
-              const TableOptions &options)
+void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source, const TableLook &look)
 {
     if (columns.empty())
         return;
     const TReportProfile *p = ctx.profile;
+    const size_t n = columns.size();
+    auto place = [&](size_t i) { return look.allLast ? tftpLast : positionOf(i, n); };
     Band *header = nullptr;
-    if (options.columnHeader) {
-        header = nextBand(ctx, BandKind::Header, options.headerHeight);
-        header->reprintOnNewPage = options.reprintHeader;
+    if (look.header) {
+        const double height = TitleTopCorrection + look.headerHeight;
+        header = nextBand(ctx, BandKind::Header, height);
+        header->reprintOnNewPage = look.reprintHeader;
         header->fill.brush = true;
-    }
-    double x = 0;
-    for (size_t i = 0; header && i < columns.size(); ++i) {
-        const ReportColumn &c = columns[i];
-        MemoObject *cell = plainMemo(header);
-        const double w = c.fraction * ctx.tableWidth;
-        cell->setBounds(x, TitleTopCorrection, w, options.headerHeight - TitleTopCorrection - 1);
-        x += w;
-        cell->text = c.caption;
-        cell->hAlign = c.align;
-        cell->vAlign = VAlign::Center;
-        cell->font.size = 8;
-        cell->font.bold = true;
-        cell->fill.brush = true;
-        if (p)
-            styleHeader(cell, *p, i + 1 == columns.size());
-        else
-            PrepareHeaderField(cell, positionOf(i, columns.size()));
+        double x = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const ReportColumn &c = columns[i];
+            MemoObject *cell = plainMemo(header);
+            const double w = c.fraction * ctx.tableWidth;
+            cell->setBounds(x, TitleTopCorrection, w, height - TitleTopCorrection - 1);
+            x += w;
+            cell->text = c.caption;
+            cell->hAlign = c.align;
+            cell->vAlign = VAlign::Center;
+            cell->font.size = 8;
+            cell->font.bold = true;
+            cell->fill.brush = true;
+            if (p)
+                styleHeader(cell, *p, place(i) == tftpLast);
+            else
+                PrepareHeaderField(cell, place(i));
+        }
     }
     Band *data = nextBand(ctx, BandKind::MasterData, kDataBandHeight);
     data->header = header;
     data->dataSet = source;
     data->stretched = true;
     data->printIfDetailEmpty = true;
-    x = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
+    double x = 0;
+    for (size_t i = 0; i < n; ++i) {
         const ReportColumn &c = columns[i];
         MemoObject *cell = plainMemo(data);
+        if (!look.cellNames.value(qsizetype(i)).isEmpty())
+            cell->name = look.cellNames.value(qsizetype(i));
         cell->dataSet = source;
         cell->dataField = c.field;
         const double w = c.fraction * ctx.tableWidth;
@@ -401,23 +408,26 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
         cell->font.size = 8;
         cell->wordWrap = true;
         cell->stretchMode = StretchMode::MaxHeight;
-        if (options.gap >= 0) {
-            cell->gapX = options.gap;
-            cell->gapY = options.gap;
-        }
         if (c.format) {
             auto format = c.format;
             cell->afterData = [format](const QString &text, const RowAccess &) { return format(text); };
         }
+        if (look.linked.empty() ? i == 0 && look.linkFirst : i < look.linked.size() && look.linked[i])
+            cell->hyperlink.kind = Hyperlink::Kind::Url;
+        // Before the style: the default style sets gaps of its own, a profile none.
+        if (look.gap >= 0) {
+            cell->gapX = look.gap;
+            cell->gapY = look.gap;
+        }
         if (p)
-            styleData(cell, *p, i + 1 == columns.size());
+            styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
         else
-            PrepareDataField(cell, positionOf(i, columns.size()));
+            PrepareDataField(cell, place(i));
     }
 }
 
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
-                  const TableOptions &options)
+                  const TableLook &look)
 {
     auto held = std::make_shared<const std::vector<QStringList>>(rows);
     std::vector<ReportColumn> bound = columns;
@@ -426,7 +436,7 @@ void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns,
     auto *source = ctx.report->addDataSource<CountedDataSource>(
         ctx.report->uniqueName(QStringLiteral("Rows")), int(rows.size()),
         [held](int record, const QString &field) { return (*held)[size_t(record)].value(field.toInt()); });
-    AddTable(ctx, bound, source, options);
+    AddTable(ctx, bound, source, look);
 }
 
 void AddHeading(SectionContext &ctx, const QString &text)

@@ -4,11 +4,6 @@
 
 namespace ovl::report::writers {
 
-QStringList xls(const PreparedReport &, const ExportOptions &, const QString &)
-{
-    throw ExportError(QStringLiteral("XLS export is not available"));
-}
-
 QStringList pptx(const PreparedReport &, const ExportOptions &, const QString &)
 {
     throw ExportError(QStringLiteral("PPTX export is not available"));

@@ -204,6 +204,52 @@ TEST_F(ReportExport, XlsxReadsBackAsTextNeverFormulas)
     EXPECT_FALSE(out.contains(u"f:"));
 }
 
+TEST_F(ReportExport, XlsReadsBackAsTextWithMergesAndPageBreaks)
+{
+    if (run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")}).contains(u"Error"))
+        GTEST_SKIP() << "python3-xlrd missing";
+    const auto report = sampleReport();
+    const QString path = file(QStringLiteral("r.xls"));
+    ExportOptions o;
+    o.mergeCells = true;
+    o.pageBreaks = true;
+    o.gridLines = false;
+    exportReport(ExportFormat::XLS, *report, o, path);
+    const QString out = run(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\ns = b.sheet_by_index(0)\n"
+                        "print('sheets', b.nsheets, 'rows', s.nrows, 'cols', s.ncols)\n"
+                        "print('breaks', len(s.horizontal_page_breaks))\n"
+                        "print('merged', sorted(set((c1 - c0) for r0, r1, c0, c1 in s.merged_cells)))\n"
+                        "print('grid', s.show_grid_lines)\n"
+                        "for r in range(s.nrows):\n"
+                        "  for c in range(s.ncols):\n"
+                        "    if s.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_TEXT): print('not text', r, c)\n"
+                        "  print('|'.join(str(v) for v in s.row_values(r)))\n"),
+         path});
+    EXPECT_TRUE(out.contains(u"sheets 1 ")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("breaks %1\n").arg(report->pageCount() - 1))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"merged [2]")) << out.toStdString();   // the page head spans two columns
+    EXPECT_TRUE(out.contains(u"grid 0")) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"not text")) << out.toStdString();
+    EXPECT_TRUE(out.contains(kScript + QStringLiteral("|https://www.example.org/p0|0"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"=HYPERLINK(\"http://evil/\")|")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"\n-5|")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"Müller; \"zitiert\"|")) << out.toStdString();
+
+    // Data only: no page head or footer rows.
+    o.dataOnly = true;
+    exportReport(ExportFormat::XLS, *report, o, path);
+    const QString data = run(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"),
+                              QStringLiteral("import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                             "print('\\n'.join(str(s.cell_value(r, 0)) for r in range(s.nrows)))"),
+                              path});
+    EXPECT_FALSE(data.contains(u"REPORT HEAD")) << data.toStdString();
+    EXPECT_TRUE(data.contains(u"row 119")) << data.toStdString();
+}
+
 TEST_F(ReportExport, CsvReadsBackWithQuotesDelimiterAndUtf8)
 {
     const QString path = file(QStringLiteral("r.csv"));
