@@ -104,7 +104,7 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     showOnAnalysisPage(w, smallReport());
     ASSERT_TRUE(w.action(QStringLiteral("acReportCSVExport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acReportXLSExport"))->isEnabled());
-    EXPECT_FALSE(w.action(QStringLiteral("acReportPPTXExport"))->isEnabled());   // no writer of its own yet
+    EXPECT_TRUE(w.action(QStringLiteral("acReportPPTXExport"))->isEnabled());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
