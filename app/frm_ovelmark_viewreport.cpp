@@ -90,7 +90,7 @@ void TfrmOvelmark::acAnalysisReportGenerateExecute()
     if (DomainCrawler) {
         in.texts.analyseUrl = DomainCrawler->FAnalyseURL;
         in.texts.crawlStart = DomainCrawler->FStartTime;
-        in.database = DomainCrawler->FResultDataBaseFileName;
+        in.database = DomainCrawler->DatabaseToRead();
     }
     if (AnalysisDataModule)
         in.options = AnalysisDataModule->connectionOptions();

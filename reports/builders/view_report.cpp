@@ -42,8 +42,9 @@ void styleHeader(MemoObject *cell, const TReportProfile &p, bool last)
     cell->frame.right.width = last ? 0 : 1;
 }
 
-// Odd and even rows in the profile's colours, and its grid lines.
-void styleData(MemoObject *cell, const TReportProfile &p, bool last)
+// Odd and even rows in the profile's colours, and its grid lines (vertical ones of the
+// given widths, below 0: those of the cell's place in the row).
+void styleData(MemoObject *cell, const TReportProfile &p, bool last, double left = -1, double right = -1)
 {
     cell->font.color = tcolor(p.FTableOddRowTextColor);
     cell->fill = Fill{true, tcolor(p.FTableOddRowBackgroundColor)};
@@ -58,8 +59,8 @@ void styleData(MemoObject *cell, const TReportProfile &p, bool last)
         return;
     const QColor grid = tcolor(p.FTableGridColor);
     if (p.FShowVerticalGridLines) {
-        cell->frame.left = FrameLine{true, grid, last ? 1.0 : 2.0};
-        cell->frame.right = FrameLine{true, grid, last ? 2.0 : 1.0};
+        cell->frame.left = FrameLine{true, grid, left >= 0 ? left : last ? 1.0 : 2.0};
+        cell->frame.right = FrameLine{true, grid, right >= 0 ? right : last ? 2.0 : 1.0};
     }
     if (p.FShowHorizontalGridLines) {
         cell->frame.top = FrameLine{true, grid, 1};
@@ -294,41 +295,49 @@ std::vector<ReportColumn> ViewReportColumns(int viewId, const std::vector<double
     return out;
 }
 
-void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source)
+void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source, const TableLook &look)
 {
     if (columns.empty())
         return;
     const TReportProfile *p = ctx.profile;
-    Band *header = nextBand(ctx, BandKind::Header, kHeaderBandHeight);
-    header->reprintOnNewPage = true;
-    header->fill.brush = true;
-    double x = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const ReportColumn &c = columns[i];
-        MemoObject *cell = plainMemo(header);
-        const double w = c.fraction * ctx.tableWidth;
-        cell->setBounds(x, TitleTopCorrection, w, kHeaderBandHeight - TitleTopCorrection - 1);
-        x += w;
-        cell->text = c.caption;
-        cell->hAlign = c.align;
-        cell->vAlign = VAlign::Center;
-        cell->font.size = 8;
-        cell->font.bold = true;
-        cell->fill.brush = true;
-        if (p)
-            styleHeader(cell, *p, i + 1 == columns.size());
-        else
-            PrepareHeaderField(cell, positionOf(i, columns.size()));
+    const size_t n = columns.size();
+    auto place = [&](size_t i) { return look.allLast ? tftpLast : positionOf(i, n); };
+    Band *header = nullptr;
+    if (look.header) {
+        const double height = TitleTopCorrection + look.headerHeight;
+        header = nextBand(ctx, BandKind::Header, height);
+        header->reprintOnNewPage = true;
+        header->fill.brush = true;
+        double x = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const ReportColumn &c = columns[i];
+            MemoObject *cell = plainMemo(header);
+            const double w = c.fraction * ctx.tableWidth;
+            cell->setBounds(x, TitleTopCorrection, w, height - TitleTopCorrection - 1);
+            x += w;
+            cell->text = c.caption;
+            cell->hAlign = c.align;
+            cell->vAlign = VAlign::Center;
+            cell->font.size = 8;
+            cell->font.bold = true;
+            cell->fill.brush = true;
+            if (p)
+                styleHeader(cell, *p, place(i) == tftpLast);
+            else
+                PrepareHeaderField(cell, place(i));
+        }
     }
     Band *data = nextBand(ctx, BandKind::MasterData, kDataBandHeight);
     data->header = header;
     data->dataSet = source;
     data->stretched = true;
     data->printIfDetailEmpty = true;
-    x = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
+    double x = 0;
+    for (size_t i = 0; i < n; ++i) {
         const ReportColumn &c = columns[i];
         MemoObject *cell = plainMemo(data);
+        if (!look.cellNames.value(qsizetype(i)).isEmpty())
+            cell->name = look.cellNames.value(qsizetype(i));
         cell->dataSet = source;
         cell->dataField = c.field;
         const double w = c.fraction * ctx.tableWidth;
@@ -343,10 +352,17 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             auto format = c.format;
             cell->afterData = [format](const QString &text, const RowAccess &) { return format(text); };
         }
+        if (look.linked.empty() ? i == 0 && look.linkFirst : i < look.linked.size() && look.linked[i])
+            cell->hyperlink.kind = Hyperlink::Kind::Url;
+        // Before the style: the default style sets gaps of its own, a profile none.
+        if (look.gap >= 0) {
+            cell->gapX = look.gap;
+            cell->gapY = look.gap;
+        }
         if (p)
-            styleData(cell, *p, i + 1 == columns.size());
+            styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
         else
-            PrepareDataField(cell, positionOf(i, columns.size()));
+            PrepareDataField(cell, place(i));
     }
 }
 

@@ -88,8 +88,27 @@ struct ReportColumn
     std::function<QString(const QString &)> format;
 };
 
+// What a table may change beyond its columns.
+struct TableLook
+{
+    bool header = true;          // false: the data rows only
+    double headerHeight = 20;    // header cells' height plus one; the band adds TitleTopCorrection
+    bool linkFirst = false;      // the first data cell links to the address it prints
+    std::vector<bool> linked;    // by column, which data cells link; when given, instead of linkFirst
+    // Every cell is framed as the last of its row (one-column tables and text blocks).
+    bool allLast = false;
+    // The data cells' text gaps; below 0 the style's own (the default style sets its own).
+    double gap = -1;
+    // With a profile: the widths of the vertical grid lines of the data cells; below 0
+    // the widths that the cell's place in the row gives.
+    double profileLeft = -1, profileRight = -1;
+    // Fixed names of the data cells, by column; empty or missing: a unique one.
+    QStringList cellNames;
+};
+
 // A column header band and a data band over source, styled by the profile or by default.
-void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source);
+void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source,
+              const TableLook &look = {});
 // A table over rows held in memory (key-value panels, lists, to-do items).
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows);
 // A bold heading line.
