@@ -31,6 +31,8 @@ struct DialogFixture : ::testing::Test
     test::TempHome home;
     std::shared_ptr<MemorySecretStore> store = std::make_shared<MemorySecretStore>();
     std::unique_ptr<TApplicationSettingsObject> settings;
+    QStringList messages; // what the dialog told the user
+    QStringList opened;   // the addresses it opened
 
     void SetUp() override
     {
@@ -52,6 +54,8 @@ struct DialogFixture : ::testing::Test
     std::unique_ptr<TfrmSettings> open(TSettingsMode mode = smAnalyser)
     {
         auto d = std::make_unique<TfrmSettings>();
+        d->showInformation = [this](const QString &text) { messages << text; };
+        d->openURL = [this](const QString &address) { opened << address; };
         d->LoadSettings();
         d->SetSettingsMode(mode);
         d->show();
@@ -63,7 +67,13 @@ QString textOf(const Field &f, int n)
 {
     if (f.kind == Kind::Password)
         return QStringLiteral("pw-%1-secret").arg(n);
-    // Passes every check of the edits (addresses and user agents).
+    if (f.maxTyped == 1)
+        return f.typeable.mid(n % f.typeable.size(), 1);
+    // Numbers for the edits that take digits or a whole number.
+    const QString number = QString::number(10 + n % 80);
+    if (!f.typeable.isEmpty() || (f.check && f.check(number).isEmpty()))
+        return number;
+    // Passes every other check of the edits (addresses and user agents).
     return QStringLiteral("https://h%1.example/x").arg(n);
 }
 
@@ -74,12 +84,19 @@ int changeAsUser(QWidget *ctl, const Field &f, const T &before, int n, QString *
     switch (f.kind) {
     case Kind::Check: {
         auto *cb = static_cast<QCheckBox *>(ctl);
-        if (!cb->isEnabled())
+        if (!cb->isEnabled() || !cb->isVisible())
             cb->setChecked(!cb->isChecked());
         else
             QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(5, cb->height() / 2));
         return f.getInt(before) ? 0 : 1;
     }
+    case Kind::Option: {
+        // Choosing an option clears its neighbours; each ends up as shown.
+        static_cast<QRadioButton *>(ctl)->click();
+        return -1;
+    }
+    case Kind::Button:
+        return -1;
     case Kind::Spin: {
         // One more than stored: inside the ranges the settings file holds values to.
         auto *sb = static_cast<QSpinBox *>(ctl);
@@ -97,7 +114,8 @@ int changeAsUser(QWidget *ctl, const Field &f, const T &before, int n, QString *
     }
     case Kind::Combo: {
         auto *cb = static_cast<QComboBox *>(ctl);
-        const int pos = (f.getInt(before) + 1) % static_cast<int>(f.items.size());
+        const int pos = (f.getInt(before) + 1) % std::max(static_cast<int>(f.items.size()),
+                                                           static_cast<int>(f.literalItems.size()));
         cb->setCurrentIndex(pos);
         return pos;
     }
@@ -124,6 +142,15 @@ int changeAsUser(QWidget *ctl, const Field &f, const T &before, int n, QString *
     return 0;
 }
 
+// The tree node that shows the page of the given name.
+QString nodeOf(const char *page)
+{
+    for (const NodeSpec &n : settingsNodes())
+        if (QLatin1String(n.page) == QLatin1String(page))
+            return QString::fromLatin1(n.name);
+    return {};
+}
+
 // Every field of every page: changed through its control, taken over by OK, written to
 // config.adf and read back by a new settings object. Secrets never reach the file.
 TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
@@ -140,6 +167,7 @@ TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
     for (const PageSpec &spec : settingsPages()) {
         SettingsPage *page = d->page(QString::fromLatin1(spec.name));
         ASSERT_NE(page, nullptr) << spec.name;
+        ASSERT_TRUE(d->ShowNode(nodeOf(spec.name))) << spec.name;
         for (size_t i = 0; i < spec.fields.size(); ++i) {
             const Field &f = spec.fields[i];
             if (f.kind == Kind::Info)
@@ -148,6 +176,13 @@ TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
             const int v = changeAsUser(page->control(static_cast<int>(i)), f, *settings, ++n, &text);
             expected.push_back({&f, v, text});
         }
+        // Switches and options are saved as the page shows them after all its changes
+        // (a page's rules may have moved some: the log groups, the exclusive options).
+        for (Expect &e : expected)
+            if (e.field->kind == Kind::Option || e.field->kind == Kind::Check)
+                for (size_t i = 0; i < spec.fields.size(); ++i)
+                    if (&spec.fields[i] == e.field)
+                        e.value = page->isChecked(static_cast<int>(i)) ? 1 : 0;
     }
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
     ASSERT_FALSE(d->lblError->isVisible()) << d->lblError->text().toStdString();
@@ -164,6 +199,8 @@ TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
             break;
         case Kind::List:
             EXPECT_EQ(f.getList(*again).value(f.getList(*again).size() - 1), e.text) << what;
+            break;
+        case Kind::Button:
             break;
         default:
             EXPECT_EQ(f.getInt(*again), e.value) << what;
