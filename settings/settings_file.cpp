@@ -389,6 +389,7 @@ std::vector<KeyDef> buildProductKeys()
         P("ResultDBPassword", &T::ResultDBPassword),
         S("UpdateServiceURL", &T::UpdateServiceURL, ""),
         S("UpdateDownloadURL", &T::UpdateDownloadURL, ""),
+        S("UpdateCACertificateFile", &T::UpdateCACertificateFile, ""),
         // The outside services' addresses.
         S("DnsServers", &T::DnsServers, "8.8.8.8"),
         S("DenicWhoisServer", &T::DenicWhoisServer, "whois.denic.de"),

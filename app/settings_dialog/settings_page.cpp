@@ -222,16 +222,17 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
             if (m_spec.fields[static_cast<size_t>(idx)].enablesApply)
                 emit edited();
         };
+        // clicked, not toggled: a change made by the dialog itself runs no handler.
+        auto userClicked = [this, changed, idx] {
+            if (m_spec.onUserClick)
+                m_spec.onUserClick(*this, idx);
+            applyEnableRules();
+            changed();
+        };
         switch (fd.kind) {
         case Kind::Check: {
             auto *cb = new QCheckBox(body);
-            // clicked, not toggled: a change made by the dialog itself runs no handler.
-            connect(cb, &QCheckBox::clicked, this, [this, changed, idx] {
-                if (m_spec.onUserClick)
-                    m_spec.onUserClick(*this, idx);
-                applyEnableRules();
-                changed();
-            });
+            connect(cb, &QCheckBox::clicked, this, userClicked);
             place(nullptr, cb);
             ctl = cb;
             break;
@@ -243,12 +244,7 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
                 m_optionGroups.push_back(options);
             }
             options->addButton(rb);
-            connect(rb, &QRadioButton::clicked, this, [this, changed, idx] {
-                if (m_spec.onUserClick)
-                    m_spec.onUserClick(*this, idx);
-                applyEnableRules();
-                changed();
-            });
+            connect(rb, &QRadioButton::clicked, this, userClicked);
             place(nullptr, rb);
             ctl = rb;
             break;
