@@ -164,8 +164,7 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
     btnEnglish->setIcon(QIcon(LanguageFlag(lIdEnglish)));
     btnGerman->setCheckable(true);
     btnEnglish->setCheckable(true);
-    btnHelp = smallButton("AdvGlowButton41", QString());
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp = smallButton("AdvGlowButton41", QStringLiteral("?"));
     bar->addStretch(1);
     auto button = [this, bar](const char *name) {
         auto *b = new QPushButton(this);

@@ -129,6 +129,7 @@ Field mm(double T::*m, Tx caption)
     f.ranged = true;
     f.lo = 10;
     f.hi = 100;
+    f.unit = QStringLiteral("mm");
     return f;
 }
 Field option(bool T::*m, Tx caption)

@@ -191,4 +191,15 @@ QPixmap geoIpLogo()
     return pm;
 }
 
+QPixmap update()
+{
+    QPainter p;
+    QPixmap pm = canvas(64, 64, p);
+    p.setPen(QPen(kInk, 2.5));
+    p.setBrush(kPaper);
+    p.drawRoundedRect(QRectF(8, 30, 48, 28), 3, 3);
+    arrow(p, QPointF(32, 4), QPointF(32, 44), 5);
+    return pm;
+}
+
 } // namespace ovl::settings_dialog::pictures

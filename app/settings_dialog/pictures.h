@@ -13,5 +13,6 @@ QPixmap reportExport();  // a report page with an arrow leaving it
 QPixmap exportRoot();    // the export root: an arrow out of a box
 QPixmap printRoot();     // the printing root: the printer
 QPixmap geoIpLogo();     // the geo-IP service's name on a globe, 250 x 73
+QPixmap update();        // the update manager's: a box with an arrow into it, 64 x 64
 
 } // namespace ovl::settings_dialog::pictures

@@ -89,6 +89,8 @@ QSpinBox *makeSpin(QWidget *parent, const Field &f)
     sb->setMinimumWidth(120);
     if (f.ranged)
         sb->setProperty("declaredRange", QStringLiteral("%1..%2").arg(f.lo).arg(f.hi));
+    if (!f.unit.isEmpty())
+        sb->setSuffix(QLatin1Char(' ') + f.unit);
     return sb;
 }
 

@@ -78,6 +78,8 @@ struct Field
     // 0). A longer stored text is shown and kept until the user edits it.
     QString typeable;
     int maxTyped = 0;
+    // Spin edits: a unit shown after the number ("mm"), the same in both languages.
+    QString unit;
     // A page laid out as a grid (PageSpec::gridHeads): the field's row and column.
     int row = 0, col = 0;
 };
