@@ -1,10 +1,10 @@
 // The whole full report over a real crawl of a loopback site, every view selected:
 // written as PDF and read back with pdftotext, each view's section title stands once,
-// in the order of the analysis tree.
+// in the order of the analysis tree, and the sections print the crawl's rows.
 #include "../crawler/crawl_fixture.h"
 #include "analysis/analysis_object.h"
 #include "platform/db/database.h"
-#include "reports/builders/full_report_sections.h"
+#include "reports/builders/full_report.h"
 #include "reports/engine/chart_painter.h"
 #include "reports/engine/layout.h"
 #include "reports/export/report_export.h"
@@ -72,44 +72,6 @@ ScriptedResponse html(const QByteArray &head, const QByteArray &body)
     return r;
 }
 
-struct Node
-{
-    FullReportView view;
-    QString title, description;
-};
-
-// One page per view: the view's title and description, then its section.
-void buildSections(Report &report, const ViewReportInputs &shared, const std::vector<Node> &nodes)
-{
-    ReportPage *page = SetUpReportEngine(report, nullptr, shared.tempRoot);
-    for (const Node &node : nodes) {
-        if (!page)
-            page = report.addPage();
-        Band *title = page->addBand(BandKind::ReportTitle);
-        title->height = 50;
-        MemoObject *t = title->addMemo();
-        t->allowExpressions = false;
-        t->setBounds(0, TitleTopCorrection, page->bandWidth() - RightMarginCorrector, 20);
-        t->text = node.title;
-        t->font.bold = true;
-        t->wordWrap = false;
-        MemoObject *d = title->addMemo();
-        d->allowExpressions = false;
-        d->setBounds(0, 31, page->bandWidth() - RightMarginCorrector, 20);
-        d->text = node.description;
-        d->font.size = 8;
-        d->wordWrap = false;
-        SectionContext ctx;
-        ctx.report = &report;
-        ctx.page = page;
-        ctx.in = &shared;
-        ctx.tableWidth = page->bandWidth() - RightMarginCorrector;
-        ctx.nextTop = 61;
-        AddFullReportSection(ctx, node.view);
-        page = nullptr;
-    }
-}
-
 QString pdfText(const QString &pdf)
 {
     QProcess p;
@@ -157,11 +119,7 @@ TEST(FullReportOfACrawl, EveryViewsTitleStandsOnceInTreeOrder)
     const auto nodes = tree.nodes();
     ASSERT_EQ(nodes.size(), 186u);
 
-    struct
-    {
-        ViewReportInputs shared;
-        std::vector<Node> views;
-    } in;
+    FullReportInputs in;
     in.shared.mode = rmAnalysis;
     in.shared.database = c.FResultDataBaseFileName;
     in.shared.tempRoot = crawl.folder.path();
@@ -174,7 +132,7 @@ TEST(FullReportOfACrawl, EveryViewsTitleStandsOnceInTreeOrder)
     ASSERT_TRUE(in.shared.figures.domain.has_value());
     in.shared.todo = BuildToDoList(in.shared.figures);
     for (const TAnalysisDataObject *data : nodes) {
-        Node node;
+        FullReportNode node;
         node.view.viewId = data->ID;
         node.view.sql = data->GetCurrentSQLExec();
         node.view.headingDetailsStored = c.FSaveExtHTagInfoInDB;
@@ -185,7 +143,7 @@ TEST(FullReportOfACrawl, EveryViewsTitleStandsOnceInTreeOrder)
     }
 
     Report report;
-    ASSERT_NO_THROW(buildSections(report, in.shared, in.views));
+    ASSERT_NO_THROW(BuildFullReport(report, in));
     std::unique_ptr<PreparedReport> prepared;
     ASSERT_NO_THROW(prepared = prepare(report));
     QTemporaryDir out;
