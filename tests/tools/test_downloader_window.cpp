@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,11 +85,12 @@ protected:
         in.mimeTypes = {"application/pdf", "image/jpeg", "image/png", "text/html"};
         in.downloadFolder = dir.filePath(QStringLiteral("Downloads"));
         QDir().mkpath(in.downloadFolder);
+        // A copy of its own: the embedded engine lets one process at a time open a file,
+        // and other tests read the built one meanwhile.
+        in.referenceDatabase = dir.filePath(QStringLiteral("MIMETypeDB.db"));
         for (const QString &d : referenceDataFolders())
-            if (QFileInfo(d + QStringLiteral("/MIMETypeDB.db")).isFile()) {
-                in.referenceDatabase = d + QStringLiteral("/MIMETypeDB.db");
+            if (QFile::copy(d + QStringLiteral("/MIMETypeDB.db"), in.referenceDatabase))
                 break;
-            }
         in.helpBase = QStringLiteral("https://maker.test/");
         in.run.logFolder = dir.filePath(QStringLiteral("LOGs"));
         in.run.startURL = server.url(QStringLiteral("/"));
