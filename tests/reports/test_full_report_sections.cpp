@@ -425,10 +425,14 @@ TEST_F(FullReportSectionsOnFixture, SitemapsPrintOneBlockPerName)
     const QString text = bodyText(*prepare(report));
     for (const char *part : {"a.xml", "b.xml", "c.xml", "<urlset>A</urlset>", "<urlset>[PAGE]</urlset>"})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
-    int headers = 0;
+    QStringList names;
     for (const auto &band : report.pages()[0]->bands())
-        headers += band->kind() == BandKind::Header;
-    EXPECT_EQ(headers, 3);
+        names << band->name;
+    EXPECT_EQ(names, QStringList({"SITEMAPHEADER0", "SITEMAPDATABAND0", "SITEMAPHEADER1", "SITEMAPDATABAND1",
+                                  "SITEMAPHEADER2", "SITEMAPDATABAND2"}));
+    // A name without content gets a blank cell.
+    const ReportObject *third = report.pages()[0]->bands()[5]->findObject(QStringLiteral("SITEMAPCONTENTITEM2"));
+    ASSERT_NE(third, nullptr);
     // Without stored contents nothing follows the title.
     in.figures.domain->columns[QStringLiteral("SITEMAPCONTENTLIST")] = QString();
     Report none;
