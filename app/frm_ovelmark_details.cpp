@@ -164,7 +164,7 @@ void TfrmOvelmark::ShowLinkDetails(qint64 ID, const QString &URL, const QString 
     savePicture->setEnabled(false);
 
     TURLDetailsRequest request;
-    request.database = DomainCrawler->FResultDataBaseFileName;
+    request.database = DomainCrawler->DatabaseToRead();
     request.options = AnalysisDataModule->connectionOptions();
     request.id = ID;
     request.url = URL;

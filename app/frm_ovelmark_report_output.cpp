@@ -264,8 +264,7 @@ bool TfrmOvelmark::askEMailReport(EMailReportRequest &request)
     auto *body = new QPlainTextEdit(request.message, &dialog);
     auto *format = new QComboBox(&dialog);
     for (const report::ExportCommand &c : report::exportCommands())
-        if (c.format != ExportFormat::XLS && c.format != ExportFormat::PPTX)
-            format->addItem(QString::fromLatin1(c.filter).section(u'|', 0, 0), QString::fromLatin1(c.action));
+        format->addItem(QString::fromLatin1(c.filter).section(u'|', 0, 0), QString::fromLatin1(c.action));
     format->setCurrentIndex(format->findData(QStringLiteral("acReportPDFExport")));
     form->addRow(uiText(TextId::txtRecipient), to);
     form->addRow(uiText(TextId::txtSubject), subject);

@@ -10,9 +10,12 @@
 #include "app/progress_windows.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/reanalyse.h"
+#include "crawler/crawl_reload.h"
 #include "settings/global_routines.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -116,8 +119,21 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
     // 4-8: the file must be this program's result database. A refused file leaves
     // the crawl that was open as it was.
     qint64 notAnalysed = -1;
+    std::shared_ptr<TStoredCrawlCopy> copy;
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        const TStoredCrawlCheckResult check = engine().CheckStoredCrawl(file);
+        // Looking at a crawl leaves its file as it was: the check and the views read a
+        // private copy; only a re-analysis writes into the file itself.
+        QString copyError;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        copy = TStoredCrawlCopy::Make(file, &copyError);
+        QApplication::restoreOverrideCursor();
+        if (!copy) {
+            dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtTheAnalysesDatabaseCouldNotBeLoaded),
+                                  QDir::toNativeSeparators(file), copyError);
+            UpdateButtons();
+            return;
+        }
+        const TStoredCrawlCheckResult check = engine().CheckStoredCrawl(copy->FileName());
         if (check.Accepted()) {
             DBCheck = true;
             notAnalysed = check.NotAnalysed;
@@ -150,6 +166,7 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
     // 14-15: the controller forgets the old crawl and loads the stored one; its
     // message (handled below) shows the dashboard or closes the crawl again.
     DomainCrawler->Reset(false);
+    DomainCrawler->FViewingCopy = std::move(copy);
     DomainCrawler->FNotAnalysedItemsInDB = notAnalysed;
     DomainCrawler->FFormHandle = handle();
     engine().ReloadDatabase(*DomainCrawler, file);

@@ -205,6 +205,8 @@ void ToolLaunchers::launch(int index)
     ToolLaunch launch;
     launch.owner = &m_window;
     launch.workMode = row.workMode;
+    // The crawl's own file, not the copy a stored crawl is looked at through: some
+    // tools write their results into it.
     launch.resultDatabase = DomainCrawler->FResultDataBaseFileName;
     bool open = true;
     if (row.input == Input::PingItem) {
@@ -249,7 +251,7 @@ void ToolLaunchers::sourceCommand(bool fromDatabase)
 
     ToolLaunch launch;
     launch.owner = &m_window;
-    launch.resultDatabase = DomainCrawler->FResultDataBaseFileName;
+    launch.resultDatabase = DomainCrawler->DatabaseToRead(); // the viewer only reads
     launch.url = m_window.Views ? m_window.Views->SelectedRowValue(QStringLiteral("URL")).trimmed() : QString();
     bool open = !launch.url.isEmpty();
     if (fromDatabase) {

@@ -147,11 +147,8 @@ void TfrmOvelmark::UpdateButtons()
     // export runs, no second one starts.
     {
         const bool hasReport = outputReport() != nullptr && !reportExportRunning() && !viewReportBusy();
-        for (const report::ExportCommand &c : report::exportCommands()) {
-            // the binary spreadsheet and the slide show have no writer yet
-            const bool writable = c.format != report::ExportFormat::XLS && c.format != report::ExportFormat::PPTX;
-            action(QString::fromLatin1(c.action))->setEnabled(hasReport && writable);
-        }
+        for (const report::ExportCommand &c : report::exportCommands())
+            action(QString::fromLatin1(c.action))->setEnabled(hasReport);
         for (const char *name : {"acExportReport", "acPrintReport", "acReportHTMLExportDummy"})
             if (action(QString::fromLatin1(name))->isEnabled())
                 action(QString::fromLatin1(name))->setEnabled(hasReport);

@@ -4,7 +4,10 @@
 #include "crawler/url_normalise.h"
 #include "platform/db/database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -103,6 +106,36 @@ bool isOwnTrigger(const QString &name, const QString &relation, QString source)
 
 } // namespace
 
+std::shared_ptr<TStoredCrawlCopy> TStoredCrawlCopy::Make(const QString &DatabaseFilename, QString *error)
+{
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("ovelmark-view-XXXXXX")));
+    if (!dir.isValid()) {
+        if (error)
+            *error = dir.errorString();
+        return nullptr;
+    }
+    const QString target = dir.filePath(QStringLiteral("crawl.db"));
+    QFile source(DatabaseFilename);
+    if (!source.copy(target)) {
+        if (error)
+            *error = source.errorString();
+        return nullptr; // the folder and any part of the copy go with `dir`
+    }
+    // The copy keeps the file's mode; the engine needs to write into it.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dir.setAutoRemove(false);
+    std::shared_ptr<TStoredCrawlCopy> copy(new TStoredCrawlCopy);
+    copy->m_folder = dir.path();
+    copy->m_file = target;
+    return copy;
+}
+
+TStoredCrawlCopy::~TStoredCrawlCopy()
+{
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
+}
+
 void RepairStoredCrawl(const QString &DatabaseFilename)
 {
     // A crawl that ended without its stop (the program was killed) leaves rows that
@@ -194,8 +227,9 @@ TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename)
 void ReloadDatabase(TDomainCrawler &c, const QString &DatabaseFilename)
 {
     c.FStatus = 1;
+    const QString readFrom = c.FViewingCopy ? c.FViewingCopy->FileName() : DatabaseFilename;
     try {
-        db::Connection con = db::Connection::open(DatabaseFilename, readOptions());
+        db::Connection con = db::Connection::open(readFrom, readOptions());
 
         // 3. the crawl's start address
         QString startURL;
@@ -211,7 +245,7 @@ void ReloadDatabase(TDomainCrawler &c, const QString &DatabaseFilename)
         // 4.
         c.FResultDataBaseFileName = DatabaseFilename;
         try {
-            RepairStoredCrawl(DatabaseFilename);
+            RepairStoredCrawl(readFrom);
         } catch (const std::exception &e) {
             // A file that cannot be written (a read-only copy) is shown as it is.
             c.Log(TLogKind::DatabaseUpdate,

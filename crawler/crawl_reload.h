@@ -8,6 +8,8 @@
 // it may carry are never taken over.
 #include <QString>
 
+#include <memory>
+
 namespace ovl {
 
 class TDomainCrawler;
@@ -38,10 +40,33 @@ TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename);
 // last URL row, so that a re-analysis never hands out an ID again. Throws DbError.
 void RepairStoredCrawl(const QString &DatabaseFilename);
 
+// A private copy of a stored crawl's file that is read in its place. The engine
+// writes into every file it attaches (header and transaction pages, even for work
+// that only reads), so a crawl the user only looks at is read from this copy and its
+// own file stays byte for byte as it was; a file on a read-only medium opens as well.
+// The copy lives in a folder only its owner can enter and is removed with the object.
+class TStoredCrawlCopy
+{
+public:
+    // The copy, or null with the reason in *error (no room, unreadable file).
+    static std::shared_ptr<TStoredCrawlCopy> Make(const QString &DatabaseFilename, QString *error);
+    ~TStoredCrawlCopy();
+    TStoredCrawlCopy(const TStoredCrawlCopy &) = delete;
+    TStoredCrawlCopy &operator=(const TStoredCrawlCopy &) = delete;
+
+    QString FileName() const { return m_file; }
+
+private:
+    TStoredCrawlCopy() = default;
+    QString m_folder;
+    QString m_file;
+};
+
 // Reads the stored crawl into the controller (which Reset(false) has prepared) and
 // posts WM_DATABASELOADED or WM_DATABASENOTLOADED to its FFormHandle. Runs on the
-// user-interface thread while no crawl thread exists; writes nothing into the file
-// but the repair above.
+// user-interface thread while no crawl thread exists. With the controller's
+// FViewingCopy set, the copy is read and repaired and the file itself is never opened;
+// otherwise the repair above writes into the file.
 void ReloadDatabase(TDomainCrawler &crawler, const QString &DatabaseFilename);
 
 } // namespace ovl

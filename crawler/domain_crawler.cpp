@@ -1,4 +1,5 @@
 #include "crawler/domain_crawler.h"
+#include "crawler/crawl_reload.h"
 
 #include "crawler/url_normalise.h"
 #include "settings/app_settings.h"
@@ -135,6 +136,11 @@ TDomainCrawler::TDomainCrawler()
 
 TDomainCrawler::~TDomainCrawler() = default;
 
+QString TDomainCrawler::DatabaseToRead() const
+{
+    return FViewingCopy ? FViewingCopy->FileName() : FResultDataBaseFileName;
+}
+
 void TDomainCrawler::Reset(bool resetnotanalysedurls, const TCrawlSettings &s)
 {
     // 1
@@ -176,6 +182,7 @@ void TDomainCrawler::Reset(bool resetnotanalysedurls, const TCrawlSettings &s)
     FStartTime = QDateTime();
     FStopTime = QDateTime();
     FResultDataBaseFileName.clear();
+    FViewingCopy.reset();
     FParsedURLProtocol.clear();
     FParsedURLHost.clear();
     // 10

@@ -22,6 +22,8 @@
 
 namespace ovl {
 
+class TStoredCrawlCopy;
+
 class TURLWorker;
 class TDomainWorker;
 class TURLDistributor;
@@ -95,6 +97,10 @@ public:
     QDateTime FStartTime; // invalid: not set
     QDateTime FStopTime;
     QString FResultDataBaseFileName;
+    // A stored crawl that is only looked at is read from a copy (see TStoredCrawlCopy);
+    // readers open DatabaseToRead(), writers FResultDataBaseFileName.
+    std::shared_ptr<TStoredCrawlCopy> FViewingCopy;
+    QString DatabaseToRead() const;
     qint64 FMaxAnalysisItems = 0;
     QString FAnalyseURL;
     QString FParsedURLProtocol;

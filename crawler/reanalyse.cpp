@@ -1,4 +1,5 @@
 #include "crawler/reanalyse.h"
+#include "crawler/crawl_reload.h"
 
 #include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
@@ -197,6 +198,17 @@ void ReanalyseFailedURLs(TDomainCrawler &c, IReanalysisProgress *progress)
     // 1.
     c.FInit = true;
     c.FStatus = 1;
+    // The re-analysis writes into the crawl's own file: the copy the crawl was looked
+    // at through goes, and the file gets the repair the copy had on loading.
+    if (c.FViewingCopy) {
+        c.FViewingCopy.reset();
+        try {
+            RepairStoredCrawl(c.FResultDataBaseFileName);
+        } catch (const std::exception &e) {
+            c.Log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error - the stored crawl could not be repaired: ") +
+                                                QString::fromUtf8(e.what()));
+        }
+    }
     // 2. - 12.
     if (!c.FReanalysed) {
         const Rebuild r = rebuild(c, progress);

@@ -89,7 +89,7 @@ CrawlFigures TakeCrawlFigures(TDomainCrawler &crawler)
 CrawlFigures TakeCrawlFigures(TDomainCrawler &crawler, TAnalysisDataModule *module)
 {
     CrawlFigures figures = TakeCrawlFigures(crawler);
-    const QString &file = crawler.FResultDataBaseFileName;
+    const QString file = crawler.DatabaseToRead();
     if (!module || file.isEmpty())
         return figures;
     if (module->ResultDBConnection.isOpen()) {

@@ -435,7 +435,7 @@ int ViewDispatcher::BeginAnaysis()
     QCoreApplication::processEvents();
     int result = 0;
     if (!m_module->ResultDBConnection.isOpen())
-        result = m_module->PrepareDBConnections(m_crawler ? m_crawler->FResultDataBaseFileName : QString());
+        result = m_module->PrepareDBConnections(m_crawler ? m_crawler->DatabaseToRead() : QString());
     if (m_module->ResultDBQuery.Active())
         m_module->ResultDBQuery.Close();
     return result;

@@ -21,6 +21,8 @@ enum : quint16 {
     rFONT = 0x0031,
     rCOLINFO = 0x007D,
     rBOUNDSHEET = 0x0085,
+    rHPAGEBREAKS = 0x001B,
+    rMERGEDCELLS = 0x00E5,
     rDIMENSIONS = 0x0200,
     rNUMBER = 0x0203,
     rLABEL = 0x0204,
@@ -32,7 +34,18 @@ enum : quint16 {
 
 // Cell formats: 0..14 are the style formats every workbook carries, 15 the default
 // cell format; ours follow.
-constexpr quint16 kXfPlain = 15, kXfWrapped = 16, kXfHeader = 17;
+constexpr quint16 kXfPlain = 15, kXfWrapped = 16, kXfHeader = 17, kXfWrappedBold = 18;
+
+quint16 xfFor(Style style)
+{
+    switch (style) {
+    case Style::Header: return kXfHeader;
+    case Style::Wrapped: return kXfWrapped;
+    case Style::WrappedBold: return kXfWrappedBold;
+    case Style::Plain: break;
+    }
+    return kXfPlain;
+}
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE, kFreeSect = 0xFFFFFFFF, kFatSect = 0xFFFFFFFD,
                   kDifSect = 0xFFFFFFFC, kNoStream = 0xFFFFFFFF;
@@ -229,6 +242,7 @@ QByteArray globals(const std::vector<QString> &names, const std::vector<qint64> 
         g += xf(false, 0, false);   // 15
         g += xf(false, 0, true);    // 16
         g += xf(false, 5, false);   // 17
+        g += xf(false, 5, true);    // 18
         g += styleNormal();
         for (size_t i = 0; i < names.size(); ++i)
             g += boundSheet(quint32(base + sheetStarts[i]), names[i]);
@@ -309,6 +323,24 @@ void Workbook::beginSheet(const QString &name, const SheetOptions &options)
     m_inSheet = true;
     m_row = 0;
     write(bof(0x0010));
+    std::vector<int> breaks;
+    for (int r : options.rowBreaks)
+        if (r > 0 && r < kMaxRows)
+            breaks.push_back(r);
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    if (breaks.size() > 1026)   // the most one record holds
+        breaks.resize(1026);
+    if (!breaks.empty()) {
+        Bytes d;
+        d.u16(quint16(breaks.size()));
+        for (int r : breaks) {
+            d.u16(quint16(r));
+            d.u16(0);
+            d.u16(quint16(kMaxColumns - 1));
+        }
+        write(record(rHPAGEBREAKS, d.b));
+    }
     int col = 0;
     for (double w : options.columnWidths) {
         if (col >= kMaxColumns)
@@ -333,7 +365,7 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
         beginSheet(QString());
     if (m_row >= kMaxRows)
         throw WriteError(QStringLiteral("A sheet holds at most %1 rows").arg(kMaxRows));
-    const quint16 xfIndex = style == Style::Header ? kXfHeader : style == Style::Wrapped ? kXfWrapped : kXfPlain;
+    const quint16 rowXf = xfFor(style);
     QByteArray out;
     const int n = std::min<int>(int(cells.size()), kMaxColumns);
     for (int c = 0; c < n; ++c) {
@@ -341,7 +373,7 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
         Bytes d;
         d.u16(quint16(m_row));
         d.u16(quint16(c));
-        d.u16(xfIndex);
+        d.u16(cell.style >= 0 && cell.style <= int(Style::WrappedBold) ? xfFor(Style(cell.style)) : rowXf);
         if (cell.kind == Cell::Kind::Number && std::isfinite(cell.numberValue)) {
             d.f64(cell.numberValue);
             out += record(rNUMBER, d.b);
@@ -362,12 +394,32 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
     s.columns = std::max(s.columns, n);
 }
 
+void Workbook::mergeCells(int row, int column, int lastRow, int lastColumn)
+{
+    if (!m_inSheet)
+        beginSheet(QString());
+    if (row < 0 || column < 0 || lastRow < row || lastColumn < column || lastRow >= kMaxRows || lastColumn >= kMaxColumns
+        || (row == lastRow && column == lastColumn))
+        return;
+    m_sheets.back().merges.push_back({quint16(row), quint16(lastRow), quint16(column), quint16(lastColumn)});
+}
+
 void Workbook::endSheet()
 {
     if (!m_inSheet)
         return;
     SheetInfo &s = m_sheets.back();
     write(window2(s.gridLines, m_sheets.size() == 1));
+    // At most 1027 ranges per record.
+    for (size_t first = 0; first < s.merges.size(); first += 1027) {
+        const size_t n = std::min<size_t>(1027, s.merges.size() - first);
+        Bytes d;
+        d.u16(quint16(n));
+        for (size_t i = first; i < first + n; ++i)
+            for (quint16 v : s.merges[i])
+                d.u16(v);
+        write(record(rMERGEDCELLS, d.b));
+    }
     write(record(rEOF, {}));
     const qint64 end = m_data.pos();
     if (!m_data.seek(s.dimensionsAt))

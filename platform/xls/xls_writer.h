@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -40,6 +41,7 @@ struct Cell
     Kind kind = Kind::Empty;
     QString textValue;
     double numberValue = 0;
+    int style = -1;    // a Style for this cell alone; -1: the row's
 
     static Cell empty() { return {}; }
     static Cell text(const QString &t) { return {Kind::Text, t, 0}; }
@@ -50,6 +52,7 @@ enum class Style {
     Plain,    // normal cell
     Wrapped,  // text wraps at the column's width
     Header,   // bold
+    WrappedBold,
 };
 
 // Limits of the format.
@@ -63,6 +66,7 @@ struct SheetOptions
 {
     std::vector<double> columnWidths;   // in characters of the default font; empty: Excel's default
     bool showGridLines = true;
+    std::vector<int> rowBreaks;         // a printed page starts at each of these rows (from 0)
 };
 
 class Workbook
@@ -79,6 +83,9 @@ public:
     // The next row of the current sheet; columns past kMaxColumns are left out. Throws
     // when the sheet already holds kMaxRows rows (start another sheet).
     void appendRow(const std::vector<Cell> &cells, Style style = Style::Plain);
+    // Joins the cells from (row, column) to (lastRow, lastColumn) of the current sheet
+    // into one; ranges outside the format's limits are left out.
+    void mergeCells(int row, int column, int lastRow, int lastColumn);
     // Rows written to the current sheet so far.
     int rowsInSheet() const { return m_row; }
     int sheetCount() const { return int(m_sheets.size()); }
@@ -96,6 +103,7 @@ private:
         int rows = 0;
         int columns = 0;
         bool gridLines = true;
+        std::vector<std::array<quint16, 4>> merges;   // first row, last row, first column, last column
     };
     void endSheet();
     void write(const QByteArray &bytes);

@@ -1,6 +1,8 @@
 #include "reports/builders/view_report.h"
 
+#include "reports/builders/report_formatters.h"
 #include "reports/engine/data_source.h"
+#include "reports/engine/memo_text.h"
 #include "reports/profiles/profile_decoration.h"
 #include "texts/texts.h"
 #include "views/grid_display.h"
@@ -13,7 +15,6 @@ namespace ovl::report {
 
 namespace {
 
-constexpr double kHeaderBandHeight = TitleTopCorrection + 20;
 constexpr double kDataBandHeight = 16;
 
 Band *nextBand(SectionContext &ctx, BandKind kind, double height)
@@ -42,8 +43,9 @@ void styleHeader(MemoObject *cell, const TReportProfile &p, bool last)
     cell->frame.right.width = last ? 0 : 1;
 }
 
-// Odd and even rows in the profile's colours, and its grid lines.
-void styleData(MemoObject *cell, const TReportProfile &p, bool last)
+// Odd and even rows in the profile's colours, and its grid lines (vertical ones of the
+// given widths, below 0: those of the cell's place in the row).
+void styleData(MemoObject *cell, const TReportProfile &p, bool last, double left = -1, double right = -1)
 {
     cell->font.color = tcolor(p.FTableOddRowTextColor);
     cell->fill = Fill{true, tcolor(p.FTableOddRowBackgroundColor)};
@@ -58,8 +60,8 @@ void styleData(MemoObject *cell, const TReportProfile &p, bool last)
         return;
     const QColor grid = tcolor(p.FTableGridColor);
     if (p.FShowVerticalGridLines) {
-        cell->frame.left = FrameLine{true, grid, last ? 1.0 : 2.0};
-        cell->frame.right = FrameLine{true, grid, last ? 2.0 : 1.0};
+        cell->frame.left = FrameLine{true, grid, left >= 0 ? left : last ? 1.0 : 2.0};
+        cell->frame.right = FrameLine{true, grid, right >= 0 ? right : last ? 2.0 : 1.0};
     }
     if (p.FShowHorizontalGridLines) {
         cell->frame.top = FrameLine{true, grid, 1};
@@ -165,11 +167,31 @@ void addIcon(SectionContext &ctx, const QString &column)
                  rows);
 }
 
-void addText(SectionContext &ctx, const QString &column)
+// One header and one content band per sitemap: the address heads its content. The
+// two lists are stored side by side in the crawl's row; a sitemap without content
+// gets a blank cell, content without a sitemap is dropped.
+void addSitemaps(SectionContext &ctx)
 {
-    const QString text = domainText(ctx.in->figures, column);
-    // Lists stored with separator tokens read as one entry a line, as the grids show them.
-    AddTextBlock(ctx, text.isEmpty() ? QStringLiteral("-") : GridDisplayText(-1, 0, text), true);
+    const QString separator = QStringLiteral("#|SMS|#");
+    const auto split = [&separator](const QString &stored) {
+        QStringList list = stored.split(separator);
+        if (!list.isEmpty() && list.last().isEmpty())
+            list.removeLast();   // the final separator ends the last entry
+        return list;
+    };
+    const QString sitemaps = domainText(ctx.in->figures, QStringLiteral("SITEMAPLIST"));
+    const QString contents = domainText(ctx.in->figures, QStringLiteral("SITEMAPCONTENTLIST"));
+    if (sitemaps.isEmpty() || contents.isEmpty())
+        return;
+    const QStringList names = split(sitemaps);
+    const QStringList content = split(contents);
+    TableLook look;
+    look.gap = 5;
+    look.allLast = true;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString text = i < content.size() && !content[i].isEmpty() ? content[i] : QStringLiteral(" ");
+        AddRowsTable(ctx, {{names[i], {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
+    }
 }
 
 bool buildAnalysisSection(SectionContext &ctx)
@@ -178,27 +200,39 @@ bool buildAnalysisSection(SectionContext &ctx)
     const SectionSpec *spec = ViewReportSection(ViewReportLayout(viewId));
     if (!spec)
         return false;
-    if (spec->chart)
-        AddBarChart(ctx, ctx.in->chart);
+    if (spec->chart) {
+        AddSummaryChart(ctx, SectionChart(*spec, ctx.in->figures));
+        if (!ctx.in->queryHasRows)
+            return true;
+    }
     if (spec->kind == QLatin1String("dashboard"))
         addDashboard(ctx);
     else if (spec->kind == QLatin1String("todo"))
         addTodo(ctx);
+    else if (!ctx.in->queryHasRows)
+        return true;   // the site-wide sections print the crawl's row: none, nothing
+    else if (spec->kind == QLatin1String("sitemaps"))
+        addSitemaps(ctx);
     else if (spec->kind == QLatin1String("panel"))
         addPanel(ctx, spec->argument);
     else if (spec->kind == QLatin1String("icon"))
         addIcon(ctx, spec->argument);
-    else if (spec->kind == QLatin1String("text"))
-        addText(ctx, spec->argument);
     const ViewDefinition *def = viewDefinition(viewId);
-    if (spec->table && def && !def->chart.chartOnly && !def->columns.empty() && !ctx.in->sql.isEmpty()) {
+    const bool gridOnly = spec->columns.empty() && (!def || def->chart.chartOnly || def->columns.empty());
+    if (spec->table && !gridOnly && !ctx.in->sql.isEmpty()) {
         QString sql = ctx.in->sql.trimmed();
         if (sql.endsWith(u';'))
             sql.chop(1);
         auto *source = ctx.report->addDataSource<SqlDataSource>(QStringLiteral("ResultDBReportDataSet"),
                                                                 ctx.in->database, sql,
                                                                 SqlDataSource::Params{}, ctx.in->options);
-        AddTable(ctx, ViewReportColumns(viewId, spec->widths), source);
+        TableLook look;
+        look.header = spec->columnHeader;
+        look.headerHeight = spec->headerHeight - TitleTopCorrection;
+        look.reprintHeader = spec->reprintHeader;
+        look.gap = spec->gap;
+        look.allLast = spec->columns.size() == 1;
+        AddTable(ctx, SectionColumns(*spec, viewId), source, look);
     }
     return true;
 }
@@ -266,8 +300,12 @@ void addTitle(ReportPage *page, Band *title, const QString &heading, const QStri
     d->hAlign = HAlign::Block;
     d->wordWrap = true;
     d->stretchMode = StretchMode::ActualHeight;
+    // A description longer than a line makes the band taller now, so that a chart the
+    // section puts below it does not overlap it.
+    const RichText plain{description, {}};
+    d->height = std::max(20.0, layoutText(plain, d->font, w, true, HAlign::Block).height);
     title->stretched = true;
-    title->height = 20 + 20 + TitleTopCorrection;
+    title->height = 20 + d->height + TitleTopCorrection;
 }
 
 } // namespace
@@ -294,41 +332,72 @@ std::vector<ReportColumn> ViewReportColumns(int viewId, const std::vector<double
     return out;
 }
 
-void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source)
+std::vector<ReportColumn> SectionColumns(const SectionSpec &spec, int viewId)
+{
+    if (spec.columns.empty())
+        return ViewReportColumns(viewId);
+    std::vector<ReportColumn> out;
+    for (const ReportColumnDef &c : spec.columns) {
+        const HAlign align = c.align & Qt::AlignHCenter ? HAlign::Center
+                             : c.align & Qt::AlignRight ? HAlign::Right
+                                                        : HAlign::Left;
+        out.push_back({c.caption.text(), c.field, c.fraction, align, ReportFormatter(c.formatter, viewId, c.field)});
+    }
+    return out;
+}
+
+SummaryChartData SectionChart(const SectionSpec &spec, const CrawlFigures &figures)
+{
+    SummaryChartData d;
+    for (const ChartPointDef &p : spec.chartPoints)
+        d.points.push_back({WrapChartLabel(p.label.text()), double(figures.counter(p.counter)), p.colour});
+    d.rangeTo = int(d.points.size()) - 1;
+    return d;
+}
+
+void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source, const TableLook &look)
 {
     if (columns.empty())
         return;
     const TReportProfile *p = ctx.profile;
-    Band *header = nextBand(ctx, BandKind::Header, kHeaderBandHeight);
-    header->reprintOnNewPage = true;
-    header->fill.brush = true;
-    double x = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const ReportColumn &c = columns[i];
-        MemoObject *cell = plainMemo(header);
-        const double w = c.fraction * ctx.tableWidth;
-        cell->setBounds(x, TitleTopCorrection, w, kHeaderBandHeight - TitleTopCorrection - 1);
-        x += w;
-        cell->text = c.caption;
-        cell->hAlign = c.align;
-        cell->vAlign = VAlign::Center;
-        cell->font.size = 8;
-        cell->font.bold = true;
-        cell->fill.brush = true;
-        if (p)
-            styleHeader(cell, *p, i + 1 == columns.size());
-        else
-            PrepareHeaderField(cell, positionOf(i, columns.size()));
+    const size_t n = columns.size();
+    auto place = [&](size_t i) { return look.allLast ? tftpLast : positionOf(i, n); };
+    Band *header = nullptr;
+    if (look.header) {
+        const double height = TitleTopCorrection + look.headerHeight;
+        header = nextBand(ctx, BandKind::Header, height);
+        header->reprintOnNewPage = look.reprintHeader;
+        header->fill.brush = true;
+        double x = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const ReportColumn &c = columns[i];
+            MemoObject *cell = plainMemo(header);
+            const double w = c.fraction * ctx.tableWidth;
+            cell->setBounds(x, TitleTopCorrection, w, height - TitleTopCorrection - 1);
+            x += w;
+            cell->text = c.caption;
+            cell->hAlign = c.align;
+            cell->vAlign = VAlign::Center;
+            cell->font.size = 8;
+            cell->font.bold = true;
+            cell->fill.brush = true;
+            if (p)
+                styleHeader(cell, *p, place(i) == tftpLast);
+            else
+                PrepareHeaderField(cell, place(i));
+        }
     }
     Band *data = nextBand(ctx, BandKind::MasterData, kDataBandHeight);
     data->header = header;
     data->dataSet = source;
     data->stretched = true;
     data->printIfDetailEmpty = true;
-    x = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
+    double x = 0;
+    for (size_t i = 0; i < n; ++i) {
         const ReportColumn &c = columns[i];
         MemoObject *cell = plainMemo(data);
+        if (!look.cellNames.value(qsizetype(i)).isEmpty())
+            cell->name = look.cellNames.value(qsizetype(i));
         cell->dataSet = source;
         cell->dataField = c.field;
         const double w = c.fraction * ctx.tableWidth;
@@ -343,14 +412,22 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             auto format = c.format;
             cell->afterData = [format](const QString &text, const RowAccess &) { return format(text); };
         }
+        if (look.linked.empty() ? i == 0 && look.linkFirst : i < look.linked.size() && look.linked[i])
+            cell->hyperlink.kind = Hyperlink::Kind::Url;
+        // Before the style: the default style sets gaps of its own, a profile none.
+        if (look.gap >= 0) {
+            cell->gapX = look.gap;
+            cell->gapY = look.gap;
+        }
         if (p)
-            styleData(cell, *p, i + 1 == columns.size());
+            styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
         else
-            PrepareDataField(cell, positionOf(i, columns.size()));
+            PrepareDataField(cell, place(i));
     }
 }
 
-void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows)
+void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
+                  const TableLook &look)
 {
     auto held = std::make_shared<const std::vector<QStringList>>(rows);
     std::vector<ReportColumn> bound = columns;
@@ -359,7 +436,7 @@ void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns,
     auto *source = ctx.report->addDataSource<CountedDataSource>(
         ctx.report->uniqueName(QStringLiteral("Rows")), int(rows.size()),
         [held](int record, const QString &field) { return (*held)[size_t(record)].value(field.toInt()); });
-    AddTable(ctx, bound, source);
+    AddTable(ctx, bound, source, look);
 }
 
 void AddHeading(SectionContext &ctx, const QString &text)
@@ -385,6 +462,23 @@ void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
     c->chart.titleVisible = !chart.title.isEmpty();
     c->chart.title = chart.title;
     c->chart.series.assign(1, barSeries(chart));
+}
+
+void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)
+{
+    if (!ctx.title) {
+        AddBarChart(ctx, chart);
+        return;
+    }
+    Band *title = ctx.title;
+    const double top = title->height + TitleTopCorrection + 1;
+    const double height = ctx.tableWidth * 0.8 * 0.7 + top;
+    ChartObject *c = title->addChart();
+    InitializeChart(c);
+    c->setBounds(0, top, ctx.tableWidth, height);
+    c->chart.series.assign(1, barSeries(chart));
+    title->height += height;
+    ctx.nextTop = std::max(ctx.nextTop, title->top + title->height + 1 + 2 * TitleTopCorrection);
 }
 
 void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace)
@@ -464,6 +558,7 @@ bool BuildViewReport(Report &report, const ViewReportInputs &in)
     SectionContext ctx;
     ctx.report = &report;
     ctx.page = page;
+    ctx.title = title;
     ctx.in = &in;
     ctx.profile = in.profile ? &*in.profile : nullptr;
     ctx.tableWidth = page->bandWidth() - RightMarginCorrector;

@@ -23,7 +23,9 @@ QString plainOf(const QLabel *label)
     return text;
 }
 
-QString valueOf(const QWidget *w)
+} // namespace
+
+QString SnapshotControlText(const QWidget *w)
 {
     if (const auto *l = qobject_cast<const QLabel *>(w))
         return plainOf(l);
@@ -31,6 +33,8 @@ QString valueOf(const QWidget *w)
         return e->text();
     return {};
 }
+
+namespace {
 
 UrlPageSnapshot::Panel panelOf(const QGroupBox *box)
 {
@@ -44,10 +48,10 @@ UrlPageSnapshot::Panel panelOf(const QGroupBox *box)
         const QLayoutItem *value = grid->itemAtPosition(r, 1);
         if (!caption || !caption->widget())
             continue;
-        const QString captionText = valueOf(caption->widget());
+        const QString captionText = SnapshotControlText(caption->widget());
         // A caption spanning both columns heads the rows after it.
         const bool heading = value && value->widget() == caption->widget();
-        panel.rows.emplace_back(captionText, heading || !value ? QString() : valueOf(value->widget()));
+        panel.rows.emplace_back(captionText, heading || !value ? QString() : SnapshotControlText(value->widget()));
     }
     return panel;
 }

@@ -9,7 +9,13 @@ namespace ovl {
 class TURLDetailView;
 }
 
+class QWidget;
+
 namespace ovl::report {
+
+// The text a label or line field shows, as plain text (a link label gives its link
+// text); empty for other controls.
+QString SnapshotControlText(const QWidget *control);
 
 // The group boxes (caption and value of each row), lists, text boxes, charts and
 // picture of a detail kind's page. Values that the page shows as links print as their

@@ -556,8 +556,16 @@ private:
                     item.box = m_out->internBox(p.box);
                 if (!p.text.runs.empty())
                     item.resource = m_out->addRuns(p.text.runs);
-                if (memo.hyperlink.kind != Hyperlink::Kind::None && !memo.hyperlink.value.isEmpty())
+                if (memo.hyperlink.kind != Hyperlink::Kind::None && !memo.hyperlink.value.isEmpty()) {
                     item.link = m_out->internLink(memo.hyperlink);
+                } else if (memo.hyperlink.kind == Hyperlink::Kind::Url && memo.dataSet) {
+                    // A bound address cell without a target links to the address it
+                    // prints, and only to a web address: crawled text chooses no scheme.
+                    const QString address = p.text.text.trimmed();
+                    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                        address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+                        item.link = m_out->internLink(Hyperlink{Hyperlink::Kind::Url, address});
+                }
                 m_bytes += qint64(sizeof(PreparedItem)) + qint64(item.text.size()) * 2;
                 page.items.push_back(std::move(item));
                 break;

@@ -99,37 +99,41 @@ void drawPicture(QPainter &painter, const QRectF &r, const QImage &image, const 
 
 } // namespace
 
+void drawItem(QPainter &painter, const PreparedReport &report, const PreparedItem &item, const ChartDrawer *charts)
+{
+    const QRectF r = item.rect();
+    switch (item.kind) {
+    case ItemKind::Text:
+        if (const BoxStyle *box = report.box(item)) {
+            drawBox(painter, r, *box);
+        }
+        drawText(painter, r, item.text, report.runs(item), report.textStyle(item.style));
+        break;
+    case ItemKind::Picture: drawPicture(painter, r, report.image(item.resource), report.shape(item.style)); break;
+    case ItemKind::Line:
+    case ItemKind::Shape: drawShape(painter, r, report.shape(item.style)); break;
+    case ItemKind::Chart:
+        if (charts) {
+            painter.save();
+            charts->draw(painter, r, report.chart(item.resource));
+            painter.restore();
+        } else {
+            painter.setPen(QPen(Qt::gray, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+        }
+        break;
+    }
+}
+
 void drawPage(QPainter &painter, const PreparedReport &report, int index, const ChartDrawer *charts)
 {
     const PreparedPage &page = report.page(index);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const PreparedItem &item : page.items) {
-        const QRectF r = item.rect();
-        switch (item.kind) {
-        case ItemKind::Text:
-            if (const BoxStyle *box = report.box(item)) {
-                drawBox(painter, r, *box);
-            }
-            drawText(painter, r, item.text, report.runs(item), report.textStyle(item.style));
-            break;
-        case ItemKind::Picture: drawPicture(painter, r, report.image(item.resource), report.shape(item.style)); break;
-        case ItemKind::Line:
-        case ItemKind::Shape: drawShape(painter, r, report.shape(item.style)); break;
-        case ItemKind::Chart:
-            if (charts) {
-                painter.save();
-                charts->draw(painter, r, report.chart(item.resource));
-                painter.restore();
-            } else {
-                painter.setPen(QPen(Qt::gray, 1));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(r);
-            }
-            break;
-        }
-    }
+    for (const PreparedItem &item : page.items)
+        drawItem(painter, report, item, charts);
     painter.restore();
 }
 

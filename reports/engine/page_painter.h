@@ -22,6 +22,9 @@ public:
 // top left corner.
 void drawPage(QPainter &painter, const PreparedReport &report, int index, const ChartDrawer *charts);
 
+// Draws one item of a page, the painter in report units with the page's origin.
+void drawItem(QPainter &painter, const PreparedReport &report, const PreparedItem &item, const ChartDrawer *charts);
+
 // Scales the painter so that the page fills `target` (device pixels), keeping its
 // aspect ratio, and draws it.
 void paintPage(QPainter &painter, const QRectF &target, const PreparedReport &report, int index,

@@ -26,6 +26,8 @@ struct ExportOptions
     bool wysiwyg = true;            // column widths from the page
     bool pictures = true;
     int pictureType = 0;            // PictureType
+    bool gridLines = true;          // XLS: the sheet shows grid lines
+    bool mergeCells = false;        // XLS: a text over several columns joins them
     QString creator = QStringLiteral("Tenvoric Ovelmark");
     QString title;
 

@@ -162,6 +162,8 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.pageBreaks = s.FReportXLSPageBreaks;
         o.dataOnly = s.FReportXLSSuppressHeaderAndFooter;
         o.wysiwyg = s.FReportXLSWYSIWYG;
+        o.gridLines = s.FReportXLSGridLines;
+        o.mergeCells = s.FReportXLSMergeCells;
         break;
     case ExportFormat::XLSX:
         o.dataOnly = s.FReportXLSXSuppressHeaderAndFooter;

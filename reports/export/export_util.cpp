@@ -1,8 +1,11 @@
 #include "reports/export/export_util.h"
 
+#include "reports/engine/page_painter.h"
+
 #include "texts/texts.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -119,6 +122,30 @@ QByteArray encodePicture(const QImage &image, int pictureType, QString *mime, QS
     if (extension)
         *extension = ext;
     return bytes;
+}
+
+QByteArray itemPicture(const PreparedReport &report, const PreparedItem &item, const ChartDrawer *charts,
+                       int pictureType, QString *mime, QString *extension)
+{
+    if (item.kind != ItemKind::Picture && item.kind != ItemKind::Chart)
+        return {};
+    constexpr double scale = 2.0;
+    QImage image(std::max(1, qRound(item.w * scale)), std::max(1, qRound(item.h * scale)), QImage::Format_ARGB32_Premultiplied);
+    // A white ground: JPEG and BMP hold no transparency, and charts expect paper.
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.scale(scale, scale);
+        painter.translate(-item.x, -item.y);
+        drawItem(painter, report, item, charts);
+    }
+    // Twice 96 dots per inch, so readers that size pictures by their resolution show
+    // them at the item's size.
+    image.setDotsPerMeterX(qRound(96 * scale / 0.0254));
+    image.setDotsPerMeterY(qRound(96 * scale / 0.0254));
+    return encodePicture(image.convertToFormat(QImage::Format_RGB32), pictureType, mime, extension);
 }
 
 } // namespace exportutil

@@ -39,6 +39,12 @@ inline bool keepItem(const PreparedItem &item, bool dataOnly)
 // the bytes and sets `mime` and `extension`.
 QByteArray encodePicture(const QImage &image, int pictureType, QString *mime, QString *extension);
 
+// A picture or chart item as it is drawn on its page, encoded like encodePicture, at
+// twice the page's resolution so that it stays sharp when zoomed or printed. Empty for
+// other items.
+QByteArray itemPicture(const PreparedReport &report, const PreparedItem &item, const ChartDrawer *charts,
+                       int pictureType, QString *mime, QString *extension);
+
 // Report units (1/96 inch) to points and back.
 constexpr double kPointsPerUnit = 72.0 / 96.0;
 

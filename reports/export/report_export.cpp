@@ -24,7 +24,7 @@ QStringList exportReport(ExportFormat format, const PreparedReport &report, cons
     case ExportFormat::ODS: return writers::ods(report, options, path);
     case ExportFormat::ODT: return writers::odt(report, options, path);
     case ExportFormat::DOCX: return writers::docx(report, options, path);
-    case ExportFormat::PPTX: return writers::pptx(report, options, path);
+    case ExportFormat::PPTX: return writers::pptx(report, options, path, charts);
     case ExportFormat::PDF: return writers::pdf(report, options, path, charts);
     case ExportFormat::SVG: return writers::svg(report, options, path, charts);
     case ExportFormat::BMP:

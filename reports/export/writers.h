@@ -17,7 +17,7 @@ QStringList xls(const PreparedReport &, const ExportOptions &, const QString &pa
 QStringList ods(const PreparedReport &, const ExportOptions &, const QString &path);
 QStringList odt(const PreparedReport &, const ExportOptions &, const QString &path);
 QStringList docx(const PreparedReport &, const ExportOptions &, const QString &path);
-QStringList pptx(const PreparedReport &, const ExportOptions &, const QString &path);
+QStringList pptx(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList pdf(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList svg(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList image(ExportFormat, const PreparedReport &, const ExportOptions &, const QString &path,

@@ -103,7 +103,8 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     w.lblAnalysisViewTitle->setText(QStringLiteral("Kaputte Links"));
     showOnAnalysisPage(w, smallReport());
     ASSERT_TRUE(w.action(QStringLiteral("acReportCSVExport"))->isEnabled());
-    EXPECT_FALSE(w.action(QStringLiteral("acReportXLSExport"))->isEnabled());   // no writer of its own yet
+    EXPECT_TRUE(w.action(QStringLiteral("acReportXLSExport"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("acReportPPTXExport"))->isEnabled());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));

@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -275,6 +278,40 @@ TEST_F(StoredCrawlFixture, TheRebuildOfAReanalysisShowsItsWindowAndCanBeCancelle
     ASSERT_TRUE(f.window->ShowSelectedAnalysisView(avURLList));
     EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 8);   // the analysed URLs
     EXPECT_TRUE(f.dialogs->messages.isEmpty()) << f.dialogs->messages.join('\n').toStdString();
+}
+
+// The engine writes into every file it attaches, even to read: a crawl that is only
+// looked at (dashboard, a view, closed again) must leave its file as it was, also when
+// the file cannot be written at all.
+TEST_F(StoredCrawlFixture, LookingAtAStoredCrawlLeavesItsFileByteForByte)
+{
+    auto digest = [](const QString &path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    };
+    const QString writable = makeStoredCrawl(dir, Start, 20, 8, QStringLiteral("writable.db"));
+    const QString readOnly = makeStoredCrawl(dir, Start, 20, 8, QStringLiteral("readonly.db"));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    for (const QString &file : {writable, readOnly}) {
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray before = digest(file);
+        const QDateTime modified = QFileInfo(file).lastModified();
+        open(file); // the re-analysis question is answered "no"
+        ASSERT_EQ(DomainCrawler->FResultDataBaseFileName, file);
+        const QString copy = DomainCrawler->DatabaseToRead();
+        EXPECT_NE(copy, file);
+        EXPECT_TRUE(QFileInfo(copy).isFile());
+        f.dialogs->messages.clear();
+        ASSERT_TRUE(f.window->ShowSelectedAnalysisView(avURLList));
+        EXPECT_EQ(f.window->AV2DBGrid->visibleRowCount(), 8);
+        EXPECT_TRUE(f.dialogs->messages.isEmpty()) << f.dialogs->messages.join('\n').toStdString();
+        f.window->action(QStringLiteral("acCloseDB"))->trigger();
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
+        EXPECT_EQ(digest(file), before);
+        EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+    }
 }
 
 // Requests that come through the message pump of a view being built: the close waits

@@ -4,10 +4,12 @@
 
 #include "reports/export/report_export.h"
 #include "reports/export/report_grid.h"
+#include "reports/engine/page_painter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -89,6 +91,60 @@ QStringList checkZipParts(const QString &path)
             EXPECT_EQ(code, 0) << name.toStdString() << ": " << out.toStdString();
         }
     return names;
+}
+
+// Checks an Office Open XML package as a reader resolves it: every relationship's
+// target is in the package, every part has a content type. Prints "ok" and the
+// names of the parts, else the faults.
+const char *const kOpcCheck = R"(import sys, zipfile, posixpath, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1]); names = set(z.namelist())
+ct = ET.fromstring(z.read('[Content_Types].xml')); ns = '{http://schemas.openxmlformats.org/package/2006/content-types}'
+defaults = {d.get('Extension').lower() for d in ct.iter(ns + 'Default')}
+overrides = {o.get('PartName') for o in ct.iter(ns + 'Override')}
+bad = []
+for n in names:
+    if n != '[Content_Types].xml' and '/' + n not in overrides and n.rsplit('.', 1)[-1].lower() not in defaults: bad.append('no type ' + n)
+for o in overrides:
+    if o[1:] not in names: bad.append('override without part ' + o)
+for n in names:
+    if not n.endswith('.rels'): continue
+    base = posixpath.dirname(posixpath.dirname(n))
+    for r in ET.fromstring(z.read(n)):
+        if r.get('TargetMode') == 'External': continue
+        t = posixpath.normpath(posixpath.join(base, r.get('Target')))
+        if t not in names: bad.append('missing ' + t + ' from ' + n)
+print('\n'.join(bad) if bad else 'ok')
+for n in sorted(names): print(n)
+)";
+
+// A chart drawer that paints the chart's area red, so a picture of it can be told apart.
+class RedCharts : public ChartDrawer
+{
+public:
+    void draw(QPainter &painter, const QRectF &rect, const ChartSpec &) const override { painter.fillRect(rect, Qt::red); }
+};
+
+// One page: a text, a blue picture below it and a chart beside the picture, another
+// text under both.
+std::shared_ptr<const PreparedReport> pictureReport()
+{
+    Report r;
+    Band *band = r.addPage()->addBand(BandKind::MasterData);
+    band->height = 200;
+    band->dataSet = r.addDataSource<CountedDataSource>(QStringLiteral("One"), 1);
+    MemoObject *before = band->addMemo();
+    before->setBounds(0, 0, 200, 18);
+    before->text = QStringLiteral("Before <pictures>");
+    PictureObject *picture = band->addPicture();
+    picture->setBounds(0, 30, 80, 40);
+    picture->image = QImage(80, 40, QImage::Format_RGB32);
+    picture->image.fill(Qt::blue);
+    ChartObject *chart = band->addChart();
+    chart->setBounds(300, 30, 200, 100);
+    MemoObject *after = band->addMemo();
+    after->setBounds(0, 150, 200, 18);
+    after->text = QStringLiteral("After");
+    return prepare(r);
 }
 
 class ReportExport : public ::testing::Test
@@ -185,6 +241,52 @@ TEST_F(ReportExport, ZipFormatsAreValidPackagesWithWellFormedParts)
     }
 }
 
+TEST_F(ReportExport, PptxHasASlidePerPageWithTextsAndPictures)
+{
+    ASSERT_TRUE(have("unzip") && have("xmllint"));
+    const auto report = sampleReport();
+    const QString path = file(QStringLiteral("r.pptx"));
+    exportReport(ExportFormat::PPTX, *report, ExportOptions{}, path);
+    const QStringList names = checkZipParts(path);
+    int slides = 0;
+    for (const QString &n : names)
+        slides += n.startsWith(u"ppt/slides/slide") ? 1 : 0;
+    EXPECT_EQ(slides, report->pageCount());
+    QString opc = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kOpcCheck), path});
+    EXPECT_TRUE(opc.startsWith(u"ok\n")) << opc.toStdString();
+    QTemporaryDir unpacked;
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), unpacked.path()});
+    const QString first = QString::fromUtf8(readAll(unpacked.filePath(QStringLiteral("ppt/slides/slide1.xml"))));
+    EXPECT_TRUE(first.contains(u"<a:t>&lt;script&gt;alert(1)&lt;/script&gt;</a:t>")) << first.left(3000).toStdString();
+    EXPECT_TRUE(first.contains(u"<a:t>REPORT HEAD</a:t>"));
+    const QString rels = QString::fromUtf8(readAll(unpacked.filePath(QStringLiteral("ppt/slides/_rels/slide1.xml.rels"))));
+    EXPECT_TRUE(rels.contains(u"Target=\"https://www.example.org/\" TargetMode=\"External\"")) << rels.toStdString();
+    // Data only: the page head is left out.
+    ExportOptions o;
+    o.dataOnly = true;
+    exportReport(ExportFormat::PPTX, *report, o, path);
+    QTemporaryDir again;
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), again.path()});
+    EXPECT_FALSE(readAll(again.filePath(QStringLiteral("ppt/slides/slide1.xml"))).contains("REPORT HEAD"));
+
+    // Pictures and charts are pictures at their places.
+    const RedCharts charts;
+    exportReport(ExportFormat::PPTX, *pictureReport(), ExportOptions{}, path, &charts);
+    checkZipParts(path);
+    opc = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kOpcCheck), path});
+    EXPECT_TRUE(opc.startsWith(u"ok\n")) << opc.toStdString();
+    EXPECT_TRUE(opc.contains(u"ppt/media/image1.png") && opc.contains(u"ppt/media/image2.png")) << opc.toStdString();
+    QTemporaryDir pics;
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), pics.path()});
+    const QString slide = QString::fromUtf8(readAll(pics.filePath(QStringLiteral("ppt/slides/slide1.xml"))));
+    EXPECT_EQ(slide.count(u"<p:pic>"), 2);
+    const QImage blue(pics.filePath(QStringLiteral("ppt/media/image1.png"))), red(pics.filePath(QStringLiteral("ppt/media/image2.png")));
+    ASSERT_FALSE(blue.isNull() || red.isNull());
+    EXPECT_EQ(blue.pixelColor(blue.width() / 2, blue.height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(red.pixelColor(red.width() / 2, red.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(red.size(), QSize(400, 200));   // twice the chart's size
+}
+
 TEST_F(ReportExport, XlsxReadsBackAsTextNeverFormulas)
 {
     if (run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}).contains(u"Error"))
@@ -202,6 +304,52 @@ TEST_F(ReportExport, XlsxReadsBackAsTextNeverFormulas)
     EXPECT_TRUE(out.contains(QStringLiteral("s:") + kScript)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"s:=HYPERLINK(\"http://evil/\")")) << out.toStdString();
     EXPECT_FALSE(out.contains(u"f:"));
+}
+
+TEST_F(ReportExport, XlsReadsBackAsTextWithMergesAndPageBreaks)
+{
+    if (run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")}).contains(u"Error"))
+        GTEST_SKIP() << "python3-xlrd missing";
+    const auto report = sampleReport();
+    const QString path = file(QStringLiteral("r.xls"));
+    ExportOptions o;
+    o.mergeCells = true;
+    o.pageBreaks = true;
+    o.gridLines = false;
+    exportReport(ExportFormat::XLS, *report, o, path);
+    const QString out = run(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\ns = b.sheet_by_index(0)\n"
+                        "print('sheets', b.nsheets, 'rows', s.nrows, 'cols', s.ncols)\n"
+                        "print('breaks', len(s.horizontal_page_breaks))\n"
+                        "print('merged', sorted(set((c1 - c0) for r0, r1, c0, c1 in s.merged_cells)))\n"
+                        "print('grid', s.show_grid_lines)\n"
+                        "for r in range(s.nrows):\n"
+                        "  for c in range(s.ncols):\n"
+                        "    if s.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_TEXT): print('not text', r, c)\n"
+                        "  print('|'.join(str(v) for v in s.row_values(r)))\n"),
+         path});
+    EXPECT_TRUE(out.contains(u"sheets 1 ")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("breaks %1\n").arg(report->pageCount() - 1))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"merged [2]")) << out.toStdString();   // the page head spans two columns
+    EXPECT_TRUE(out.contains(u"grid 0")) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"not text")) << out.toStdString();
+    EXPECT_TRUE(out.contains(kScript + QStringLiteral("|https://www.example.org/p0|0"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"=HYPERLINK(\"http://evil/\")|")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"\n-5|")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"Müller; \"zitiert\"|")) << out.toStdString();
+
+    // Data only: no page head or footer rows.
+    o.dataOnly = true;
+    exportReport(ExportFormat::XLS, *report, o, path);
+    const QString data = run(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"),
+                              QStringLiteral("import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                             "print('\\n'.join(str(s.cell_value(r, 0)) for r in range(s.nrows)))"),
+                              path});
+    EXPECT_FALSE(data.contains(u"REPORT HEAD")) << data.toStdString();
+    EXPECT_TRUE(data.contains(u"row 119")) << data.toStdString();
 }
 
 TEST_F(ReportExport, CsvReadsBackWithQuotesDelimiterAndUtf8)

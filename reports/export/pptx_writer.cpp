@@ -1,0 +1,405 @@
+// Office Open XML presentation: one slide per report page, the size of the page; each
+// text a text box where the page has it, pictures and charts as pictures, lines and
+// shapes as drawing shapes. Links go out only for http, https and mailto; anchors
+// jump to the slide they were printed on.
+#include "reports/export/export_util.h"
+#include "reports/export/writers.h"
+#include "reports/export/zip_package.h"
+
+#include <map>
+#include <set>
+
+namespace ovl::report::writers {
+
+namespace {
+
+using exportutil::xmlEscape;
+
+// Report units (1/96 inch) to English metric units.
+constexpr double kEmuPerUnit = 914400.0 / 96.0;
+
+qint64 emu(double units)
+{
+    return qRound64(units * kEmuPerUnit);
+}
+
+QString hex(const QColor &c)
+{
+    return c.name(QColor::HexRgb).mid(1).toUpper();
+}
+
+QString solidFill(const QColor &c)
+{
+    return QStringLiteral("<a:solidFill><a:srgbClr val=\"%1\"/></a:solidFill>").arg(hex(c));
+}
+
+QString xfrm(double x, double y, double w, double h, const QString &flags = {})
+{
+    return QStringLiteral("<a:xfrm%5><a:off x=\"%1\" y=\"%2\"/><a:ext cx=\"%3\" cy=\"%4\"/></a:xfrm>")
+        .arg(emu(x)).arg(emu(y)).arg(emu(std::max(0.0, w))).arg(emu(std::max(0.0, h))).arg(flags);
+}
+
+QString lineXml(double width, const QColor &color)
+{
+    return QStringLiteral("<a:ln w=\"%1\">%2</a:ln>").arg(emu(std::max(0.25, width))).arg(solidFill(color));
+}
+
+const char *const kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const char *const kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                        "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+const char *const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// The relationships of one part, numbered as they are added.
+class Rels
+{
+public:
+    QString add(const QString &type, const QString &target, bool external = false)
+    {
+        const QString id = QStringLiteral("rId%1").arg(++m_count);
+        const QString fullType = type.startsWith(u"http") ? type : QLatin1String(kRelNs) + type;
+        m_xml += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"%4/>")
+                     .arg(id, fullType, xmlEscape(target),
+                          external ? QStringLiteral(" TargetMode=\"External\"") : QString());
+        return id;
+    }
+    QByteArray xml() const
+    {
+        return (QLatin1String(kXmlHead)
+                + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">")
+                + m_xml + QStringLiteral("</Relationships>\n"))
+            .toUtf8();
+    }
+
+private:
+    int m_count = 0;
+    QString m_xml;
+};
+
+// A theme is required by the slide master; this one holds the least a reader expects.
+QByteArray themeXml()
+{
+    QString colors;
+    const std::pair<const char *, const char *> scheme[] = {
+        {"dk1", "000000"}, {"lt1", "FFFFFF"}, {"dk2", "1F497D"}, {"lt2", "EEECE1"}, {"accent1", "4F81BD"},
+        {"accent2", "C0504D"}, {"accent3", "9BBB59"}, {"accent4", "8064A2"}, {"accent5", "4BACC6"},
+        {"accent6", "F79646"}, {"hlink", "0000FF"}, {"folHlink", "800080"}};
+    for (const auto &[name, value] : scheme)
+        colors += QStringLiteral("<a:%1><a:srgbClr val=\"%2\"/></a:%1>").arg(QLatin1String(name), QLatin1String(value));
+    const QString fill = QStringLiteral("<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>");
+    const QString line = QStringLiteral("<a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>");
+    const QString effect = QStringLiteral("<a:effectStyle><a:effectLst/></a:effectStyle>");
+    return (QLatin1String(kXmlHead)
+            + QStringLiteral("<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Report\">"
+                             "<a:themeElements><a:clrScheme name=\"Report\">%1</a:clrScheme>"
+                             "<a:fontScheme name=\"Report\"><a:majorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+                             "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+                             "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                             "<a:fmtScheme name=\"Report\"><a:fillStyleLst>%2%2%2</a:fillStyleLst>"
+                             "<a:lnStyleLst>%3%3%3</a:lnStyleLst><a:effectStyleLst>%4%4%4</a:effectStyleLst>"
+                             "<a:bgFillStyleLst>%2%2%2</a:bgFillStyleLst></a:fmtScheme></a:themeElements>"
+                             "<a:objectDefaults/><a:extraClrSchemeLst/></a:theme>\n")
+                  .arg(colors, fill, line, effect))
+        .toUtf8();
+}
+
+const char *const kEmptyTree = "<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
+                               "</p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld>";
+
+class SlideWriter
+{
+public:
+    SlideWriter(const PreparedReport &report, const ExportOptions &options, const ChartDrawer *charts,
+                std::vector<std::pair<QString, QByteArray>> &media, int &mediaCount, std::set<QString> &mediaTypes)
+        : m_report(report), m_options(options), m_charts(charts), m_media(media), m_mediaCount(mediaCount),
+          m_mediaTypes(mediaTypes)
+    {
+    }
+
+    // The slide's XML and its relationships.
+    std::pair<QByteArray, QByteArray> write(int pageIndex)
+    {
+        m_rels = Rels();
+        m_rels.add(QStringLiteral("slideLayout"), QStringLiteral("../slideLayouts/slideLayout1.xml"));
+        m_tree.clear();
+        m_id = 1;
+        for (const PreparedItem &item : m_report.page(pageIndex).items) {
+            if (!exportutil::keepItem(item, m_options.dataOnly))
+                continue;
+            switch (item.kind) {
+            case ItemKind::Text: text(item); break;
+            case ItemKind::Picture:
+            case ItemKind::Chart: picture(item); break;
+            case ItemKind::Line:
+            case ItemKind::Shape: shape(item); break;
+            }
+        }
+        const QString xml = QLatin1String(kXmlHead)
+                            + QStringLiteral("<p:sld %1><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
+                                             "<p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>%2</p:grpSpPr>%3</p:spTree>"
+                                             "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>\n")
+                                  .arg(QLatin1String(kNs), xfrm(0, 0, 0, 0), m_tree);
+        return {xml.toUtf8(), m_rels.xml()};
+    }
+
+private:
+    QString nvPr(const QString &kind, const QString &name, const QString &inner)
+    {
+        return QStringLiteral("<p:nv%1Pr><p:cNvPr id=\"%2\" name=\"%3 %2\"/>%4<p:nvPr/></p:nv%1Pr>")
+            .arg(kind).arg(++m_id).arg(name, inner);
+    }
+
+    void line(double x1, double y1, double x2, double y2, double width, const QColor &color)
+    {
+        QString flags;
+        if (x2 < x1)
+            flags += QStringLiteral(" flipH=\"1\"");
+        if (y2 < y1)
+            flags += QStringLiteral(" flipV=\"1\"");
+        m_tree += QStringLiteral("<p:cxnSp>%1<p:spPr>%2<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom>%3</p:spPr></p:cxnSp>")
+                      .arg(nvPr(QStringLiteral("CxnSp"), QStringLiteral("Line"), QStringLiteral("<p:cNvCxnSpPr/>")),
+                           xfrm(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1), flags),
+                           lineXml(width, color));
+    }
+
+    QString linkOf(const PreparedItem &item)
+    {
+        const Hyperlink *link = m_report.link(item);
+        if (!link)
+            return {};
+        if (link->kind == Hyperlink::Kind::Url) {
+            const QString url = safeLinkUrl(link->value);
+            if (url.isEmpty())
+                return {};
+            return QStringLiteral("<a:hlinkClick r:id=\"%1\"/>")
+                .arg(m_rels.add(QStringLiteral("hyperlink"), url, true));
+        }
+        if (link->kind == Hyperlink::Kind::Anchor) {
+            const auto it = m_report.anchors().find(link->value);
+            if (it == m_report.anchors().end() || it->second.page < 0)
+                return {};
+            return QStringLiteral("<a:hlinkClick r:id=\"%1\" action=\"ppaction://hlinksldjump\"/>")
+                .arg(m_rels.add(QStringLiteral("slide"), QStringLiteral("slide%1.xml").arg(it->second.page + 1)));
+        }
+        return {};
+    }
+
+    void text(const PreparedItem &item)
+    {
+        const TextStyle &style = m_report.textStyle(item.style);
+        const BoxStyle *box = m_report.box(item);
+        QString spPr = xfrm(item.x, item.y, item.w, item.h) + QStringLiteral("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>");
+        spPr += box && box->fill.brush ? solidFill(box->fill.color) : QStringLiteral("<a:noFill/>");
+        const char *anchor = style.vAlign == VAlign::Center ? "ctr" : style.vAlign == VAlign::Bottom ? "b" : "t";
+        const char *align = style.hAlign == HAlign::Center  ? "ctr"
+                            : style.hAlign == HAlign::Right ? "r"
+                            : style.hAlign == HAlign::Block ? "just"
+                                                            : "l";
+        QString rPr = QStringLiteral("<a:rPr lang=\"en-US\" sz=\"%1\" b=\"%2\" i=\"%3\"%4%5 dirty=\"0\">%6<a:latin typeface=\"%7\"/>")
+                          .arg(qRound(style.font.size * 100))
+                          .arg(style.font.bold ? 1 : 0)
+                          .arg(style.font.italic ? 1 : 0)
+                          .arg(style.font.underline ? QStringLiteral(" u=\"sng\"") : QString(),
+                               style.font.strikeOut ? QStringLiteral(" strike=\"sngStrike\"") : QString(),
+                               solidFill(style.font.color), xmlEscape(style.font.family));
+        rPr += linkOf(item) + QStringLiteral("</a:rPr>");
+        QString paragraphs;
+        for (const QString &lineText : item.text.split(u'\n'))
+            paragraphs += QStringLiteral("<a:p><a:pPr algn=\"%1\"/>%2<a:endParaRPr lang=\"en-US\" sz=\"%3\" dirty=\"0\"/></a:p>")
+                              .arg(QLatin1String(align),
+                                   lineText.isEmpty() ? QString()
+                                                      : QStringLiteral("<a:r>%1<a:t>%2</a:t></a:r>").arg(rPr, xmlEscape(lineText)))
+                              .arg(qRound(style.font.size * 100));
+        m_tree += QStringLiteral("<p:sp>%1<p:spPr>%2</p:spPr><p:txBody><a:bodyPr wrap=\"%3\" lIns=\"%4\" tIns=\"%5\" rIns=\"%4\" "
+                                 "bIns=\"%5\" anchor=\"%6\"><a:noAutofit/></a:bodyPr><a:lstStyle/>%7</p:txBody></p:sp>")
+                      .arg(nvPr(QStringLiteral("Sp"), QStringLiteral("Text"), QStringLiteral("<p:cNvSpPr txBox=\"1\"/>")), spPr,
+                           style.wordWrap ? QStringLiteral("square") : QStringLiteral("none"))
+                      .arg(emu(style.gapX))
+                      .arg(emu(style.gapY))
+                      .arg(QLatin1String(anchor), paragraphs);
+        if (box) {
+            const Frame &f = box->frame;
+            const double l = item.x, t = item.y, r = item.x + item.w, b = item.y + item.h;
+            if (f.top.visible)
+                line(l, t, r, t, f.top.width, f.top.color);
+            if (f.bottom.visible)
+                line(l, b, r, b, f.bottom.width, f.bottom.color);
+            if (f.left.visible)
+                line(l, t, l, b, f.left.width, f.left.color);
+            if (f.right.visible)
+                line(r, t, r, b, f.right.width, f.right.color);
+        }
+    }
+
+    void picture(const PreparedItem &item)
+    {
+        if (item.kind == ItemKind::Picture && !m_options.pictures)
+            return;
+        QString mime, extension;
+        const QByteArray bytes = exportutil::itemPicture(m_report, item, m_charts, m_options.pictureType, &mime, &extension);
+        if (bytes.isEmpty())
+            return;
+        const QString name = QStringLiteral("image%1.%2").arg(++m_mediaCount).arg(extension);
+        m_media.emplace_back(QStringLiteral("ppt/media/") + name, bytes);
+        m_mediaTypes.insert(extension + u'|' + mime);
+        const QString id = m_rels.add(QStringLiteral("image"), QStringLiteral("../media/") + name);
+        m_tree += QStringLiteral("<p:pic>%1<p:blipFill><a:blip r:embed=\"%2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
+                                 "<p:spPr>%3<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>")
+                      .arg(nvPr(QStringLiteral("Pic"), QStringLiteral("Picture"),
+                                QStringLiteral("<p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr>")),
+                           id, xfrm(item.x, item.y, item.w, item.h));
+    }
+
+    void shape(const PreparedItem &item)
+    {
+        const ShapeStyle &s = m_report.shape(item.style);
+        if (s.isLine) {
+            if (s.diagonal)
+                line(item.x, item.y, item.x + item.w, item.y + item.h, s.lineWidth, s.lineColor);
+            else if (item.w >= item.h)
+                line(item.x, item.y, item.x + item.w, item.y, s.lineWidth, s.lineColor);
+            else
+                line(item.x, item.y, item.x, item.y + item.h, s.lineWidth, s.lineColor);
+            return;
+        }
+        const char *geometry = "rect";
+        switch (s.shape) {
+        case ShapeKind::RoundRectangle: geometry = "roundRect"; break;
+        case ShapeKind::Ellipse: geometry = "ellipse"; break;
+        case ShapeKind::Triangle: geometry = "triangle"; break;
+        case ShapeKind::Diamond: geometry = "diamond"; break;
+        case ShapeKind::Rectangle: break;
+        }
+        m_tree += QStringLiteral("<p:sp>%1<p:spPr>%2<a:prstGeom prst=\"%3\"><a:avLst/></a:prstGeom>%4%5</p:spPr></p:sp>")
+                      .arg(nvPr(QStringLiteral("Sp"), QStringLiteral("Shape"), QStringLiteral("<p:cNvSpPr/>")),
+                           xfrm(item.x, item.y, item.w, item.h), QLatin1String(geometry),
+                           s.fill.brush ? solidFill(s.fill.color) : QStringLiteral("<a:noFill/>"),
+                           s.lineWidth > 0 ? lineXml(s.lineWidth, s.lineColor) : QStringLiteral("<a:ln><a:noFill/></a:ln>"));
+    }
+
+    const PreparedReport &m_report;
+    const ExportOptions &m_options;
+    const ChartDrawer *m_charts;
+    std::vector<std::pair<QString, QByteArray>> &m_media;
+    int &m_mediaCount;
+    std::set<QString> &m_mediaTypes;
+    Rels m_rels;
+    QString m_tree;
+    int m_id = 1;
+};
+
+} // namespace
+
+QStringList pptx(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
+{
+    ZipPackage zip;
+    // The parts every package needs come first; the slides and their media follow.
+    const double width = report.pageCount() ? report.page(0).width : 794;
+    const double height = report.pageCount() ? report.page(0).height : 1123;
+    const int slides = std::max(1, report.pageCount());
+
+    std::vector<std::pair<QByteArray, QByteArray>> slideParts;
+    int mediaCount = 0;
+    std::set<QString> mediaTypes;
+    std::vector<std::pair<QString, QByteArray>> media;
+    {
+        SlideWriter writer(report, options, charts, media, mediaCount, mediaTypes);
+        for (int p = 0; p < report.pageCount(); ++p)
+            slideParts.push_back(writer.write(p));
+    }
+    if (slideParts.empty()) {   // a report without pages still opens: one empty slide
+        Rels rels;
+        rels.add(QStringLiteral("slideLayout"), QStringLiteral("../slideLayouts/slideLayout1.xml"));
+        slideParts.emplace_back(
+            (QLatin1String(kXmlHead) + QStringLiteral("<p:sld %1>%2<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>\n")
+                                           .arg(QLatin1String(kNs), QLatin1String(kEmptyTree)))
+                .toUtf8(),
+            rels.xml());
+    }
+
+    QString types = QStringLiteral("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
+    for (const QString &t : mediaTypes)
+        types += QStringLiteral("<Default Extension=\"%1\" ContentType=\"%2\"/>").arg(t.section(u'|', 0, 0), t.section(u'|', 1));
+    auto override = [&types](const QString &part, const QString &type) {
+        types += QStringLiteral("<Override PartName=\"%1\" ContentType=\"application/vnd.openxmlformats-%2+xml\"/>").arg(part, type);
+    };
+    override(QStringLiteral("/ppt/presentation.xml"), QStringLiteral("officedocument.presentationml.presentation.main"));
+    override(QStringLiteral("/ppt/slideMasters/slideMaster1.xml"), QStringLiteral("officedocument.presentationml.slideMaster"));
+    override(QStringLiteral("/ppt/slideLayouts/slideLayout1.xml"), QStringLiteral("officedocument.presentationml.slideLayout"));
+    override(QStringLiteral("/ppt/theme/theme1.xml"), QStringLiteral("officedocument.theme"));
+    override(QStringLiteral("/docProps/core.xml"), QStringLiteral("package.core-properties"));
+    for (int s = 1; s <= slides; ++s)
+        override(QStringLiteral("/ppt/slides/slide%1.xml").arg(s), QStringLiteral("officedocument.presentationml.slide"));
+    zip.add(QStringLiteral("[Content_Types].xml"),
+            (QLatin1String(kXmlHead)
+             + QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">%1</Types>\n").arg(types))
+                .toUtf8());
+
+    Rels root;
+    root.add(QStringLiteral("officeDocument"), QStringLiteral("ppt/presentation.xml"));
+    root.add(QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"), QStringLiteral("docProps/core.xml"));
+    zip.add(QStringLiteral("_rels/.rels"), root.xml());
+    zip.add(QStringLiteral("docProps/core.xml"),
+            (QLatin1String(kXmlHead)
+             + QStringLiteral("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>%1</dc:title><dc:creator>%2</dc:creator>"
+                              "</cp:coreProperties>\n")
+                   .arg(xmlEscape(options.title), xmlEscape(options.creator)))
+                .toUtf8());
+
+    // The presentation: the master first, then the slides, then the theme.
+    Rels presRels;
+    const QString masterId = presRels.add(QStringLiteral("slideMaster"), QStringLiteral("slideMasters/slideMaster1.xml"));
+    QString slideIds;
+    for (int s = 1; s <= slides; ++s)
+        slideIds += QStringLiteral("<p:sldId id=\"%1\" r:id=\"%2\"/>")
+                        .arg(255 + s)
+                        .arg(presRels.add(QStringLiteral("slide"), QStringLiteral("slides/slide%1.xml").arg(s)));
+    presRels.add(QStringLiteral("theme"), QStringLiteral("theme/theme1.xml"));
+    // Slide sides lie between one inch and 56 inches.
+    const qint64 cx = std::clamp<qint64>(emu(width), 914400, 51206400), cy = std::clamp<qint64>(emu(height), 914400, 51206400);
+    zip.add(QStringLiteral("ppt/presentation.xml"),
+            (QLatin1String(kXmlHead)
+             + QStringLiteral("<p:presentation %1><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"%2\"/></p:sldMasterIdLst>"
+                              "<p:sldIdLst>%3</p:sldIdLst><p:sldSz cx=\"%4\" cy=\"%5\"/><p:notesSz cx=\"%5\" cy=\"%4\"/>"
+                              "</p:presentation>\n")
+                   .arg(QLatin1String(kNs), masterId, slideIds)
+                   .arg(cx)
+                   .arg(cy))
+                .toUtf8());
+    zip.add(QStringLiteral("ppt/_rels/presentation.xml.rels"), presRels.xml());
+
+    Rels masterRels;
+    const QString layoutId = masterRels.add(QStringLiteral("slideLayout"), QStringLiteral("../slideLayouts/slideLayout1.xml"));
+    masterRels.add(QStringLiteral("theme"), QStringLiteral("../theme/theme1.xml"));
+    zip.add(QStringLiteral("ppt/slideMasters/slideMaster1.xml"),
+            (QLatin1String(kXmlHead)
+             + QStringLiteral("<p:sldMaster %1>%2<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+                              "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" "
+                              "hlink=\"hlink\" folHlink=\"folHlink\"/><p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"%3\"/>"
+                              "</p:sldLayoutIdLst></p:sldMaster>\n")
+                   .arg(QLatin1String(kNs), QLatin1String(kEmptyTree), layoutId))
+                .toUtf8());
+    zip.add(QStringLiteral("ppt/slideMasters/_rels/slideMaster1.xml.rels"), masterRels.xml());
+    Rels layoutRels;
+    layoutRels.add(QStringLiteral("slideMaster"), QStringLiteral("../slideMasters/slideMaster1.xml"));
+    zip.add(QStringLiteral("ppt/slideLayouts/slideLayout1.xml"),
+            (QLatin1String(kXmlHead)
+             + QStringLiteral("<p:sldLayout %1 type=\"blank\" preserve=\"1\">%2<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"
+                              "</p:sldLayout>\n")
+                   .arg(QLatin1String(kNs), QLatin1String(kEmptyTree)))
+                .toUtf8());
+    zip.add(QStringLiteral("ppt/slideLayouts/_rels/slideLayout1.xml.rels"), layoutRels.xml());
+    zip.add(QStringLiteral("ppt/theme/theme1.xml"), themeXml());
+    for (size_t s = 0; s < slideParts.size(); ++s) {
+        zip.add(QStringLiteral("ppt/slides/slide%1.xml").arg(s + 1), slideParts[s].first);
+        zip.add(QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(s + 1), slideParts[s].second);
+    }
+    for (auto &[name, bytes] : media)
+        zip.add(name, std::move(bytes));
+    exportutil::writeFile(path, zip.build());
+    return {path};
+}
+
+} // namespace ovl::report::writers
