@@ -595,7 +595,7 @@ void TfrmPingServerSettings::Load()
 bool TfrmPingServerSettings::Save()
 {
     TPingServerObject *store = PingServerObject;
-    if (!ApplicationSettings || !store)
+    if (!store)
         return true;
     store->FNumberOfThreads = seNumberOfThreads->value();
     // No priority chosen (the store held none of the seven): the normal one.
