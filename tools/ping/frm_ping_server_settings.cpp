@@ -5,6 +5,7 @@
 #include "settings/app_settings.h"
 #include "texts/text_format.h"
 #include "tools/ping/ping_server_object.h"
+#include "tools/ping/ping_server_tree.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -33,22 +34,11 @@ namespace {
 using texts::formatText;
 using texts::text;
 
-constexpr int kTagRole = Qt::UserRole;        // the node's group index
-constexpr int kDataRole = Qt::UserRole + 1;   // the position of the node's object in its list
+using pingtree::kDataRole;
+using pingtree::kTagRole;
 
-// The program's language; without a settings object, the text table's.
-TLanguageID currentLanguage()
-{
-    if (ApplicationSettings)
-        return ApplicationSettings->FCurrentLanguageID;
-    TLanguageID loaded = lIdEnglish;
-    return texts::loadedLanguage(&loaded) ? loaded : lIdEnglish;
-}
-
-QString describe(const QString &german, const QString &english)
-{
-    return currentLanguage() == lIdGerman ? german : english;
-}
+using pingtree::Language;
+using pingtree::Describe;
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -530,40 +520,10 @@ void TfrmPingServerSettings::fillServerTree(const void *select)
     if (!store)
         return;
     m_filling = true;
-    tvPingServerList->setUpdatesEnabled(false);
-    tvPingServerList->clear();
     tvPingServerList->setColumnCount(2);
     tvPingServerList->header()->hide();
     tvPingServerList->setColumnWidth(0, 300);
-    QTreeWidgetItem *chosen = nullptr;
-    for (int i = 0; i < store->PingServerGroupList.Count(); ++i) {
-        const TPingServerGroup *g = store->PingServerGroupList.Objects(i);
-        auto *item = new QTreeWidgetItem(tvPingServerList);
-        item->setData(0, kTagRole, g->FGroupIndex);
-        item->setData(0, kDataRole, i);
-        item->setText(0, describe(g->FGermanDesc, g->FEnglishDesc));
-        item->setFirstColumnSpanned(true);
-        item->setBackground(0, QColor(0xF4, 0xF4, 0xF4));
-        item->setExpanded(true);
-        if (g == select)
-            chosen = item;
-    }
-    for (int j = 0; j < store->PingServerList.Count(); ++j) {
-        const TPingServer *s = store->PingServerList.Objects(j);
-        QTreeWidgetItem *group = nullptr;
-        for (int i = 0; i < tvPingServerList->topLevelItemCount() && !group; ++i)
-            if (tvPingServerList->topLevelItem(i)->data(0, kTagRole).toInt() == s->FGroupIndex)
-                group = tvPingServerList->topLevelItem(i);
-        if (!group)
-            continue;
-        auto *item = new QTreeWidgetItem(group, {describe(s->FGermanDesc, s->FEnglishDesc), s->FURL});
-        item->setData(0, kTagRole, s->FGroupIndex);
-        item->setData(0, kDataRole, j);
-        if (s == select)
-            chosen = item;
-    }
-    tvPingServerList->setUpdatesEnabled(true);
-    if (chosen)
+    if (QTreeWidgetItem *chosen = pingtree::Fill(tvPingServerList, *store, false, {}, select))
         selectNode(chosen);
     m_filling = false;
 }
@@ -575,20 +535,15 @@ void TfrmPingServerSettings::Load()
         return;
     fillServerTree();
     m_filling = true;
-    cbPingServerProfileSelection->clear();
-    cbPingServerProfileSelection->addItem(text(TextId::txtNoProfileSelected));
-    for (int i = 0; i < store->PingServerProfilesList.Count(); ++i) {
-        TPingServerProfile *p = store->PingServerProfilesList.Objects(i);
-        cbPingServerProfileSelection->addItem(p->FTitle, QVariant::fromValue(quintptr(p)));
-    }
     cbPingServerProfileSelection->setCurrentIndex(0);
+    pingtree::FillProfileChoice(cbPingServerProfileSelection, *store, text(TextId::txtNoProfileSelected));
     seNumberOfThreads->setValue(store->FNumberOfThreads);
     cbThreadPriority->setCurrentIndex(store->FThreadPriority >= 0 && store->FThreadPriority <= 6
                                           ? store->FThreadPriority
                                           : -1);
     cbUpdateURLLastPingDateInDB->setChecked(store->FUpdatePingDateInDB);
     m_filling = false;
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
 }
 
@@ -607,7 +562,7 @@ bool TfrmPingServerSettings::Save()
         QMessageBox::critical(this, QString(), QString::fromUtf8(e.what()));
         return false;
     }
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
     return true;
 }
@@ -740,7 +695,7 @@ bool TfrmPingServerSettings::AddGroup()
     fillServerTree(g);
     edGermanDesc->clear();
     edEnglishDesc->clear();
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
     return true;
 }
@@ -760,7 +715,7 @@ bool TfrmPingServerSettings::ReplaceGroup()
         g->FEnglishDesc = edEnglishDesc->text();
         fillServerTree(g);
     }
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
     return true;
 }
@@ -789,7 +744,7 @@ void TfrmPingServerSettings::acDeleteGroupExecute()
                 store.PingServerGroupList.Delete(position);
             }
             fillServerTree();
-            SetLanguage(currentLanguage());
+            SetLanguage(Language());
         }
     }
     UpdateButtons();
@@ -877,7 +832,7 @@ bool TfrmPingServerSettings::AddServer()
     for (QLineEdit *e : {edServerURL, edServerGermanDesc, edServerEnglishDesc})
         e->clear();
     cbServerGroups->setCurrentIndex(0);
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
     return true;
 }
@@ -900,7 +855,7 @@ bool TfrmPingServerSettings::ReplaceServer()
             s->FGroupIndex = g->FGroupIndex;
         fillServerTree(s);   // under its new group at once
     }
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
     return true;
 }
@@ -921,9 +876,7 @@ void TfrmPingServerSettings::acDeleteServerExecute()
 
 TPingServerProfile *TfrmPingServerSettings::chosenProfile() const
 {
-    if (cbPingServerProfileSelection->currentIndex() <= 0)
-        return nullptr;
-    return reinterpret_cast<TPingServerProfile *>(cbPingServerProfileSelection->currentData().value<quintptr>());
+    return pingtree::ChosenProfile(cbPingServerProfileSelection);
 }
 
 void TfrmPingServerSettings::DisplaySelectedItem()
@@ -936,7 +889,7 @@ void TfrmPingServerSettings::DisplaySelectedItem()
     if (p) {
         for (int i = 0; i < p->PingServerList.Count(); ++i) {
             const TPingServer *s = p->PingServerList.Objects(i);
-            auto *row = new QTreeWidgetItem(lvProfileGroupsAndServer, {describe(s->FGermanDesc, s->FEnglishDesc), s->FURL});
+            auto *row = new QTreeWidgetItem(lvProfileGroupsAndServer, {Describe(s->FGermanDesc, s->FEnglishDesc), s->FURL});
             row->setCheckState(0, Qt::Unchecked);
         }
     }
@@ -985,7 +938,7 @@ bool TfrmPingServerSettings::AddProfile()
         p = profile.release();
     else
         store.FPingServerLoadLOG.Add(QStringLiteral("Server list file failure -> add profile -> ") + title);
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     const int item = p ? cbPingServerProfileSelection->findData(QVariant::fromValue(quintptr(p))) : 0;
     cbPingServerProfileSelection->setCurrentIndex(qMax(item, 0));
     DisplaySelectedItem();
@@ -1007,7 +960,7 @@ bool TfrmPingServerSettings::ReplaceProfile()
         p->FDescription = edPingServerProfileDescription->text();
         edPingServerProfielDescription->setText(p->FDescription);
     }
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
     return true;
 }
@@ -1039,41 +992,19 @@ void TfrmPingServerSettings::LoadServerListForAdding()
 {
     TPingServerObject *store = PingServerObject;
     const TPingServerProfile *profile = chosenProfile();
-    tvAddPingServerToProfile->setUpdatesEnabled(false);
-    tvAddPingServerToProfile->clear();
     tvAddPingServerToProfile->setColumnCount(2);
     tvAddPingServerToProfile->header()->hide();
     tvAddPingServerToProfile->setColumnWidth(0, 300);
-    if (store && profile) {
-        for (int g = 0; g < store->PingServerGroupList.Count(); ++g) {
-            const TPingServerGroup *group = store->PingServerGroupList.Objects(g);
-            auto *item = new QTreeWidgetItem(tvAddPingServerToProfile);
-            item->setData(0, kTagRole, group->FGroupIndex);
-            item->setData(0, kDataRole, g);
-            item->setText(0, describe(group->FGermanDesc, group->FEnglishDesc));
-            item->setFirstColumnSpanned(true);
-            item->setExpanded(true);
-        }
-        for (int s = 0; s < store->PingServerList.Count(); ++s) {
-            const TPingServer *server = store->PingServerList.Objects(s);
-            bool held = false;
-            for (int i = 0; i < profile->PingServerList.Count() && !held; ++i)
-                held = profile->PingServerList.Objects(i)->FServerIndex == server->FServerIndex;
-            if (held)
-                continue;
-            QTreeWidgetItem *group = nullptr;
-            for (int i = 0; i < tvAddPingServerToProfile->topLevelItemCount() && !group; ++i)
-                if (tvAddPingServerToProfile->topLevelItem(i)->data(0, kTagRole).toInt() == server->FGroupIndex)
-                    group = tvAddPingServerToProfile->topLevelItem(i);
-            if (!group)
-                continue;
-            auto *item = new QTreeWidgetItem(group, {describe(server->FGermanDesc, server->FEnglishDesc), server->FURL});
-            item->setData(0, kTagRole, server->FGroupIndex);
-            item->setData(0, kDataRole, s);
-            item->setCheckState(0, Qt::Unchecked);
-        }
-    }
-    tvAddPingServerToProfile->setUpdatesEnabled(true);
+    if (store && profile)
+        // A server the profile holds (by its number) is not offered again.
+        pingtree::Fill(tvAddPingServerToProfile, *store, true, [profile](const TPingServer &server) {
+            for (int i = 0; i < profile->PingServerList.Count(); ++i)
+                if (profile->PingServerList.Objects(i)->FServerIndex == server.FServerIndex)
+                    return true;
+            return false;
+        });
+    else
+        tvAddPingServerToProfile->clear();
 }
 
 void TfrmPingServerSettings::AddServerToProfile()
@@ -1165,38 +1096,29 @@ void TfrmPingServerSettings::RestoreDefaultPingServer()
     store->RestoreDefaultPingServerList();
     Save();
     Load();
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
     UpdateButtons();
 }
 
 // ---- texts ------------------------------------------------------------------------
 
-void TfrmPingServerSettings::refillChoice(QComboBox *box, bool groups)
+void TfrmPingServerSettings::refillGroupChoice()
 {
+    QComboBox *box = cbServerGroups;
     const int before = box->currentIndex();
     const QVariant object = box->currentData();
     box->clear();
-    box->addItem(text(groups ? TextId::txtNoGroupSelected : TextId::txtNoProfileSelected));
-    TPingServerObject *store = PingServerObject;
-    if (store) {
-        if (groups) {
-            for (int i = 0; i < store->PingServerGroupList.Count(); ++i) {
-                const TPingServerGroup *g = store->PingServerGroupList.Objects(i);
-                box->addItem(describe(g->FGermanDesc, g->FEnglishDesc), QVariant::fromValue(quintptr(g)));
-            }
-        } else {
-            for (int i = 0; i < store->PingServerProfilesList.Count(); ++i) {
-                const TPingServerProfile *p = store->PingServerProfilesList.Objects(i);
-                box->addItem(p->FTitle, QVariant::fromValue(quintptr(p)));
-            }
+    box->addItem(text(TextId::txtNoGroupSelected));
+    if (const TPingServerObject *store = PingServerObject)
+        for (int i = 0; i < store->PingServerGroupList.Count(); ++i) {
+            const TPingServerGroup *g = store->PingServerGroupList.Objects(i);
+            box->addItem(Describe(g->FGermanDesc, g->FEnglishDesc), QVariant::fromValue(quintptr(g)));
         }
-    }
+    // The group chosen before stays chosen while it exists.
     if (before < 0)
         box->setCurrentIndex(-1);
-    else if (before == 0 || !object.isValid())
-        box->setCurrentIndex(0);
     else
-        box->setCurrentIndex(qMax(box->findData(object), 0));
+        box->setCurrentIndex(before > 0 && object.isValid() ? qMax(box->findData(object), 0) : 0);
 }
 
 void TfrmPingServerSettings::SetLanguage(int languageId)
@@ -1257,26 +1179,13 @@ void TfrmPingServerSettings::SetLanguage(int languageId)
     m_titles[pAddServerToProfile]->setText(text(TextId::txtAddPingserverToProfile));
     m_descriptions[pAddServerToProfile]->setText(text(TextId::txtAddOneOrMorePingserverToAPingserverProfi));
 
-    refillChoice(cbServerGroups, true);
-    refillChoice(cbPingServerProfileSelection, false);
+    refillGroupChoice();
+    if (PingServerObject)
+        pingtree::FillProfileChoice(cbPingServerProfileSelection, *PingServerObject,
+                                    text(TextId::txtNoProfileSelected));
 
-    if (TPingServerObject *store = PingServerObject) {
-        for (int g = 0; g < tvPingServerList->topLevelItemCount(); ++g) {
-            QTreeWidgetItem *group = tvPingServerList->topLevelItem(g);
-            const int gi = group->data(0, kDataRole).toInt();
-            if (gi >= 0 && gi < store->PingServerGroupList.Count()) {
-                const TPingServerGroup *o = store->PingServerGroupList.Objects(gi);
-                group->setText(0, describe(o->FGermanDesc, o->FEnglishDesc));
-            }
-            for (int s = 0; s < group->childCount(); ++s) {
-                const int si = group->child(s)->data(0, kDataRole).toInt();
-                if (si >= 0 && si < store->PingServerList.Count()) {
-                    const TPingServer *o = store->PingServerList.Objects(si);
-                    group->child(s)->setText(0, describe(o->FGermanDesc, o->FEnglishDesc));
-                }
-            }
-        }
-    }
+    if (PingServerObject)
+        pingtree::Retext(tvPingServerList, *PingServerObject);
 
     m_titles[pPingServerGeneral]->setText(text(TextId::txtPingserverSettings));
     m_descriptions[pPingServerGeneral]->setText(text(TextId::txtPingSettingsLike));

@@ -89,7 +89,7 @@ protected:
 private:
     void buildUi();
     void fillServerTree(const void *select = nullptr);
-    void refillChoice(QComboBox *box, bool groups);
+    void refillGroupChoice();
     TPingServerProfile *chosenProfile() const;
     QTreeWidgetItem *focusedNode(int level) const;
     bool CheckAdding();

@@ -5,6 +5,7 @@
 #include "settings/app_settings.h"
 #include "texts/text_format.h"
 #include "tools/ping/ping_server_object.h"
+#include "tools/ping/ping_server_tree.h"
 #include "tools/ping/ping_thread.h"
 #include "tools/source_viewer/frm_source_code_editor.h"
 
@@ -38,8 +39,7 @@ namespace {
 using texts::formatText;
 using texts::text;
 
-constexpr int kTagRole = Qt::UserRole;        // a group row's group index
-constexpr int kDataRole = Qt::UserRole + 1;   // the row's position in the store's list
+using pingtree::kDataRole;
 constexpr int kRowIdRole = Qt::UserRole + 2;  // a URL row's row id
 
 const TextId kHeaders[10][2] = {
@@ -107,19 +107,8 @@ Qt::CheckState applied(Effect effect, Qt::CheckState state)
     return state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
 }
 
-// The program's language; without a settings object, the text table's.
-TLanguageID currentLanguage()
-{
-    if (ApplicationSettings)
-        return ApplicationSettings->FCurrentLanguageID;
-    TLanguageID loaded = lIdEnglish;
-    return texts::loadedLanguage(&loaded) ? loaded : lIdEnglish;
-}
-
-QString describe(const QString &german, const QString &english)
-{
-    return currentLanguage() == lIdGerman ? german : english;
-}
+using pingtree::Language;
+using pingtree::Describe;
 
 QPushButton *choice(QWidget *parent, const char *name)
 {
@@ -165,7 +154,7 @@ TfrmUrlPingAssistant::TfrmUrlPingAssistant(const UrlPingAssistantInput &input, Q
     tbpPIngerAssistant->setCurrentIndex(pSelectURLs);
     goToPage(pWelcome);
     BuildProfileStuff();
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
 }
 
 TfrmUrlPingAssistant::~TfrmUrlPingAssistant()
@@ -526,49 +515,14 @@ void TfrmUrlPingAssistant::BuildProfileStuff()
     TPingServerObject *store = PingServerObject;
     if (!store)
         return;
-    tvPingServerList->setUpdatesEnabled(false);
-    tvPingServerList->clear();
     tvPingServerList->setColumnCount(3);
     tvPingServerList->header()->hide();
     tvPingServerList->header()->setStretchLastSection(false);
     tvPingServerList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     tvPingServerList->setColumnWidth(0, 300);
     tvPingServerList->setColumnWidth(2, 80);
-    for (int i = 0; i < store->PingServerGroupList.Count(); ++i) {
-        const TPingServerGroup *g = store->PingServerGroupList.Objects(i);
-        auto *item = new QTreeWidgetItem(tvPingServerList);
-        item->setData(0, kTagRole, g->FGroupIndex);
-        item->setData(0, kDataRole, i);
-        item->setText(0, describe(g->FGermanDesc, g->FEnglishDesc));
-        item->setFirstColumnSpanned(true);
-        item->setBackground(0, QColor(0xF4, 0xF4, 0xF4));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setExpanded(true);
-    }
-    for (int j = 0; j < store->PingServerList.Count(); ++j) {
-        const TPingServer *s = store->PingServerList.Objects(j);
-        QTreeWidgetItem *group = nullptr;
-        for (int i = 0; i < tvPingServerList->topLevelItemCount() && !group; ++i)
-            if (tvPingServerList->topLevelItem(i)->data(0, kTagRole).toInt() == s->FGroupIndex)
-                group = tvPingServerList->topLevelItem(i);
-        if (!group)
-            continue;   // a server of no group is not offered
-        auto *item = new QTreeWidgetItem(group);
-        item->setData(0, kDataRole, j);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setText(0, describe(s->FGermanDesc, s->FEnglishDesc));
-        item->setText(1, s->FURL);
-    }
-    tvPingServerList->setUpdatesEnabled(true);
-
-    cbPingServerProfileSelection->clear();
-    cbPingServerProfileSelection->addItem(text(TextId::txtNoProfileSelected));
-    for (int i = 0; i < store->PingServerProfilesList.Count(); ++i) {
-        TPingServerProfile *p = store->PingServerProfilesList.Objects(i);
-        cbPingServerProfileSelection->addItem(p->FTitle, QVariant::fromValue(quintptr(p)));
-    }
-    cbPingServerProfileSelection->setCurrentIndex(0);
+    pingtree::Fill(tvPingServerList, *store, true);
+    pingtree::FillProfileChoice(cbPingServerProfileSelection, *store, text(TextId::txtNoProfileSelected));
 
     if (!m_input.mimeTypes.isEmpty()) {
         lvMIMETypes->clear();
@@ -580,23 +534,16 @@ void TfrmUrlPingAssistant::BuildProfileStuff()
     }
 }
 
-static TPingServerProfile *profileOf(const QComboBox *box)
-{
-    if (box->currentIndex() <= 0)
-        return nullptr;
-    return reinterpret_cast<TPingServerProfile *>(box->currentData().value<quintptr>());
-}
-
 void TfrmUrlPingAssistant::cbPingServerProfileSelectionChange()
 {
     lvProfileGroupsAndServer->setUpdatesEnabled(false);
     lvProfileGroupsAndServer->clear();
-    const TPingServerProfile *p = profileOf(cbPingServerProfileSelection);
+    const TPingServerProfile *p = pingtree::ChosenProfile(cbPingServerProfileSelection);
     edPingServerProfielDescription->setText(p ? p->FDescription : QString());
     if (p) {
         for (int i = 0; i < p->PingServerList.Count(); ++i) {
             const TPingServer *s = p->PingServerList.Objects(i);
-            new QTreeWidgetItem(lvProfileGroupsAndServer, {describe(s->FGermanDesc, s->FEnglishDesc), s->FURL});
+            new QTreeWidgetItem(lvProfileGroupsAndServer, {Describe(s->FGermanDesc, s->FEnglishDesc), s->FURL});
         }
     }
     lvProfileGroupsAndServer->setUpdatesEnabled(true);
@@ -690,7 +637,7 @@ void TfrmUrlPingAssistant::CreatePreSummary()
     switch (m_workMode) {
     case wmPingAll: Label2->setText(text(TextId::txtPingUsingAllPingserverS)); break;
     case wmPingUsingProfile: {
-        const TPingServerProfile *p = profileOf(cbPingServerProfileSelection);
+        const TPingServerProfile *p = pingtree::ChosenProfile(cbPingServerProfileSelection);
         Label2->setText(formatText(TextId::txtPingUsingPingserverProfileS, {p ? p->FTitle : QString()}));
         break;
     }
@@ -1029,7 +976,7 @@ void TfrmUrlPingAssistant::fillServerQueue()
         lblOverall->setText(formatText(TextId::txtPingserverGroupDOfD, {tvPingServerList->topLevelItemCount(),
                                                                          tvPingServerList->topLevelItemCount()}));
     } else if (m_workMode == wmPingUsingProfile) {
-        if (const TPingServerProfile *p = profileOf(cbPingServerProfileSelection)) {
+        if (const TPingServerProfile *p = pingtree::ChosenProfile(cbPingServerProfileSelection)) {
             for (int i = 0; i < p->PingServerList.Count(); ++i)
                 engine.RPCPingServerToUseList.Add(p->PingServerList.Objects(i)->FURL);
             lblOverall->setText(formatText(TextId::txtPingserverDOfD, {p->PingServerList.Count(),
@@ -1145,7 +1092,7 @@ void TfrmUrlPingAssistant::btnSaveLogClick()
 {
     if (!PingServerObject)
         return;
-    const QString filter = currentLanguage() == lIdGerman ? QStringLiteral("LOG Datei (*.log)")
+    const QString filter = Language() == lIdGerman ? QStringLiteral("LOG Datei (*.log)")
                                                           : QStringLiteral("LOG file (*.log)");
     QString file = saveFileName(this, text(TextId::txtSaveLOG), filter, m_input.logFolder);
     if (file.isEmpty())
@@ -1162,7 +1109,7 @@ void TfrmUrlPingAssistant::btnSaveLogClick()
 void TfrmUrlPingAssistant::btnViewLogClick()
 {
     viewLog(this);
-    SetLanguage(currentLanguage());
+    SetLanguage(Language());
 }
 
 // ---- cancelling and closing -------------------------------------------------------
@@ -1303,15 +1250,9 @@ void TfrmUrlPingAssistant::SetLanguage(int languageId)
     btnAllURLs->setText(text(TextId::txtAllURLS));
 
     // The profile box: the same entries again, the choice kept, no change event.
-    const int chosen = cbPingServerProfileSelection->currentIndex();
-    cbPingServerProfileSelection->clear();
-    cbPingServerProfileSelection->addItem(text(TextId::txtNoProfileSelected));
     if (PingServerObject)
-        for (int i = 0; i < PingServerObject->PingServerProfilesList.Count(); ++i) {
-            TPingServerProfile *p = PingServerObject->PingServerProfilesList.Objects(i);
-            cbPingServerProfileSelection->addItem(p->FTitle, QVariant::fromValue(quintptr(p)));
-        }
-    cbPingServerProfileSelection->setCurrentIndex(chosen);
+        pingtree::FillProfileChoice(cbPingServerProfileSelection, *PingServerObject,
+                                    text(TextId::txtNoProfileSelected));
 
     const int page = currentPage();
     lblTitle->setText(text(kHeaders[page][0]));
@@ -1327,23 +1268,8 @@ void TfrmUrlPingAssistant::SetLanguage(int languageId)
     lblSummaryListDescription->setText(text(TextId::txtPleaseVerifyTheSelectedOptionsBeforeYouS));
     lblDoneText->setText(text(TextId::txtPingSummaryPingLOG));
 
-    if (PingServerObject) {
-        for (int g = 0; g < tvPingServerList->topLevelItemCount(); ++g) {
-            QTreeWidgetItem *group = tvPingServerList->topLevelItem(g);
-            const int gi = group->data(0, kDataRole).toInt();
-            if (gi >= 0 && gi < PingServerObject->PingServerGroupList.Count()) {
-                const TPingServerGroup *o = PingServerObject->PingServerGroupList.Objects(gi);
-                group->setText(0, describe(o->FGermanDesc, o->FEnglishDesc));
-            }
-            for (int s = 0; s < group->childCount(); ++s) {
-                const int si = group->child(s)->data(0, kDataRole).toInt();
-                if (si >= 0 && si < PingServerObject->PingServerList.Count()) {
-                    const TPingServer *o = PingServerObject->PingServerList.Objects(si);
-                    group->child(s)->setText(0, describe(o->FGermanDesc, o->FEnglishDesc));
-                }
-            }
-        }
-    }
+    if (PingServerObject)
+        pingtree::Retext(tvPingServerList, *PingServerObject);
     for (int i = 0; i < m_actions.size(); ++i)
         m_actions[i]->setText(text(kCommands[i].caption));
     btnSaveLog->setText(text(TextId::txtSaveLOG));
