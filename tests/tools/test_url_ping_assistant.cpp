@@ -59,8 +59,9 @@ protected:
         PingServerObject = new TPingServerObject;
         TPingServerObject &s = *PingServerObject;
         s.FNumberOfThreads = 2;
-        s.PingConnectTimeOut = 2000;
-        s.PingTotalTimeOut = 2000;
+        // Generous: a loaded machine must not turn an accepted ping into a failed one.
+        s.PingConnectTimeOut = 10000;
+        s.PingTotalTimeOut = 10000;
         s.FUpdatePingDateInDB = true;
         addGroup(0, "Gruppe A", "Group A");
         addGroup(1, "Gruppe B", "Group B");
@@ -385,6 +386,7 @@ TEST_F(UrlPingAssistant, CancelAndCloseDuringARunStopCleanly)
     XmlRpcPeer peer;
     addServer(0, peer.url("/stall"), "Stalling");
     PingServerObject->FNumberOfThreads = 1;
+    PingServerObject->PingTotalTimeOut = 1500;   // the ping in flight ends by its time-out
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Cancel");
         A w(in);
