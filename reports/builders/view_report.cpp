@@ -17,7 +17,6 @@ namespace ovl::report {
 
 namespace {
 
-constexpr double kDataBandHeight = 16;
 
 Band *nextBand(SectionContext &ctx, BandKind kind, double height)
 {
@@ -469,7 +468,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             x += w;
         }
     }
-    Band *data = nextBand(ctx, BandKind::MasterData, kDataBandHeight);
+    Band *data = nextBand(ctx, BandKind::MasterData, look.dataHeight);
     data->header = header;
     data->startNewPage = look.startNewPage && !header;
     data->dataSet = source;
@@ -484,7 +483,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
         cell->dataSet = source;
         cell->dataField = c.field;
         const double w = c.fraction * ctx.tableWidth;
-        cell->setBounds(x, 0, w, kDataBandHeight - 1);
+        cell->setBounds(x, 0, w, look.dataHeight - 1);
         x += w;
         cell->hAlign = c.align;
         cell->vAlign = VAlign::Top;
