@@ -502,14 +502,13 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             cell->gapX = look.gap;
             cell->gapY = look.gap;
         }
-        if (p) {
+        if (p)
             styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
-            if (look.rowsPerStripe > 1 && cell->highlight) {
-                const int stripe = look.rowsPerStripe;
-                cell->highlight->condition = [stripe](int line) { return (line - 1) / stripe % 2 == 1; };
-            }
-        } else {
+        else
             PrepareDataField(cell, place(i));
+        if (look.rowsPerStripe > 1 && cell->highlight) {
+            const int stripe = look.rowsPerStripe;
+            cell->highlight->condition = [stripe](int line) { return (line - 1) / stripe % 2 == 1; };
         }
     }
 }

@@ -150,6 +150,12 @@ TEST(FullReportSectionTables, ChartLabelsWrapAfterBlanksButNotInsideQuotes)
     const SummaryChartData content = FullReportChartData(51, figures);
     EXPECT_EQ(content.points[0].label, QStringLiteral("URL's without content"));
     EXPECT_TRUE(FullReportChartData(0, figures).points.empty());
+    // The same chart in German: its own labels, the same values and colours.
+    ApplyGermanTexts();
+    const SummaryChartData german = FullReportChartData(3, figures);
+    ApplyEnglishTexts();
+    EXPECT_EQ(german.points[0].label, QStringLiteral("HTTP \r\nStatuscode \r\n1XX"));
+    EXPECT_EQ(german.points[5].colour, status.points[5].colour);
 }
 
 class FullReportSectionsOnFixture : public ::testing::Test
