@@ -7,10 +7,9 @@
 // shown on the report view. Whatever fails, the window ends usable again.
 #include "app/frm_ovelmark.h"
 
-#include "app/dialogs.h"
-
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
+#include "app/dialogs.h"
 #include "crawler/domain_crawler.h"
 #include "reports/builders/full_report.h"
 #include "reports/engine/prepare_job.h"
