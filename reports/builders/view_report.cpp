@@ -342,7 +342,7 @@ bool buildUrlSection(SectionContext &ctx)
         } else if (part.kind == QLatin1String("chart")) {
             const auto it = page.charts.find(part.name);
             if (it != page.charts.end())
-                AddBarChart(ctx, it->second);
+                AddPieChart(ctx, it->second);
         } else if (part.kind == QLatin1String("picture")) {
             if (!page.picture.isNull())
                 AddPicture(ctx, page.picture, 500);
@@ -566,6 +566,21 @@ void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
     c->chart.titleVisible = !chart.title.isEmpty();
     c->chart.title = chart.title;
     c->chart.series.assign(1, barSeries(chart));
+}
+
+void AddPieChart(SectionContext &ctx, const SummaryChartData &chart)
+{
+    if (chart.points.empty())
+        return;
+    // As tall as it is wide, centred with a margin on both sides, as the page's pie.
+    const double width = std::max(100.0, ctx.tableWidth - 300);
+    Band *band = nextBand(ctx, BandKind::MasterData, width + 20);
+    ChartObject *c = band->addChart();
+    InitializeReportChart(c, chart.title);
+    c->setBounds(150, 10, width, width);
+    ChartSeries series = barSeries(chart);
+    series.kind = SeriesKind::Pie;
+    c->chart.series.assign(1, series);
 }
 
 void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)
