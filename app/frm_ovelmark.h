@@ -76,6 +76,7 @@ struct EMailReportRequest
 {
     QString recipient, subject, message;
     QString action = QStringLiteral("acReportPDFExport");   // the export command of the attachment
+    bool smtp = false;   // send over the e-mail settings' server, not the desktop mail program
 };
 struct TServiceSettings;
 
@@ -196,6 +197,8 @@ public:
     std::function<void(const QString &)> GeoIpReplyCallback();
     // The controller's service addresses and time-outs from the settings.
     void TakeServiceSettings();
+    // The services' addresses as the settings (and the test hooks) say now.
+    TServiceSettings ServiceSettingsNow() const;
 
     // --- report profiles (frm_ovelmark_reports.cpp) -------------------------------------
     // The profile of the chosen item of cbReportTemplate; null for item 0 (none).
@@ -429,7 +432,8 @@ private:
     bool askEMailReport(EMailReportRequest &request);
     void startReportExport(std::shared_ptr<const report::PreparedReport> prepared, report::ExportFormat format,
                            const report::ExportOptions &options, const QString &path,
-                           std::function<void(const QStringList &files, const QString &error)> done);
+                           std::function<void(const QStringList &files, const QString &error)> done,
+                           std::function<void(const QStringList &files)> afterWrite = {});
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
     void connectSettingsCommands();
