@@ -293,6 +293,7 @@ void TfrmOvelmark::createWorkArea()
         createDetailView();
     }
     createViewReportAreas();
+    createURLReportCommand();
     pAnalysisProgress = namedPage(tbpAnalyserPager, "pAnalysisProgress");
     createProgressPage();
     pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");

@@ -222,6 +222,12 @@ public:
     QLabel *lblReportProgressOverall = nullptr;
     report::PrepareJob *ViewReportJob = nullptr;
 
+    // --- the URL report (frm_ovelmark_urlreport.cpp) -----------------------------------
+    // The report of the URL selected in a result grid (its details are loaded first) or
+    // of the URL the detail view shows, built from a snapshot of the detail view and
+    // prepared off this thread like the view report (it shares ViewReportJob).
+    void acGenerateURLReportExecute();
+
     // --- report output (frm_ovelmark_report_output.cpp) --------------------------------
     // The output commands act on the prepared pages shown in the preview of the page on
     // screen (ReportPreview for BaseReport, URLReportPreview for URLReport).
@@ -423,6 +429,9 @@ private:
     void createReportProfiles();
     void connectReportProfileCommands();
     void createViewReportAreas();
+    void createURLReportCommand();
+    void buildURLReport();
+    bool m_urlReportAfterLoad = false;   // a URL report waits for its URL's details
     // The end of a view report build: commands enabled again, buttons updated.
     void finishViewReport();
 

@@ -114,6 +114,7 @@ void TfrmOvelmark::acAnalysisReportGenerateExecute()
             in.title = GetStringFromID(data->ID, vtmTitle, DomainCrawler);
             in.description = GetStringFromID(data->ID, vtmDescription, DomainCrawler);
             in.sql = data->GetCurrentSQLExec();
+            in.queryHasRows = !noRecord;
             label = ReportViewNoReportLabel;
             backPanel = ReportViewBackPanel;
             preview = ReportPreview;
@@ -154,7 +155,6 @@ void TfrmOvelmark::acAnalysisReportGenerateExecute()
             if (AnalysisDataModule && AnalysisDataModule->ResultDBConnection.isOpen())
                 in.figures.domain = report::ReadReportDomainRow(AnalysisDataModule->ResultDBConnection,
                                                                 DomainCrawler->FAnalyseURL);
-            in.chart = BuildSummaryChart(in.id, DomainCrawler);
             in.todo = ToDoList && !ToDoList->groups().empty() ? ToDoList->groups() : BuildToDoList(in.figures);
             if (in.id == 105 && Views->Pages && Views->Pages->ServerGEOIPMap)
                 in.mapPicture = Views->Pages->ServerGEOIPMap->picture(QSize(720, 360));

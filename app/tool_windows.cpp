@@ -7,6 +7,8 @@
 #include "app/update_manager/frm_update_manager.h"
 #include "crawler/domain_crawler.h"
 #include "settings/app_settings.h"
+#include "settings/global_routines.h"
+#include "tools/downloader/frm_download_images.h"
 #include "tools/sitemaps/frm_sitemap_assistant.h"
 #include "tools/source_viewer/frm_source_code_editor.h"
 
@@ -89,12 +91,51 @@ void openSitemapAssistant(const ToolLaunch &launch)
     window.exec();
 }
 
+void openDownloader(const ToolLaunch &launch)
+{
+    downloader::DownloaderInput in;
+    in.database = launch.resultDatabase;
+    in.connection.noDatabaseTriggers = true;   // a file from disk runs none of its own code
+    if (ApplicationSettings) {
+        const TApplicationSettingsObject &s = *ApplicationSettings;
+        in.connection.user = s.ResultDBUserName.isEmpty() ? QStringLiteral("Tenvoric") : s.ResultDBUserName;
+        in.connection.password = s.ResultDBPassword;
+        in.downloadFolder = s.DownloadFolder;
+        in.referenceDatabase = JoinPath(s.SettingsFolder, QStringLiteral("MIMETypeDB.db"));
+        in.helpBase = s.MakerWebURL;
+        in.run.logFolder = s.LOGFolder;
+        in.run.userAgent = s.FCurrentUserAgent;
+        in.run.useProxy = s.FUseProxySettings && !s.FProxyServer.isEmpty();
+        in.run.proxy = {s.FProxyServer, s.FProxyServerPort, s.FProxyUserName, s.FProxyUserPassword};
+    }
+    if (DomainCrawler) {
+        in.run.startURL = DomainCrawler->FAnalyseURL;
+        in.run.host = DomainCrawler->FParsedURLHost;
+        if (DomainCrawler->FMimeTypeList)
+            in.mimeTypes = DomainCrawler->FMimeTypeList->Items();
+    }
+    downloader::TfrmDownloadImages window(in, launch.owner);
+    window.showLog = [](QWidget *owner, const QString &file) {
+        TfrmSourceCodeEditor viewer(owner);
+        try {
+            viewer.ShowSitemapLOGList(file);
+        } catch (const std::exception &e) {
+            QMessageBox::critical(owner, QString(), QString::fromUtf8(e.what()));
+            return;
+        }
+        viewer.exec();
+    };
+    window.SetWorkMode(downloader::TDownloadWorkMode(launch.workMode));
+    window.exec();
+}
+
 } // namespace
 
 void registerBuiltInToolWindows(QHash<QString, ToolWindowOpener> &table)
 {
     table.insert(QStringLiteral("TfrmSourceCodeEditor"), &openSourceViewer);
     table.insert(QStringLiteral("TfrmSitemapCreationAssistant"), &openSitemapAssistant);
+    table.insert(QStringLiteral("TfrmDownloadImages"), &openDownloader);
     table.insert(QStringLiteral("TfrmSettings"), [](const ToolLaunch &launch) {
         auto *window = dynamic_cast<TfrmOvelmark *>(launch.owner);
         ShowSettingsDialog(launch.owner, static_cast<TSettingsMode>(launch.workMode), QString(), [window] {

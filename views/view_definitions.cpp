@@ -10,9 +10,7 @@
 
 namespace ovl {
 
-namespace {
-
-ViewLabel parseLabel(const QString &text)
+ViewLabel ParseViewLabel(const QString &text)
 {
     ViewLabel l;
     if (text.startsWith(QLatin1Char('"'))) {
@@ -26,6 +24,21 @@ ViewLabel parseLabel(const QString &text)
     }
     return l;
 }
+
+bool ParseChartPoint(const QString &item, ChartPointDef &point)
+{
+    const qsizetype gt = item.lastIndexOf(QLatin1Char('>'));
+    const qsizetype colon = item.lastIndexOf(QLatin1Char(':'));
+    if (gt < 0 || colon < gt)
+        return false;
+    point.label = ParseViewLabel(item.left(gt));
+    point.counter = item.mid(gt + 1, colon - gt - 1);
+    bool ok = false;
+    point.colour = item.mid(colon + 1).toUInt(&ok, 16);
+    return ok;
+}
+
+namespace {
 
 Qt::Alignment parseAlignment(const QString &a)
 {
@@ -91,23 +104,15 @@ const Table &table()
                 ViewDefinition &v = r.views[items[1].toInt()];
                 v.id = items[1].toInt();
                 v.hasChart = true;
-                v.chart.title = parseLabel(items[2]);
+                v.chart.title = ParseViewLabel(items[2]);
                 for (qsizetype i = 3; i < items.size(); ++i) {
                     if (items[i] == QLatin1String("nogrid")) {
                         v.chart.chartOnly = true;
                         continue;
                     }
-                    const qsizetype gt = items[i].lastIndexOf(QLatin1Char('>'));
-                    const qsizetype colon = items[i].lastIndexOf(QLatin1Char(':'));
-                    if (gt < 0 || colon < gt)
-                        fail("malformed chart point");
                     ChartPointDef p;
-                    p.label = parseLabel(items[i].left(gt));
-                    p.counter = items[i].mid(gt + 1, colon - gt - 1);
-                    bool ok = false;
-                    p.colour = items[i].mid(colon + 1).toUInt(&ok, 16);
-                    if (!ok)
-                        fail("malformed colour");
+                    if (!ParseChartPoint(items[i], p))
+                        fail("malformed chart point");
                     v.chart.points.push_back(p);
                 }
             } else {

@@ -44,6 +44,11 @@ struct ChartDef
     bool chartOnly = false;   // the view has no grid under its chart
 };
 
+// A label as the tables write it: a text id, a "quoted literal", or "literal"+textid.
+ViewLabel ParseViewLabel(const QString &text);
+// A chart point as the tables write it: LABEL>COUNTER:BBGGRR. False when malformed.
+bool ParseChartPoint(const QString &item, ChartPointDef &point);
+
 struct ViewDefinition
 {
     int id = -1;

@@ -249,10 +249,13 @@ struct HttpClient::Impl
     QByteArray caFile;
     QByteArray defaultCaFile;
     TraceHook trace;
+    BodySink sink;
 
     // state of the running transfer
     Response *current = nullptr;
     bool tooLarge = false;
+    bool sinkRefused = false;
+    qint64 bodyBytes = 0;
     bool requestSent = false;
     Clock::time_point lastActivity;
     qint64 bytesIn = 0;
@@ -354,6 +357,7 @@ struct HttpClient::Impl
             r->headers.clear();
             r->statusLine = line;
             const QList<QByteArray> parts = line.split(' ');
+            r->status = parts.size() > 1 ? parts[1].toInt() : -1;
             r->reason = parts.size() > 2 ? line.mid(parts[0].size() + parts[1].size() + 2).trimmed()
                                          : QByteArray();
         } else if (line.isEmpty()) {
@@ -374,6 +378,29 @@ struct HttpClient::Impl
         auto *self = static_cast<Impl *>(user);
         const size_t n = size * count;
         self->lastActivity = Clock::now();
+        if (self->sink) {
+            const Response &r = *self->current;
+            // The body of a redirect that will be followed is not the one asked for.
+            if (self->followRedirects && isRedirectStatus(r.status) && r.headers.contains("Location"))
+                return n;
+            qint64 take = qint64(n);
+            if (self->maxBodySize > 0 && self->bodyBytes + take > self->maxBodySize) {
+                take = self->maxBodySize - self->bodyBytes;
+                self->tooLarge = true;
+            }
+            bool accepted = true;
+            try {
+                accepted = take <= 0 || self->sink(r, data, take);
+            } catch (...) {
+                accepted = false;   // an exception must not cross libcurl
+            }
+            self->bodyBytes += take;
+            if (!accepted) {
+                self->sinkRefused = true;
+                return 0;
+            }
+            return self->tooLarge ? 0 : n;
+        }
         QByteArray &body = self->current->body;
         if (self->maxBodySize > 0 && body.size() + qint64(n) > self->maxBodySize) {
             body.append(data, qsizetype(self->maxBodySize - body.size()));
@@ -536,6 +563,8 @@ struct HttpClient::Impl
     {
         current = &r;
         tooLarge = false;
+        sinkRefused = false;
+        bodyBytes = 0;
         requestSent = false;
         bytesIn = bytesOut = 0;
         errorBuffer[0] = 0;
@@ -629,6 +658,8 @@ struct HttpClient::Impl
         } else if (overdue) {
             fail(r, ErrorKind::Timeout,
                  QStringLiteral("The request took longer than %1 ms").arg(totalTimeoutMs));
+        } else if (sinkRefused) {
+            fail(r, ErrorKind::Transfer, QStringLiteral("The response body could not be stored"));
         } else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             fail(r, ErrorKind::TooLarge,
                  QStringLiteral("The response body is larger than %1 bytes").arg(maxBodySize));
@@ -667,6 +698,7 @@ void HttpClient::setMaxBodySize(qint64 bytes) { d->maxBodySize = std::max<qint64
 void HttpClient::setKeepBodyPrefix(bool on) { d->keepBodyPrefix = on; }
 void HttpClient::setCaFile(const QString &path) { d->caFile = path.toLocal8Bit(); }
 void HttpClient::setTraceHook(TraceHook hook) { d->trace = std::move(hook); }
+void HttpClient::setBodySink(BodySink sink) { d->sink = std::move(sink); }
 
 Response HttpClient::head(const QString &url) { return send({Method::Head, url, {}, {}, {}}); }
 Response HttpClient::get(const QString &url) { return send({Method::Get, url, {}, {}, {}}); }

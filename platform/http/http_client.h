@@ -155,6 +155,13 @@ struct TraceEvent
 
 using TraceHook = std::function<void(const TraceEvent &)>;
 
+// Takes the body of the final response piece by piece as it arrives, in place of
+// Response::body, so that a large file goes to disk without being held in memory.
+// The response passed in carries the status and headers received so far. Bodies
+// of redirects that are followed never reach it. Returning false stops the
+// transfer (ErrorKind::Transfer). The size cap counts the bytes handed to it.
+using BodySink = std::function<bool(const Response &response, const char *data, qint64 size)>;
+
 // An HTTP client for one thread: every request goes through one libcurl handle, so
 // connections and cookies carry over from one request to the next for the life of
 // the object. Only http and https are spoken; certificates are verified.
@@ -201,6 +208,8 @@ public:
     // bundle file (the system's certificate folder stays in use). Empty: the default.
     void setCaFile(const QString &path);
     void setTraceHook(TraceHook hook);
+    // An empty sink (the default) keeps the body in Response::body.
+    void setBodySink(BodySink sink);
 
     // --- requests ---
     Response head(const QString &url);

@@ -1,7 +1,7 @@
 #include "reports/builders/full_report_sections.h"
 
+#include "reports/builders/report_formatters.h"
 #include "reports/engine/data_source.h"
-#include "views/grid_display.h"
 #include "views/view_texts.h"
 
 #include <QFile>
@@ -141,55 +141,6 @@ const Tables &tables()
     return t;
 }
 
-// A chart label broken into lines of about five characters after blanks, hyphens and
-// tabs, never inside quotation marks nor inside a word.
-QString wrapLabel(const QString &label, int lineLength = 5)
-{
-    const auto isBreak = [](QChar c) { return c == u' ' || c == u'-' || c == u'\t'; };
-    QString out, line;
-    qsizetype lastBreak = -1;
-    QChar quote;
-    qsizetype i = 0;
-    const qsizetype n = label.size();
-    while (i < n) {
-        const QChar c = label.at(i++);
-        line += c;
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (isBreak(c)) {
-            lastBreak = line.size();
-        }
-        if (quote.isNull() && lastBreak > 0 && line.size() >= lineLength) {
-            out += line.left(lastBreak);
-            line = line.mid(lastBreak);
-            lastBreak = -1;
-            if (line.isEmpty())
-                while (i < n && isBreak(label.at(i)))
-                    ++i;
-            if (i < n || !line.isEmpty())
-                out += QStringLiteral("\r\n");
-        }
-    }
-    return out + line;
-}
-
-QString keywordList(const QString &stored)
-{
-    return StripKeywordCounts(stored);
-}
-
-std::function<QString(const QString &)> formatterOf(const QString &name)
-{
-    if (name.isEmpty())
-        return {};
-    if (name == QLatin1String("keywords"))
-        return keywordList;
-    throw std::invalid_argument("unknown report formatter: " + name.toStdString());
-}
-
 // The chart of the section: a band under the title as tall as the chart, which is as
 // high as 0.56 of the table width plus the title band's height and gap.
 void addChart(SectionContext &ctx, const SummaryChartData &data)
@@ -216,7 +167,7 @@ std::vector<ReportColumn> reportColumns(const FullReportSectionSpec &spec)
 {
     std::vector<ReportColumn> out;
     for (const FullReportColumn &c : spec.columns)
-        out.push_back({c.text(), c.field, c.fraction, c.align, formatterOf(c.format)});
+        out.push_back({c.text(), c.field, c.fraction, c.align, ReportFormatter(c.format)});
     return out;
 }
 
@@ -303,7 +254,7 @@ SummaryChartData FullReportChartData(int viewId, const CrawlFigures &figures)
         return d;
     for (const FullReportChartBar &bar : FullReportChartBars(spec->chart)) {
         const QString label = bar.labelId.isEmpty() ? bar.label : textByName(bar.labelId);
-        d.points.push_back({wrapLabel(label), double(figures.counter(bar.counter)), bar.colour});
+        d.points.push_back({WrapChartLabel(label), double(figures.counter(bar.counter)), bar.colour});
     }
     d.rangeTo = int(d.points.size()) - 1;
     return d;

@@ -17,7 +17,38 @@ struct Tables
     std::map<int, SectionSpec> sections;
     std::bitset<256> emptyOk;
     std::map<int, std::vector<UrlSectionPart>> url;
+    std::map<QString, std::vector<ReportColumnDef>> sets;
 };
+
+// CAPTION>FIELD:ALIGN:FRACTION[:FORMATTER] items and @SET references from index from on.
+std::vector<ReportColumnDef> columnsOf(const Tables &t, const QStringList &f, qsizetype from)
+{
+    std::vector<ReportColumnDef> columns;
+    for (qsizetype i = from; i < f.size(); ++i) {
+        const QString &item = f[i];
+        if (item.startsWith(u'@')) {
+            const auto it = t.sets.find(item.mid(1));
+            if (it == t.sets.end())
+                throw std::runtime_error("view report table: unknown column set " + item.toStdString());
+            columns.insert(columns.end(), it->second.begin(), it->second.end());
+            continue;
+        }
+        const qsizetype gt = item.lastIndexOf(u'>');
+        const QStringList rest = gt < 0 ? QStringList() : item.mid(gt + 1).split(u':');
+        if (rest.size() < 3)
+            throw std::runtime_error("view report table: malformed column " + item.toStdString());
+        ReportColumnDef c;
+        c.caption = ParseViewLabel(item.left(gt));
+        c.field = rest[0];
+        c.align = rest[1] == QLatin1String("c")   ? Qt::AlignHCenter
+                  : rest[1] == QLatin1String("r") ? Qt::AlignRight
+                                                  : Qt::AlignLeft;
+        c.fraction = rest[2].toDouble();
+        c.formatter = rest.value(3, QStringLiteral("grid"));
+        columns.push_back(c);
+    }
+    return columns;
+}
 
 Tables load()
 {
@@ -42,8 +73,8 @@ Tables load()
         } else if (what == QLatin1String("emptyok")) {
             for (int i = 1; i < f.size(); ++i)
                 t.emptyOk.set(size_t(f[i].toInt()));
-        } else if (what == QLatin1String("section") && f.size() >= 6) {
-            SectionSpec s;
+        } else if (what == QLatin1String("section") && f.size() >= 5) {
+            SectionSpec &s = t.sections[f[1].toInt()];
             s.layout = f[1].toInt();
             s.chart = f[2] == QLatin1String("chart");
             s.table = f[3] == QLatin1String("table");
@@ -52,10 +83,31 @@ Tables load()
                 s.kind = colon < 0 ? f[4] : f[4].left(colon);
                 s.argument = colon < 0 ? QString() : f[4].mid(colon + 1);
             }
-            if (f[5] != QLatin1String("-"))
-                for (const QString &w : f[5].split(u','))
-                    s.widths.push_back(w.toDouble());
-            t.sections[s.layout] = s;
+            for (qsizetype i = 5; i < f.size(); ++i) {
+                const QString &o = f[i];
+                if (o == QLatin1String("noreprint"))
+                    s.reprintHeader = false;
+                else if (o == QLatin1String("noheader"))
+                    s.columnHeader = false;
+                else if (o.startsWith(QLatin1String("header=")))
+                    s.headerHeight = o.mid(7).toDouble();
+                else if (o.startsWith(QLatin1String("gap=")))
+                    s.gap = o.mid(4).toDouble();
+                else
+                    throw std::runtime_error("view report table: unknown section option " + o.toStdString());
+            }
+        } else if (what == QLatin1String("set")) {
+            t.sets[f.value(1)] = columnsOf(t, f, 2);
+        } else if (what == QLatin1String("columns")) {
+            t.sections[f.value(1).toInt()].columns = columnsOf(t, f, 2);
+        } else if (what == QLatin1String("chart")) {
+            std::vector<ChartPointDef> &points = t.sections[f.value(1).toInt()].chartPoints;
+            for (qsizetype i = 2; i < f.size(); ++i) {
+                ChartPointDef p;
+                if (!ParseChartPoint(f[i], p))
+                    throw std::runtime_error("view report table: malformed chart point " + f[i].toStdString());
+                points.push_back(p);
+            }
         } else if (what == QLatin1String("url")) {
             std::vector<UrlSectionPart> parts;
             for (int i = 2; i < f.size(); ++i) {

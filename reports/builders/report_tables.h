@@ -3,6 +3,8 @@
 // view's report prints, what a layout's section holds, which views are reported with an
 // empty query, and the parts of the URL report's section per detail kind. The full and
 // URL report builders read the same tables.
+#include "views/view_definitions.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -12,16 +14,31 @@ namespace ovl::report {
 constexpr int kViewReportViewCount = 220;   // view ids 0 to 219
 constexpr int kViewReportLayoutCount = 96;  // layouts 0 to 95
 
-// What a layout's section prints, in this order: the view's summary chart, the special
-// part, the view's columns as a table.
+// One column of a layout's table as the tables write it.
+struct ReportColumnDef
+{
+    ViewLabel caption;
+    QString field;                         // a column of the view's query
+    Qt::Alignment align = Qt::AlignLeft;   // of header and data cells
+    double fraction = 0.1;                 // of the table width
+    QString formatter;                     // a name of report_formatters.h
+};
+
+// What a layout's section prints, in this order: its summary chart (in the title band),
+// the special part, its columns as a table over the view's query.
 struct SectionSpec
 {
     int layout = 0;
     bool chart = false;
     bool table = false;
-    QString kind;       // "", "dashboard", "todo", "text", "panel", "icon"
-    QString argument;   // the column or panel name of text, panel and icon
-    std::vector<double> widths;   // empty: the default rule
+    QString kind;       // "", "dashboard", "todo", "sitemaps", "panel", "icon"
+    QString argument;   // the panel or column name of panel and icon
+    std::vector<ChartPointDef> chartPoints;   // the bars of the summary chart
+    std::vector<ReportColumnDef> columns;     // empty: the view's grid columns
+    double headerHeight = 30;   // of the column header band
+    bool reprintHeader = true;  // the column header repeats on every new page
+    bool columnHeader = true;   // false: the data band stands alone
+    double gap = -1;            // cell gaps of the data cells; below 0 the engine's
 };
 
 // One part of a URL report section.

@@ -1,6 +1,8 @@
 #include "reports/builders/view_report.h"
 
+#include "reports/builders/report_formatters.h"
 #include "reports/engine/data_source.h"
+#include "reports/engine/memo_text.h"
 #include "reports/profiles/profile_decoration.h"
 #include "texts/texts.h"
 #include "views/grid_display.h"
@@ -13,7 +15,6 @@ namespace ovl::report {
 
 namespace {
 
-constexpr double kHeaderBandHeight = TitleTopCorrection + 20;
 constexpr double kDataBandHeight = 16;
 
 Band *nextBand(SectionContext &ctx, BandKind kind, double height)
@@ -166,11 +167,31 @@ void addIcon(SectionContext &ctx, const QString &column)
                  rows);
 }
 
-void addText(SectionContext &ctx, const QString &column)
+// One header and one content band per sitemap: the address heads its content. The
+// two lists are stored side by side in the crawl's row; a sitemap without content
+// gets a blank cell, content without a sitemap is dropped.
+void addSitemaps(SectionContext &ctx)
 {
-    const QString text = domainText(ctx.in->figures, column);
-    // Lists stored with separator tokens read as one entry a line, as the grids show them.
-    AddTextBlock(ctx, text.isEmpty() ? QStringLiteral("-") : GridDisplayText(-1, 0, text), true);
+    const QString separator = QStringLiteral("#|SMS|#");
+    const auto split = [&separator](const QString &stored) {
+        QStringList list = stored.split(separator);
+        if (!list.isEmpty() && list.last().isEmpty())
+            list.removeLast();   // the final separator ends the last entry
+        return list;
+    };
+    const QString sitemaps = domainText(ctx.in->figures, QStringLiteral("SITEMAPLIST"));
+    const QString contents = domainText(ctx.in->figures, QStringLiteral("SITEMAPCONTENTLIST"));
+    if (sitemaps.isEmpty() || contents.isEmpty())
+        return;
+    const QStringList names = split(sitemaps);
+    const QStringList content = split(contents);
+    TableLook look;
+    look.gap = 5;
+    look.allLast = true;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString text = i < content.size() && !content[i].isEmpty() ? content[i] : QStringLiteral(" ");
+        AddRowsTable(ctx, {{names[i], {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
+    }
 }
 
 bool buildAnalysisSection(SectionContext &ctx)
@@ -179,27 +200,39 @@ bool buildAnalysisSection(SectionContext &ctx)
     const SectionSpec *spec = ViewReportSection(ViewReportLayout(viewId));
     if (!spec)
         return false;
-    if (spec->chart)
-        AddBarChart(ctx, ctx.in->chart);
+    if (spec->chart) {
+        AddSummaryChart(ctx, SectionChart(*spec, ctx.in->figures));
+        if (!ctx.in->queryHasRows)
+            return true;
+    }
     if (spec->kind == QLatin1String("dashboard"))
         addDashboard(ctx);
     else if (spec->kind == QLatin1String("todo"))
         addTodo(ctx);
+    else if (!ctx.in->queryHasRows)
+        return true;   // the site-wide sections print the crawl's row: none, nothing
+    else if (spec->kind == QLatin1String("sitemaps"))
+        addSitemaps(ctx);
     else if (spec->kind == QLatin1String("panel"))
         addPanel(ctx, spec->argument);
     else if (spec->kind == QLatin1String("icon"))
         addIcon(ctx, spec->argument);
-    else if (spec->kind == QLatin1String("text"))
-        addText(ctx, spec->argument);
     const ViewDefinition *def = viewDefinition(viewId);
-    if (spec->table && def && !def->chart.chartOnly && !def->columns.empty() && !ctx.in->sql.isEmpty()) {
+    const bool gridOnly = spec->columns.empty() && (!def || def->chart.chartOnly || def->columns.empty());
+    if (spec->table && !gridOnly && !ctx.in->sql.isEmpty()) {
         QString sql = ctx.in->sql.trimmed();
         if (sql.endsWith(u';'))
             sql.chop(1);
         auto *source = ctx.report->addDataSource<SqlDataSource>(QStringLiteral("ResultDBReportDataSet"),
                                                                 ctx.in->database, sql,
                                                                 SqlDataSource::Params{}, ctx.in->options);
-        AddTable(ctx, ViewReportColumns(viewId, spec->widths), source);
+        TableLook look;
+        look.header = spec->columnHeader;
+        look.headerHeight = spec->headerHeight - TitleTopCorrection;
+        look.reprintHeader = spec->reprintHeader;
+        look.gap = spec->gap;
+        look.allLast = spec->columns.size() == 1;
+        AddTable(ctx, SectionColumns(*spec, viewId), source, look);
     }
     return true;
 }
@@ -267,8 +300,12 @@ void addTitle(ReportPage *page, Band *title, const QString &heading, const QStri
     d->hAlign = HAlign::Block;
     d->wordWrap = true;
     d->stretchMode = StretchMode::ActualHeight;
+    // A description longer than a line makes the band taller now, so that a chart the
+    // section puts below it does not overlap it.
+    const RichText plain{description, {}};
+    d->height = std::max(20.0, layoutText(plain, d->font, w, true, HAlign::Block).height);
     title->stretched = true;
-    title->height = 20 + 20 + TitleTopCorrection;
+    title->height = 20 + d->height + TitleTopCorrection;
 }
 
 } // namespace
@@ -295,6 +332,29 @@ std::vector<ReportColumn> ViewReportColumns(int viewId, const std::vector<double
     return out;
 }
 
+std::vector<ReportColumn> SectionColumns(const SectionSpec &spec, int viewId)
+{
+    if (spec.columns.empty())
+        return ViewReportColumns(viewId);
+    std::vector<ReportColumn> out;
+    for (const ReportColumnDef &c : spec.columns) {
+        const HAlign align = c.align & Qt::AlignHCenter ? HAlign::Center
+                             : c.align & Qt::AlignRight ? HAlign::Right
+                                                        : HAlign::Left;
+        out.push_back({c.caption.text(), c.field, c.fraction, align, ReportFormatter(c.formatter, viewId, c.field)});
+    }
+    return out;
+}
+
+SummaryChartData SectionChart(const SectionSpec &spec, const CrawlFigures &figures)
+{
+    SummaryChartData d;
+    for (const ChartPointDef &p : spec.chartPoints)
+        d.points.push_back({WrapChartLabel(p.label.text()), double(figures.counter(p.counter)), p.colour});
+    d.rangeTo = int(d.points.size()) - 1;
+    return d;
+}
+
 void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source, const TableLook &look)
 {
     if (columns.empty())
@@ -306,7 +366,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
     if (look.header) {
         const double height = TitleTopCorrection + look.headerHeight;
         header = nextBand(ctx, BandKind::Header, height);
-        header->reprintOnNewPage = true;
+        header->reprintOnNewPage = look.reprintHeader;
         header->fill.brush = true;
         double x = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -366,7 +426,8 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
     }
 }
 
-void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows)
+void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
+                  const TableLook &look)
 {
     auto held = std::make_shared<const std::vector<QStringList>>(rows);
     std::vector<ReportColumn> bound = columns;
@@ -375,7 +436,7 @@ void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns,
     auto *source = ctx.report->addDataSource<CountedDataSource>(
         ctx.report->uniqueName(QStringLiteral("Rows")), int(rows.size()),
         [held](int record, const QString &field) { return (*held)[size_t(record)].value(field.toInt()); });
-    AddTable(ctx, bound, source);
+    AddTable(ctx, bound, source, look);
 }
 
 void AddHeading(SectionContext &ctx, const QString &text)
@@ -401,6 +462,23 @@ void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
     c->chart.titleVisible = !chart.title.isEmpty();
     c->chart.title = chart.title;
     c->chart.series.assign(1, barSeries(chart));
+}
+
+void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)
+{
+    if (!ctx.title) {
+        AddBarChart(ctx, chart);
+        return;
+    }
+    Band *title = ctx.title;
+    const double top = title->height + TitleTopCorrection + 1;
+    const double height = ctx.tableWidth * 0.8 * 0.7 + top;
+    ChartObject *c = title->addChart();
+    InitializeChart(c);
+    c->setBounds(0, top, ctx.tableWidth, height);
+    c->chart.series.assign(1, barSeries(chart));
+    title->height += height;
+    ctx.nextTop = std::max(ctx.nextTop, title->top + title->height + 1 + 2 * TitleTopCorrection);
 }
 
 void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace)
@@ -480,6 +558,7 @@ bool BuildViewReport(Report &report, const ViewReportInputs &in)
     SectionContext ctx;
     ctx.report = &report;
     ctx.page = page;
+    ctx.title = title;
     ctx.in = &in;
     ctx.profile = in.profile ? &*in.profile : nullptr;
     ctx.tableWidth = page->bandWidth() - RightMarginCorrector;

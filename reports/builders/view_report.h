@@ -56,8 +56,12 @@ struct ViewReportInputs
     QString database;
     db::ConnectionOptions options;
     QString sql;
-    // The crawl's figures, the view's chart with them, the to-do model as shown, the
-    // server map's picture.
+    // Whether the view's query returned a row when the build started: a section with a
+    // chart then ends after it, and the site-wide sections print nothing.
+    bool queryHasRows = true;
+    // The crawl's figures (the sections' charts read their counters), the view's own
+    // summary chart as its page shows it, the to-do model as shown, the server map's
+    // picture.
     CrawlFigures figures;
     SummaryChartData chart;
     std::vector<ToDoGroup> todo;
@@ -70,6 +74,9 @@ struct SectionContext
 {
     Report *report = nullptr;
     ReportPage *page = nullptr;
+    // The report title band: a section's summary chart goes into it and grows it. None:
+    // the chart takes a band of its own.
+    Band *title = nullptr;
     const ViewReportInputs *in = nullptr;
     const TReportProfile *profile = nullptr;
     double tableWidth = 0;   // W: the band width less RightMarginCorrector
@@ -92,6 +99,7 @@ struct ReportColumn
 struct TableLook
 {
     bool header = true;          // false: the data rows only
+    bool reprintHeader = true;   // false: the column titles print once, not on every page
     double headerHeight = 20;    // header cells' height plus one; the band adds TitleTopCorrection
     bool linkFirst = false;      // the first data cell links to the address it prints
     std::vector<bool> linked;    // by column, which data cells link; when given, instead of linkFirst
@@ -110,11 +118,16 @@ struct TableLook
 void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, DataSource *source,
               const TableLook &look = {});
 // A table over rows held in memory (key-value panels, lists, to-do items).
-void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows);
+void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
+                  const TableLook &look = {});
 // A bold heading line.
 void AddHeading(SectionContext &ctx, const QString &text);
 // A bar chart of a summary chart's points; nothing without points.
 void AddBarChart(SectionContext &ctx, const SummaryChartData &chart);
+// A section's summary chart: in the title band below its texts, as wide as the table and
+// 0.56 of that high plus the texts' height, the band grown by the chart; the table
+// follows 2 x TitleTopCorrection below. Without a title band, AddBarChart.
+void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart);
 // Plain text that grows and splits over pages.
 void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace);
 void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight);
@@ -134,5 +147,11 @@ bool BuildViewReport(Report &report, const ViewReportInputs &in);
 // The view's report columns: its grid columns with their width fractions and the
 // grids' own display rule as formatter.
 std::vector<ReportColumn> ViewReportColumns(int viewId, const std::vector<double> &widths = {});
+// The report columns of a layout's section for viewId: the section's own column list
+// with captions in the current language and each column's named formatter; the view's
+// grid columns when the section lists none.
+std::vector<ReportColumn> SectionColumns(const SectionSpec &spec, int viewId);
+// A layout's summary chart with the counters of figures, its labels wrapped for the chart.
+SummaryChartData SectionChart(const SectionSpec &spec, const CrawlFigures &figures);
 
 } // namespace ovl::report

@@ -207,7 +207,7 @@ TEST(AppStartup, UnbuiltCommandsAreOffAndQtTextsFollowTheLanguage)
 {
     WindowFixture f;
     f.window->UpdateButtons();
-    for (const char *name : {"acAnalysisWIzzard", "acSaveImagesToFolder"}) {
+    for (const char *name : {"acAnalysisWIzzard"}) {
         SCOPED_TRACE(name);
         QAction *a = f.window->action(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled());

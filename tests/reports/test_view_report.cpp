@@ -5,6 +5,7 @@
 #include "analysis/analysis_object.h"
 #include "crawler/domain_crawler.h"
 #include "platform/db/database.h"
+#include "reports/builders/report_formatters.h"
 #include "reports/builders/report_tables.h"
 #include "reports/builders/view_report.h"
 #include "reports/builders/view_report_snapshot.h"
@@ -16,6 +17,7 @@
 #include "views/url_detail_view.h"
 #include "views/view_texts.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -263,15 +265,27 @@ TEST_F(ViewReportOnFixture, TodoSectionPrintsTheModelItWasBuiltFrom)
     EXPECT_GT(items, 0);
 }
 
-TEST_F(ViewReportOnFixture, SiteWideSectionsPrintTheDomainRowAsPlainText)
+TEST_F(ViewReportOnFixture, SiteWideSectionsPrintTheCrawlsRowAsPlainText)
 {
     EXPECT_TRUE(allText(*build(analysisInputs(106))).contains(QStringLiteral("Disallow: /private")));
     const QString domain = allText(*build(analysisInputs(103)));
     EXPECT_TRUE(domain.contains(QStringLiteral("site.test"))) << domain.toStdString();
     // Crawled text that looks like markup or a token prints as it stands.
+    const QString copy = s_dir->filePath(QStringLiteral("markup.db"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(s_file, copy));
+    {
+        db::Connection con = db::Connection::open(copy);
+        con.executeAutoCommit(QStringLiteral("UPDATE DomainTable SET HUMANSTXT = :T"),
+                              {{QStringLiteral("T"), QStringLiteral("<b>[PAGE]</b>")}});
+    }
     ViewReportInputs in = analysisInputs(107);
-    in.figures.domain->columns[QStringLiteral("HUMANSTXT")] = QStringLiteral("<b>[PAGE]</b>");
+    in.database = copy;
     EXPECT_TRUE(allText(*build(in)).contains(QStringLiteral("<b>[PAGE]</b>")));
+    // With no row in the view's query the site-wide sections print nothing.
+    in = analysisInputs(103);
+    in.queryHasRows = false;
+    EXPECT_EQ(allText(*build(in), BandKind::MasterData, true), QString());
 }
 
 TEST_F(ViewReportOnFixture, UrlReportOfEveryDetailKind)
@@ -364,6 +378,160 @@ TEST_F(ViewReportOnFixture, ProfileGridLinesOfDataCells)
             EXPECT_EQ(cells[i]->highlight->fill.color, QColor(Qt::green));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The section tables themselves: what every layout prints, checked against the rules
+// every section shares.
+TEST(ViewReportTables, SectionColumnsChartsAndOptions)
+{
+    ApplyEnglishTexts();
+    const std::set<int> chartLayouts = {8,  9,  13, 16, 21, 27, 28, 30, 32, 39, 44, 46, 53, 54,
+                                        55, 56, 57, 58, 63, 65, 69, 78, 87, 88, 93};
+    for (int layout = 1; layout < kViewReportLayoutCount; ++layout) {
+        SCOPED_TRACE(layout);
+        const SectionSpec *spec = ViewReportSection(layout);
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(spec->chart, chartLayouts.count(layout) == 1);
+        EXPECT_EQ(spec->chart, !spec->chartPoints.empty());
+        for (const ChartPointDef &p : spec->chartPoints) {
+            EXPECT_TRUE(CrawlFigures::isCounterName(p.counter)) << p.counter.toStdString();
+            EXPECT_FALSE(p.label.text().isEmpty());
+        }
+        if (!spec->table)
+            continue;
+        ASSERT_FALSE(spec->columns.empty());
+        double sum = 0;
+        for (const ReportColumnDef &c : spec->columns) {
+            sum += c.fraction;
+            EXPECT_TRUE(!c.caption.textId.isEmpty() || c.caption.literal == c.caption.text());
+            EXPECT_FALSE(c.caption.textId.isEmpty() && c.caption.literal.isEmpty() && spec->columnHeader);
+            if (!c.caption.textId.isEmpty()) {
+                EXPECT_FALSE(c.caption.text().isEmpty()) << c.caption.textId.toStdString();
+            }
+            EXPECT_NO_THROW(ReportFormatter(c.formatter, ViewReportLayoutViews(layout).front(), c.field));
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-9);
+    }
+    // Bar counts and orders that differ between look-alike charts.
+    EXPECT_EQ(ViewReportSection(13)->chartPoints.size(), 11u);   // ROBOTS
+    EXPECT_EQ(ViewReportSection(16)->chartPoints.size(), 9u);    // GOOGLEBOT
+    EXPECT_EQ(ViewReportSection(87)->chartPoints.size(), 13u);   // MIME types
+    EXPECT_EQ(ViewReportSection(13)->chartPoints[9].colour, 0x60AE27u);   // unavailable after: green
+    EXPECT_EQ(ViewReportSection(16)->chartPoints[7].colour, 0x0FC4F1u);   // ... yellow here
+    EXPECT_EQ(ViewReportSection(44)->chartPoints[1].label.textId, QStringLiteral("txtWihtoutHTag"));
+    // Header bands and the one-column text sections.
+    for (int layout : {89, 90, 91, 92})
+        EXPECT_EQ(ViewReportSection(layout)->headerHeight, 42);
+    EXPECT_FALSE(ViewReportSection(77)->reprintHeader);
+    EXPECT_FALSE(ViewReportSection(86)->columnHeader);
+    EXPECT_TRUE(ViewReportSection(80)->reprintHeader);
+    // The duplicate lists differ in the tag column's alignment and the count's field.
+    EXPECT_EQ(ViewReportSection(42)->columns[1].align, Qt::AlignHCenter);
+    EXPECT_EQ(ViewReportSection(42)->columns[3].field, QStringLiteral("NUMOCCURRENCES"));
+    EXPECT_EQ(ViewReportSection(43)->columns[1].align, Qt::AlignLeft);
+    EXPECT_EQ(ViewReportSection(43)->columns[3].field, QStringLiteral("NUMOCCS"));
+}
+
+TEST_F(ViewReportOnFixture, SummaryChartStandsInTheTitleBandAndEndsAnEmptySection)
+{
+    crawler.FGlobalAnalysisData.FURLSWITHOUTTITLETAG = 5;
+    figures = TakeCrawlFigures(crawler);
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows);
+        ViewReportInputs in = analysisInputs(52);
+        in.description = QStringLiteral("One line.");
+        in.queryHasRows = rows;
+        Report report;
+        BuildViewReport(report, in);
+        const ReportPage *page = report.pages()[0].get();
+        const Band *title = page->findBand(BandKind::ReportTitle);
+        ASSERT_NE(title, nullptr);
+        const ChartObject *chart = nullptr;
+        for (const auto &o : title->objects())
+            if (o->kind() == ObjectKind::Chart)
+                chart = static_cast<const ChartObject *>(o.get());
+        ASSERT_NE(chart, nullptr);
+        // As wide as the tables (the default footer narrows the page's margins later).
+        const double w = chart->width;
+        EXPECT_NEAR(w, page->bandWidth() - RightMarginCorrector, 8);
+        EXPECT_DOUBLE_EQ(chart->top, 61);
+        EXPECT_DOUBLE_EQ(chart->height, w * 0.56 + 61);
+        EXPECT_DOUBLE_EQ(title->height, w * 0.56 + 111);
+        const ChartSeries &bars = chart->chart.series.at(0);
+        ASSERT_EQ(bars.points.size(), 4u);
+        EXPECT_EQ(bars.points[0].label, QStringLiteral("with \r\n'TITLE' \r\ntag"));
+        EXPECT_EQ(bars.points[0].value, 3);
+        EXPECT_EQ(bars.points[1].value, 5);
+        EXPECT_EQ(bars.points[1].color, QColor(0xC0, 0x39, 0x2B));
+        // The table follows below the grown band only when the query has rows.
+        EXPECT_EQ(page->findBand(BandKind::Header) != nullptr, rows);
+        if (rows) {
+            EXPECT_GE(page->findBand(BandKind::Header)->top, title->top + title->height + 1 + 2 * TitleTopCorrection);
+        }
+        EXPECT_EQ(allText(*prepare(report)).contains(QStringLiteral("Welcome to the site test page")), rows);
+    }
+}
+
+TEST_F(ViewReportOnFixture, SectionColumnsPrintTheirCaptionsAndFormattedValues)
+{
+    // The keyword-use list prints its keywords without counts.
+    const QString copy = s_dir->filePath(QStringLiteral("keywords.db"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(s_file, copy));
+    {
+        db::Connection con = db::Connection::open(copy);
+        con.executeAutoCommit(QStringLiteral("UPDATE URLTable SET KEYWORDSINTITLETAGLIST = :L, KEYWORDSINTITLETAG = 2 "
+                                             "WHERE ID = 1"),
+                              {{QStringLiteral("L"), QStringLiteral("welcome#|TCS|#1#|TS|#site#|TCS|#1#|TS|#")}});
+    }
+    ViewReportInputs in = analysisInputs(66);
+    in.database = copy;
+    const QString keywords = allText(*build(in));
+    EXPECT_TRUE(keywords.contains(QStringLiteral("welcome,site "))) << keywords.toStdString();
+    EXPECT_FALSE(keywords.contains(QStringLiteral("#|TCS|#")));
+
+    // Per-level H counts: untranslated "<Hn>" captions in one view, "Count" seven times in
+    // the chart view.
+    const QString levels = allText(*build(analysisInputs(96)));
+    for (const char *caption : {"<H>", "<H1>", "<H6>"})
+        EXPECT_TRUE(levels.contains(QLatin1String(caption))) << caption;
+    const QString counts = allText(*build(analysisInputs(69)));
+    EXPECT_EQ(counts.count(QStringLiteral("Count\n")), 7);
+
+    // A one-column section without a column header band.
+    Report report;
+    BuildViewReport(report, analysisInputs(149));
+    EXPECT_EQ(report.pages()[0]->findBand(BandKind::Header), nullptr);
+    // Share columns under a taller header.
+    Report shares;
+    BuildViewReport(shares, analysisInputs(201));
+    ASSERT_NE(shares.pages()[0]->findBand(BandKind::Header), nullptr);
+    EXPECT_EQ(shares.pages()[0]->findBand(BandKind::Header)->height, 42);
+}
+
+TEST_F(ViewReportOnFixture, SitemapSectionPrintsEachSitemapUnderItsAddress)
+{
+    ViewReportInputs in = analysisInputs(47);
+    in.figures.domain->columns[QStringLiteral("SITEMAPLIST")] =
+        QStringLiteral("http://site.test/a.xml#|SMS|#http://site.test/b.xml#|SMS|#");
+    in.figures.domain->columns[QStringLiteral("SITEMAPCONTENTLIST")] = QStringLiteral("<urlset>first</urlset>#|SMS|#");
+    Report report;
+    BuildViewReport(report, in);
+    int headers = 0;
+    for (const auto &band : report.pages()[0]->bands())
+        headers += band->kind() == BandKind::Header;
+    EXPECT_EQ(headers, 2);
+    const QString text = allText(*prepare(report));
+    EXPECT_TRUE(text.contains(QStringLiteral("http://site.test/a.xml")));
+    EXPECT_TRUE(text.contains(QStringLiteral("http://site.test/b.xml")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<urlset>first</urlset>")));
+    // No content list: nothing.
+    in.figures.domain->columns[QStringLiteral("SITEMAPCONTENTLIST")] = QString();
+    EXPECT_EQ(allText(*build(in), BandKind::MasterData, true), QString());
 }
 
 } // namespace

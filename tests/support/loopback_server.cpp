@@ -213,7 +213,16 @@ struct LoopbackServer::Impl
             res.headers.emplace(toStd(name), toStd(value));
         if (!scripted.contentType.isEmpty())
             res.set_header("Content-Type", toStd(scripted.contentType));
-        if (scripted.dripBytes > 0 && !scripted.body.isEmpty()) {
+        if (scripted.cutAfter >= 0 && scripted.cutAfter < scripted.body.size()) {
+            const QByteArray body = scripted.body;
+            const size_t cut = size_t(scripted.cutAfter);
+            res.set_content_provider(size_t(body.size()), toStd(scripted.contentType),
+                                     [body, cut](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset < cut)
+                                             sink.write(body.constData() + offset, cut - offset);
+                                         return false;   // the connection closes short of the length
+                                     });
+        } else if (scripted.dripBytes > 0 && !scripted.body.isEmpty()) {
             const QByteArray body = scripted.body;
             const qsizetype piece = scripted.dripBytes;
             const auto interval = scripted.dripInterval;

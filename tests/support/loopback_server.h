@@ -44,6 +44,9 @@ struct ScriptedResponse
     // (a slow server). The Content-Length is that of the whole body.
     qsizetype dripBytes = 0;
     std::chrono::milliseconds dripInterval{0};
+    // When 0 or more: announce the whole body's length but close the connection
+    // after this many bytes of it (a transfer cut short).
+    qsizetype cutAfter = -1;
 
     static ScriptedResponse redirect(int status, const QByteArray &location);
     static ScriptedResponse text(const QByteArray &body, int status = 200);

@@ -317,3 +317,51 @@ TEST(HttpFailures, ConnectEndsAtTheConnectTimeout)
     for (int s : fillers)
         ::close(s);
 }
+
+// A body sink gets the final body only, piece by piece; a cut body, the size cap and
+// a refusing sink each end the request with an error.
+TEST(HttpFailures, BodySinkTakesTheFinalBodyAndStopsOnCutsCapsAndRefusals)
+{
+    LoopbackServer server;
+    const QByteArray big(200000, 'x');
+    server.route("/moved", ScriptedResponse::redirect(302, "/file"));
+    ScriptedResponse file = ScriptedResponse::text(big);
+    file.dripBytes = 65536;
+    server.route("/file", file);
+    ScriptedResponse cut = ScriptedResponse::text(big);
+    cut.cutAfter = 1000;
+    server.route("/cut", cut);
+
+    HttpClient client;
+    QByteArray got;
+    int calls = 0;
+    client.setBodySink([&](const Response &r, const char *data, qint64 size) {
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.headers.value("Content-Length"), QByteArray::number(big.size()));
+        got.append(data, size);
+        ++calls;
+        return true;
+    });
+    Response r = client.get(server.url("/moved"));
+    ASSERT_TRUE(r.ok()) << r.errorMessage.toStdString();
+    EXPECT_EQ(got, big);
+    EXPECT_GT(calls, 1);
+    EXPECT_TRUE(r.body.isEmpty());
+    ASSERT_EQ(r.redirects.size(), 1u);
+
+    got.clear();
+    r = client.get(server.url("/cut"));
+    EXPECT_EQ(r.error, ErrorKind::Transfer) << r.errorMessage.toStdString();
+    EXPECT_EQ(got.size(), 1000);
+
+    got.clear();
+    client.setMaxBodySize(5000);
+    r = client.get(server.url("/file"));
+    EXPECT_EQ(r.error, ErrorKind::TooLarge);
+    EXPECT_LE(got.size(), 5000);
+
+    client.setMaxBodySize(0);
+    client.setBodySink([](const Response &, const char *, qint64) { return false; });
+    r = client.get(server.url("/file"));
+    EXPECT_EQ(r.error, ErrorKind::Transfer);
+}
