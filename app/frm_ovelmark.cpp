@@ -298,6 +298,7 @@ void TfrmOvelmark::createWorkArea()
     createProgressPage();
     pAnalysisHistory = namedPage(tbpAnalyserPager, "pAnalysisHistory");
     pReportProgress = namedPage(tbpAnalyserPager, "pReportProgress");
+    createFullReportCommand();
 
     attachGridContextMenus();
     connect(tbpAnalyserPager, &QStackedWidget::currentChanged, this, [this] { UpdateButtons(); });

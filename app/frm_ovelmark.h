@@ -24,6 +24,7 @@ class QMenu;
 class QPrinter;
 class QProgressBar;
 class QStackedWidget;
+class QPlainTextEdit;
 class QThread;
 class QTabWidget;
 class QTableWidget;
@@ -221,6 +222,15 @@ public:
     QWidget *ReportViewBackPanel = nullptr, *URLReportViewBackPanel = nullptr;
     QLabel *lblReportProgressOverall = nullptr;
     report::PrepareJob *ViewReportJob = nullptr;
+
+    // --- the full analysis report (frm_ovelmark_fullreport.cpp) ------------------------
+    // Builds the whole report from a snapshot taken here (the chosen profile, every node
+    // of the analysis tree, the crawl's figures, the to-do model, the map's picture),
+    // prepares it off this thread (the job is ViewReportJob, so one report at a time) and
+    // shows it on the report view; the window is given back after any failure.
+    void acGenerateAnalysisReportExecute();
+    QLabel *lblReportProgressTitle = nullptr, *lblReportProgressStep = nullptr, *lblReportProgressPhase = nullptr;
+    QPlainTextEdit *ReportCreationMemo = nullptr;
 
     // --- the URL report (frm_ovelmark_urlreport.cpp) -----------------------------------
     // The report of the URL selected in a result grid (its details are loaded first) or
@@ -429,6 +439,8 @@ private:
     void createReportProfiles();
     void connectReportProfileCommands();
     void createViewReportAreas();
+    void createFullReportCommand();
+    void finishFullReport();
     void createURLReportCommand();
     void buildURLReport();
     bool m_urlReportAfterLoad = false;   // a URL report waits for its URL's details

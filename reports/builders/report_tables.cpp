@@ -111,8 +111,13 @@ Tables load()
         } else if (what == QLatin1String("url")) {
             std::vector<UrlSectionPart> parts;
             for (int i = 2; i < f.size(); ++i) {
-                const qsizetype colon = f[i].indexOf(u':');
-                parts.push_back({colon < 0 ? f[i] : f[i].left(colon), colon < 0 ? QString() : f[i].mid(colon + 1)});
+                QStringList fields = f[i].split(u':');
+                UrlSectionPart part;
+                part.kind = fields.takeFirst();
+                if (!fields.isEmpty())
+                    part.name = fields.takeFirst();
+                part.args = fields;
+                parts.push_back(part);
             }
             t.url[f.value(1).toInt()] = parts;
         }

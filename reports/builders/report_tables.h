@@ -44,8 +44,9 @@ struct SectionSpec
 // One part of a URL report section.
 struct UrlSectionPart
 {
-    QString kind;   // "panel", "list", "text", "chart", "picture"
+    QString kind;   // "panel", "list", "titled", "cards", "text", "chart", "picture", "pagebreak"
     QString name;   // the control the part prints
+    QStringList args;   // what follows the name: column fractions, a title
 };
 
 // The layout of a view id; 0 (no section) for ids without one and above 219.

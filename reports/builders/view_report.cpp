@@ -7,9 +7,11 @@
 #include "texts/texts.h"
 #include "views/grid_display.h"
 #include "views/info_panels.h"
+#include "views/view_texts.h"
 
 #include <QBuffer>
 #include <memory>
+#include <utility>
 
 namespace ovl::report {
 
@@ -237,38 +239,87 @@ bool buildAnalysisSection(SectionContext &ctx)
     return true;
 }
 
+// A table title named by the tables: "TEXTID" or "TEXTID+tab" (the text, a blank and the
+// caption of the list's tab); none: the tab's caption.
+QString listTitle(const QString &spec, const ListSnapshot &list)
+{
+    if (spec.isEmpty())
+        return list.title;
+    if (spec.endsWith(QLatin1String("+tab")))
+        return textByName(spec.chopped(4)) + u' ' + list.title;
+    return textByName(spec);
+}
+
+// Report columns over a list's captions: fractions as the tables give them (the rest
+// sharing what is left), every column left-aligned as the lists show their rows.
+std::vector<ReportColumn> listColumns(const ListSnapshot &list, const QString &fractions)
+{
+    std::vector<double> given;
+    for (const QString &f : fractions.split(u',', Qt::SkipEmptyParts))
+        given.push_back(f.toDouble());
+    if (given.empty() && list.header.size() > 1)
+        given.push_back(0.5);   // the address or word first
+    const std::vector<double> widths = ColumnFractions(std::vector<int>(size_t(list.header.size()), 0), given);
+    std::vector<ReportColumn> columns;
+    for (qsizetype i = 0; i < list.header.size(); ++i)
+        columns.push_back({list.header[i], {}, widths[size_t(i)], HAlign::Left, {}});
+    return columns;
+}
+
 bool buildUrlSection(SectionContext &ctx)
 {
     const auto &parts = UrlReportSection(ctx.in->id);
     if (parts.empty())
         return false;
     const UrlPageSnapshot &page = ctx.in->url;
+    bool breakNext = false;
     for (const UrlSectionPart &part : parts) {
+        if (part.kind == QLatin1String("pagebreak")) {
+            breakNext = true;
+            continue;
+        }
+        TableLook look;
+        look.startNewPage = std::exchange(breakNext, false);
+        const auto list = page.lists.find(part.name);
+        const bool hasList = list != page.lists.end() && !list->second.header.isEmpty();
         if (part.kind == QLatin1String("panel")) {
+            // Each group box of the page: its caption over its captions and values.
             for (const UrlPageSnapshot::Panel &panel : page.panels) {
-                if (!panel.title.isEmpty())
-                    AddHeading(ctx, panel.title);
                 std::vector<QStringList> rows;
                 for (const auto &[caption, value] : panel.rows)
                     rows.push_back({caption, value});
-                AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.4, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.6, HAlign::Left, {}}},
-                             rows);
+                TableLook block = look;
+                block.title = panel.title.isEmpty() ? ctx.in->title : panel.title;
+                block.captions = false;
+                block.reprintHeader = false;
+                AddRowsTable(ctx, {{{}, {}, 0.35, HAlign::Left, {}}, {{}, {}, 0.65, HAlign::Left, {}}}, rows, block);
+                look.startNewPage = false;
             }
-        } else if (part.kind == QLatin1String("list")) {
-            const auto it = page.lists.find(part.name);
-            if (it == page.lists.end() || it->second.header.isEmpty())
+        } else if (part.kind == QLatin1String("list") || part.kind == QLatin1String("titled")) {
+            if (!hasList)
                 continue;
-            const ListSnapshot &list = it->second;
-            std::vector<ReportColumn> columns;
-            // The first column holds the address or word; the others share the rest.
-            const int n = int(list.header.size());
-            for (int i = 0; i < n; ++i)
-                columns.push_back({list.header[i], {}, n == 1 ? 1.0 : i == 0 ? 0.5 : 0.5 / (n - 1),
-                                   i == 0 ? HAlign::Left : HAlign::Center, {}});
-            AddRowsTable(ctx, columns, list.rows);
+            if (part.kind == QLatin1String("titled"))
+                look.title = listTitle(part.args.value(1), list->second);
+            AddRowsTable(ctx, listColumns(list->second, part.args.value(0)), list->second.rows, look);
+        } else if (part.kind == QLatin1String("cards")) {
+            if (hasList)
+                AddCards(ctx, ctx.in->title, list->second, look);
         } else if (part.kind == QLatin1String("text")) {
             const auto it = page.texts.find(part.name);
-            AddTextBlock(ctx, it == page.texts.end() || it->second.isEmpty() ? QStringLiteral("-") : it->second, true);
+            const QString text = it == page.texts.end() || it->second.isEmpty() ? QStringLiteral("-") : it->second;
+            const auto boxTitle = page.textTitles.find(part.name);
+            look.title = !part.args.value(0).isEmpty()        ? textByName(part.args.value(0))
+                         : boxTitle != page.textTitles.end() ? boxTitle->second
+                                                             : QString();
+            if (look.title.isEmpty()) {
+                AddTextBlock(ctx, text, true);
+                continue;
+            }
+            look.captions = false;
+            look.reprintHeader = false;
+            look.allLast = true;
+            look.gap = 10;
+            AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
         } else if (part.kind == QLatin1String("chart")) {
             const auto it = page.charts.find(part.name);
             if (it != page.charts.end())
@@ -363,32 +414,44 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
     const size_t n = columns.size();
     auto place = [&](size_t i) { return look.allLast ? tftpLast : positionOf(i, n); };
     Band *header = nullptr;
-    if (look.header) {
-        const double height = TitleTopCorrection + look.headerHeight;
+    const bool titled = !look.title.isEmpty();
+    const bool captions = look.header && look.captions;
+    if (titled || captions) {
+        // The title row across the table, then the column captions below it.
+        const double titleHeight = titled ? 20 : 0;
+        const double height = TitleTopCorrection + titleHeight + (captions ? look.headerHeight : 0);
         header = nextBand(ctx, BandKind::Header, height);
         header->reprintOnNewPage = look.reprintHeader;
+        header->startNewPage = look.startNewPage;
         header->fill.brush = true;
-        double x = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const ReportColumn &c = columns[i];
+        auto headerCell = [&](double x, double top, double w, double h, const QString &text, HAlign align,
+                              TFieldTablePos pos) {
             MemoObject *cell = plainMemo(header);
-            const double w = c.fraction * ctx.tableWidth;
-            cell->setBounds(x, TitleTopCorrection, w, height - TitleTopCorrection - 1);
-            x += w;
-            cell->text = c.caption;
-            cell->hAlign = c.align;
+            cell->setBounds(x, top, w, h);
+            cell->text = text;
+            cell->hAlign = align;
             cell->vAlign = VAlign::Center;
             cell->font.size = 8;
             cell->font.bold = true;
             cell->fill.brush = true;
             if (p)
-                styleHeader(cell, *p, place(i) == tftpLast);
+                styleHeader(cell, *p, pos == tftpLast);
             else
-                PrepareHeaderField(cell, place(i));
+                PrepareHeaderField(cell, pos);
+        };
+        if (titled)
+            headerCell(0, TitleTopCorrection, ctx.tableWidth, titleHeight - 1, look.title, HAlign::Left, tftpLast);
+        double x = 0;
+        for (size_t i = 0; captions && i < n; ++i) {
+            const ReportColumn &c = columns[i];
+            const double w = c.fraction * ctx.tableWidth;
+            headerCell(x, TitleTopCorrection + titleHeight, w, look.headerHeight - 1, c.caption, c.align, place(i));
+            x += w;
         }
     }
     Band *data = nextBand(ctx, BandKind::MasterData, kDataBandHeight);
     data->header = header;
+    data->startNewPage = look.startNewPage && !header;
     data->dataSet = source;
     data->stretched = true;
     data->printIfDetailEmpty = true;
@@ -406,6 +469,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
         cell->hAlign = c.align;
         cell->vAlign = VAlign::Top;
         cell->font.size = 8;
+        cell->font.bold = c.bold;
         cell->wordWrap = true;
         cell->stretchMode = StretchMode::MaxHeight;
         if (c.format) {
@@ -419,11 +483,33 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             cell->gapX = look.gap;
             cell->gapY = look.gap;
         }
-        if (p)
+        if (p) {
             styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
-        else
+            if (look.rowsPerStripe > 1 && cell->highlight) {
+                const int stripe = look.rowsPerStripe;
+                cell->highlight->condition = [stripe](int line) { return (line - 1) / stripe % 2 == 1; };
+            }
+        } else {
             PrepareDataField(cell, place(i));
+        }
     }
+}
+
+void AddCards(SectionContext &ctx, const QString &heading, const ListSnapshot &list, const TableLook &base)
+{
+    // One row of the table per line of a card: the column's caption beside the row's
+    // value; the lines of a card share their colours so that cards stand apart.
+    std::vector<QStringList> lines;
+    for (const QStringList &row : list.rows)
+        for (qsizetype k = 0; k < list.header.size(); ++k)
+            lines.push_back({list.header[k], row.value(k)});
+    TableLook look = base;
+    look.title = heading;
+    look.captions = false;
+    look.rowsPerStripe = std::max<int>(1, int(list.header.size()));
+    ReportColumn caption{{}, {}, 0.25, HAlign::Left, {}};
+    caption.bold = true;
+    AddRowsTable(ctx, {caption, {{}, {}, 0.75, HAlign::Left, {}}}, lines, look);
 }
 
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,

@@ -25,6 +25,7 @@ namespace ovl::report {
 // A list of the detail page: its column captions and rows, as shown.
 struct ListSnapshot
 {
+    QString title;   // the caption of the tab that shows the list; empty: none
     QStringList header;
     std::vector<QStringList> rows;
 };
@@ -40,6 +41,7 @@ struct UrlPageSnapshot
     std::vector<Panel> panels;
     std::map<QString, ListSnapshot> lists;
     std::map<QString, QString> texts;
+    std::map<QString, QString> textTitles;   // the caption of the group box around a text
     std::map<QString, SummaryChartData> charts;
     QImage picture;
 };
@@ -93,6 +95,7 @@ struct ReportColumn
     double fraction = 0.1;
     HAlign align = HAlign::Left;
     std::function<QString(const QString &)> format;
+    bool bold = false;
 };
 
 // What a table may change beyond its columns.
@@ -112,6 +115,15 @@ struct TableLook
     double profileLeft = -1, profileRight = -1;
     // Fixed names of the data cells, by column; empty or missing: a unique one.
     QStringList cellNames;
+    // A title row across the table above the column captions (none when empty), and
+    // whether the captions print under it (header false leaves out both).
+    QString title;
+    bool captions = true;
+    // The table begins on a new page.
+    bool startNewPage = false;
+    // Data rows that take the even-row look of a profile together, in runs of this many
+    // (a card of several lines); 1: every second row.
+    int rowsPerStripe = 1;
 };
 
 // A column header band and a data band over source, styled by the profile or by default.
@@ -120,6 +132,10 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
 // A table over rows held in memory (key-value panels, lists, to-do items).
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
                   const TableLook &look = {});
+// The rows of a list as cards under one heading: each row a run of lines, a line the
+// column's caption (bold) beside the row's value; a profile's even-row look marks every
+// second card.
+void AddCards(SectionContext &ctx, const QString &heading, const ListSnapshot &list, const TableLook &look = {});
 // A bold heading line.
 void AddHeading(SectionContext &ctx, const QString &text);
 // A bar chart of a summary chart's points; nothing without points.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
 
@@ -56,9 +57,22 @@ UrlPageSnapshot::Panel panelOf(const QGroupBox *box)
     return panel;
 }
 
+// The caption of the tab page that holds w, if any.
+QString tabCaptionOf(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        const auto *tabs = parent ? qobject_cast<const QTabWidget *>(parent->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(const_cast<QWidget *>(w)) >= 0)
+            return tabs->tabText(tabs->indexOf(const_cast<QWidget *>(w)));
+    }
+    return {};
+}
+
 ListSnapshot listOf(const QTreeWidget *list)
 {
     ListSnapshot out;
+    out.title = tabCaptionOf(list);
     const QTreeWidgetItem *header = list->headerItem();
     for (int c = 0; c < list->columnCount(); ++c)
         if (!list->isColumnHidden(c))
@@ -87,8 +101,14 @@ UrlPageSnapshot SnapshotUrlPage(const TURLDetailView &view, int kind)
             snap.panels.push_back(panelOf(box));
     for (const QTreeWidget *list : page->findChildren<QTreeWidget *>())
         snap.lists[list->objectName()] = listOf(list);
-    for (const QPlainTextEdit *edit : page->findChildren<QPlainTextEdit *>())
+    for (const QPlainTextEdit *edit : page->findChildren<QPlainTextEdit *>()) {
         snap.texts[edit->objectName()] = edit->toPlainText();
+        for (const QWidget *w = edit->parentWidget(); w && w != page; w = w->parentWidget())
+            if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
+                snap.textTitles[edit->objectName()] = box->title();
+                break;
+            }
+    }
     for (const TDetailChart &chart : DetailCharts(view.details())) {
         if (!chart.visible)
             continue;

@@ -535,3 +535,162 @@ TEST_F(ViewReportOnFixture, SitemapSectionPrintsEachSitemapUnderItsAddress)
 }
 
 } // namespace
+
+namespace {
+
+// The URL detail page of the designed crawl's start page, as the report reads it.
+class UrlReportOnFixture : public ViewReportOnFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewReportOnFixture::SetUp();
+        pager = new QStackedWidget(&host);
+        view = std::make_unique<TURLDetailView>(&host, pager);
+        TURLDetailsRequest request;
+        request.database = s_file;
+        request.id = 1;
+        request.switches = TDetailSwitches{true, true, true, true, true};
+        const TURLDetails details = ReadURLDetails(request);
+        ASSERT_TRUE(details.found);
+        view->ShowDetails(details, QStringLiteral("http://site.test/"));
+        view->Retranslate();   // the window's language step names the tabs
+    }
+
+    ViewReportInputs inputs(int kind) const
+    {
+        ViewReportInputs in;
+        in.mode = rmUrl;
+        in.id = kind;
+        in.title = GetStringFromID(kind, vtmDetailTitle, nullptr);
+        in.description = GetStringFromID(kind, vtmDetailDescription, nullptr);
+        in.tempRoot = s_dir->path();
+        in.url = SnapshotUrlPage(*view, kind);
+        return in;
+    }
+
+    QWidget host;
+    QStackedWidget *pager = nullptr;
+    std::unique_ptr<TURLDetailView> view;
+};
+
+TEST_F(UrlReportOnFixture, EveryListTheSectionsNameIsOnItsPage)
+{
+    for (int kind = 0; kind <= 32; ++kind)
+        for (const UrlSectionPart &part : UrlReportSection(kind)) {
+            SCOPED_TRACE(testing::Message() << kind << " " << part.name.toStdString());
+            const UrlPageSnapshot snap = SnapshotUrlPage(*view, kind);
+            if (part.kind == QLatin1String("list") || part.kind == QLatin1String("titled") ||
+                part.kind == QLatin1String("cards")) {
+                ASSERT_EQ(snap.lists.count(part.name), 1u);
+                // Given fractions match the list's columns.
+                const QStringList fractions = part.args.value(0).split(u',', Qt::SkipEmptyParts);
+                if (!fractions.isEmpty()) {
+                    EXPECT_EQ(fractions.size(), snap.lists.at(part.name).header.size());
+                }
+            } else if (part.kind == QLatin1String("text")) {
+                EXPECT_EQ(snap.texts.count(part.name), 1u);
+            } else if (part.kind == QLatin1String("chart")) {
+                EXPECT_EQ(snap.charts.count(part.name), 1u);
+            }
+        }
+}
+
+TEST_F(UrlReportOnFixture, CardsPrintEachRowAsCaptionedLines)
+{
+    ViewReportInputs in = inputs(udLinkedURLs);
+    ListSnapshot &list = in.url.lists.at(QStringLiteral("lvLinkedSites"));
+    ASSERT_EQ(list.header.size(), 8);
+    // Two rows as the list would hold them (the start page links to none here).
+    list.rows = {{QStringLiteral("http://site.test/About"), QStringLiteral("200"), QStringLiteral("text/html")},
+                 {QStringLiteral("http://site.test/contact"), QStringLiteral("200"), QStringLiteral("text/html")}};
+    TReportProfile profile;
+    profile.FTableOddRowBackgroundColor = 0x0000FF;   // red
+    profile.FTableEvenRowBackgroundColor = 0x00FF00;  // green
+    in.profile = profile;
+    Report report;
+    BuildViewReport(report, in);
+    // One band pair: the heading over the cards, then a line per column and row.
+    const ReportPage *page = report.pages()[0].get();
+    const Band *header = page->findBand(BandKind::Header);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->objects().size(), 1u);
+    EXPECT_EQ(static_cast<const MemoObject *>(header->objects()[0].get())->text, in.title);
+    const MemoObject *caption = nullptr;
+    for (const auto &band : page->bands())
+        if (band->kind() == BandKind::MasterData && band->dataSet) {
+            DataSource *rows = band->dataSet;
+            int count = 0;
+            rows->open();
+            for (rows->first(); !rows->eof(); rows->next())
+                ++count;
+            rows->close();
+            EXPECT_EQ(count, int(list.rows.size() * size_t(list.header.size())));
+            caption = static_cast<const MemoObject *>(band->objects()[0].get());
+        }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->font.bold);
+    // Every line of the first card odd, every line of the second even.
+    const int n = int(list.header.size());
+    ASSERT_TRUE(caption->highlight.has_value());
+    for (int line = 1; line <= n; ++line) {
+        EXPECT_FALSE(caption->highlight->condition(line)) << line;
+        EXPECT_TRUE(caption->highlight->condition(n + line)) << line;
+    }
+    const QString text = allText(*prepare(report));
+    for (const QString &c : list.header)
+        EXPECT_TRUE(text.contains(c)) << c.toStdString();
+    EXPECT_TRUE(text.contains(list.rows[0].value(0))) << list.rows[0].value(0).toStdString();
+}
+
+TEST_F(UrlReportOnFixture, KeywordAndWordListsAreTitledTables)
+{
+    Report keywords;
+    BuildViewReport(keywords, inputs(udKeywords));
+    QStringList titles;
+    std::vector<bool> newPage;
+    for (const auto &band : keywords.pages()[0]->bands())
+        if (band->kind() == BandKind::Header) {
+            titles << static_cast<const MemoObject *>(band->objects()[0].get())->text;
+            newPage.push_back(band->startNewPage);
+        }
+    // The five lists under their tabs' captions, all but the first on a new page.
+    const TextId tabs[] = {TextId::txtKeywords_3, TextId::txtKeywordsInTITLETag, TextId::txtKeywordsInDESCRIPTIONTag,
+                           TextId::txtKeywordsInHTagS, TextId::txtKeywordsInContent};
+    const qsizetype first = titles.lastIndexOf(texts::text(tabs[0]), titles.size() - 5);
+    ASSERT_GE(first, 0) << titles.join(u'|').toStdString();
+    ASSERT_EQ(titles.size(), first + 5) << titles.join(u'|').toStdString();
+    EXPECT_EQ(first, 1) << titles.join(u'|').toStdString();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(titles[first + i], texts::text(tabs[i]));
+        EXPECT_EQ(newPage[size_t(first + i)], i > 0) << i;
+    }
+
+    Report wordReport;
+    BuildViewReport(wordReport, inputs(udContentStatistics));
+    QStringList words;
+    for (const auto &band : wordReport.pages()[0]->bands())
+        if (band->kind() == BandKind::Header)
+            words << static_cast<const MemoObject *>(band->objects()[0].get())->text;
+    ASSERT_EQ(words.size(), 30);   // the general block and 29 word lists
+    EXPECT_EQ(words[1], QStringLiteral("Words beginning with the letter A"));
+    EXPECT_EQ(words[26], QStringLiteral("Words beginning with the letter Z"));
+    EXPECT_EQ(words[29], texts::text(TextId::txtAllWords));
+}
+
+TEST_F(UrlReportOnFixture, ListTablesTakeTheirWidthsAndTextsTheirTitles)
+{
+    Report meta;
+    BuildViewReport(meta, inputs(udMETATags));
+    const Band *header = meta.pages()[0]->findBand(BandKind::Header);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->objects().size(), 3u);
+    const double w = header->objects()[0]->width / 0.15;
+    EXPECT_NEAR(header->objects()[1]->width, 0.2 * w, 1e-6);
+    EXPECT_NEAR(header->objects()[2]->width, 0.65 * w, 1e-6);
+
+    const QString source = allText(*build(inputs(udSourceCode)));
+    EXPECT_TRUE(source.contains(texts::text(TextId::txtURLSourceCode)));
+}
+
+} // namespace
