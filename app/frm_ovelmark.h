@@ -252,6 +252,9 @@ public:
     void acReportExport(const report::ExportCommand &command);
     void acPrintReportExecute();
     void acEMailReportExecute();
+    void acSaveReportExecute();
+    // The definition of the report on the page on screen (null on other pages).
+    std::shared_ptr<report::Report> outputDefinition() const;
     void cbZoomModeChange();
 
     // --- crawl messages ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "crawler/mail_notice.h"
 #include "crawler/service_settings.h"
 #include "reports/engine/chart_painter.h"
+#include "reports/engine/report_definition.h"
 #include "reports/engine/report_preview.h"
 #include "reports/engine/report_printer.h"
 #include "reports/export/export_settings.h"
@@ -116,6 +117,16 @@ std::shared_ptr<const report::PreparedReport> TfrmOvelmark::outputReport() const
     return preview ? preview->report() : nullptr;
 }
 
+std::shared_ptr<report::Report> TfrmOvelmark::outputDefinition() const
+{
+    QWidget *page = tbpAnalyserPager ? tbpAnalyserPager->currentWidget() : nullptr;
+    if (page && page == pWebSiteStructure)
+        return BaseReport;
+    if (page && page == pDetailsView)
+        return URLReport;
+    return nullptr;
+}
+
 bool TfrmOvelmark::reportExportRunning() const
 {
     return m_reportOutput && m_reportOutput->running;
@@ -152,6 +163,7 @@ void TfrmOvelmark::connectReportOutputCommands()
             QObject::connect(a, &QAction::triggered, this, [this, &command] { acReportExport(command); });
     QObject::connect(action(QStringLiteral("acPrintReport")), &QAction::triggered, this, [this] { acPrintReportExecute(); });
     QObject::connect(action(QStringLiteral("acEMailReport")), &QAction::triggered, this, [this] { acEMailReportExecute(); });
+    QObject::connect(action(QStringLiteral("acSaveReport")), &QAction::triggered, this, [this] { acSaveReportExecute(); });
     QObject::connect(cbZoomMode, &QComboBox::currentIndexChanged, this, [this] { cbZoomModeChange(); });
     // The two profile boxes always show the same choice.
     QObject::connect(cbReportTemplate, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -258,6 +270,24 @@ void TfrmOvelmark::acPrintReportExecute()
         dialogs().information(this, uiText(TextId::txtTheReportCouldNotBePrinted));
     else if (outcome == report::PrintOutcome::Printed && ApplicationSettings && ApplicationSettings->FntOnPrintReport)
         NotifyUser(uiText(TextId::txtReportPrinted), texts::formatText(TextId::txtTheReportSWasSuccessfullyPrinted, {reportTitle()}));
+}
+
+void TfrmOvelmark::acSaveReportExecute()
+{
+    const QString title = reportTitle();
+    const QString folder = ApplicationSettings ? ApplicationSettings->ReportsFolder : QString();
+    const QString file = dialogs().saveFileName(this, uiText(TextId::txtExportReport), QStringLiteral("Ovelmark Report (*.kvr)"),
+                                                QStringLiteral("kvr"), QDir(folder).filePath(GenerateReportFilename(title)));
+    // The definition of the report shown: saved only while its pages are on screen.
+    const std::shared_ptr<report::Report> definition = outputReport() ? outputDefinition() : nullptr;
+    if (!file.isEmpty() && definition && !viewReportBusy()) {
+        try {
+            report::saveReportDefinition(*definition, file);
+        } catch (const report::DefinitionError &e) {
+            dialogs().information(this, e.message());
+        }
+    }
+    UpdateButtons();
 }
 
 // The small e-mail dialog: recipient, subject, message and the format of the attachment.

@@ -155,8 +155,9 @@ void TfrmOvelmark::UpdateButtons()
         action(QStringLiteral("acEMailReport"))
             ->setEnabled(ReportPreview && ReportPreview->report() && !reportExportRunning() && !viewReportBusy()
                          && page == pWebSiteStructure);
-        // A saved report is the report's definition, which the window does not hold.
-        action(QStringLiteral("acSaveReport"))->setEnabled(false);
+        // A saved report is the definition of the report whose pages are shown.
+        if (action(QStringLiteral("acSaveReport"))->isEnabled())
+            action(QStringLiteral("acSaveReport"))->setEnabled(hasReport && outputDefinition() != nullptr);
     }
 
     // 6: close rule.

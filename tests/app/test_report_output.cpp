@@ -8,6 +8,7 @@
 #include "crawler/smtp_standin.h"
 #include "reports/engine/data_source.h"
 #include "reports/engine/layout.h"
+#include "reports/engine/report_definition.h"
 #include "reports/engine/report_preview.h"
 #include "reports/export/report_file_names.h"
 
@@ -324,6 +325,43 @@ TEST(AppReportOutput, EMailOverTheSettingsServerSendsTheExportAsAttachment)
     waitForExport(w);
     EXPECT_EQ(f.dialogs->messages.size(), 1);
     EXPECT_TRUE(f.dialogs->tasks.empty());
+}
+
+TEST(AppReportOutput, SaveWritesTheDefinitionOfTheReportShown)
+{
+    WindowFixture f;
+    TfrmOvelmark &w = *f.window;
+    DomainCrawler->FParsedURLHost = QStringLiteral("www.example.org");
+    w.SetLanguage(lIdEnglish);
+    w.lblAnalysisViewTitle->setText(QStringLiteral("Links"));
+    EXPECT_FALSE(w.action(QStringLiteral("acSaveReport"))->isEnabled());
+    w.BaseReport->clear();
+    report::Band *band = w.BaseReport->addPage()->addBand(report::BandKind::MasterData);
+    band->height = 20;
+    band->addMemo()->text = QStringLiteral("<script>x</script>");
+    showOnAnalysisPage(w, smallReport());
+    ASSERT_TRUE(w.action(QStringLiteral("acSaveReport"))->isEnabled());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.kvr"));
+    f.dialogs->saveNames.push_back(path);
+    w.action(QStringLiteral("acSaveReport"))->trigger();
+    ASSERT_EQ(f.dialogs->saveTitles.size(), 1);
+    EXPECT_EQ(f.dialogs->saveTitles[0], QStringLiteral("Export report"));
+    EXPECT_TRUE(f.dialogs->saveFilters[0].contains(QStringLiteral("*.kvr")));
+    EXPECT_TRUE(f.dialogs->saveFolders[0].contains(QStringLiteral("/Report_www-example-org_Links_")));
+    const std::unique_ptr<report::Report> back = report::readReportDefinition(readAll(path));
+    ASSERT_EQ(back->pages().size(), 1u);
+    const auto &memo = static_cast<const report::MemoObject &>(*back->pages()[0]->bands()[0]->objects()[0]);
+    EXPECT_EQ(memo.text, QStringLiteral("<script>x</script>"));
+    EXPECT_TRUE(f.dialogs->messages.isEmpty());
+
+    // A file that cannot be written is reported.
+    QFile(dir.filePath(QStringLiteral("blocker"))).open(QIODevice::WriteOnly);
+    f.dialogs->saveNames.push_back(dir.filePath(QStringLiteral("blocker/r.kvr")));
+    w.action(QStringLiteral("acSaveReport"))->trigger();
+    ASSERT_EQ(f.dialogs->messages.size(), 1);
+    EXPECT_TRUE(f.dialogs->messages[0].contains(QStringLiteral("blocker")));
 }
 
 TEST(AppReportOutput, ZoomAndProfileBoxesAndCommandsWithoutAReport)
