@@ -143,10 +143,6 @@ void TfrmOvelmark::connectTableCommands()
             [this] { acAutoSizeColumnsExecute(); });
     connect(action(QStringLiteral("acFitColumnsToWidth")), &QAction::triggered, this,
             [this] { acFitColumnsToWidthExecute(); });
-    // The settings dialog's export and print pages do not exist yet: their commands
-    // stay off rather than doing nothing.
-    action(QStringLiteral("acHTMLExportSettings"))->setEnabled(false);
-    action(QStringLiteral("acPrintTableSettings"))->setEnabled(false);
 }
 
 TResultGrid *TfrmOvelmark::ShownGrid() const

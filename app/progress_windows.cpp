@@ -1,5 +1,6 @@
 #include "app/progress_windows.h"
 
+#include "settings/gui/global_routines_gui.h"
 #include "texts/texts.h"
 
 #include <QCoreApplication>
@@ -79,31 +80,6 @@ void TfrmLoadDetailDataProgress::SetLanguage(TLanguageID LanguageID)
     btnCancel->setText(txtCancel());
 }
 
-namespace {
-
-// The picture of a language button: a small flag.
-QIcon flagIcon(TLanguageID language)
-{
-    QPixmap pm(24, 16);
-    QPainter p(&pm);
-    if (language == lIdGerman) {
-        p.fillRect(0, 0, 24, 6, Qt::black);
-        p.fillRect(0, 5, 24, 6, QColor(0xDD, 0x00, 0x00));
-        p.fillRect(0, 10, 24, 6, QColor(0xFF, 0xCE, 0x00));
-    } else {
-        p.fillRect(pm.rect(), QColor(0x01, 0x21, 0x69));
-        p.setPen(QPen(Qt::white, 4));
-        p.drawLine(0, 8, 24, 8);
-        p.drawLine(12, 0, 12, 16);
-        p.setPen(QPen(QColor(0xC8, 0x10, 0x2E), 2));
-        p.drawLine(0, 8, 24, 8);
-        p.drawLine(12, 0, 12, 16);
-    }
-    return QIcon(pm);
-}
-
-} // namespace
-
 TfrmLoadDatabaseProgress::TfrmLoadDatabaseProgress(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -138,8 +114,8 @@ TfrmLoadDatabaseProgress::TfrmLoadDatabaseProgress(QWidget *parent)
     btnEnglish = new QPushButton(this);
     btnGerman->setObjectName(QStringLiteral("btnGerman"));
     btnEnglish->setObjectName(QStringLiteral("btnEnglish"));
-    btnGerman->setIcon(flagIcon(lIdGerman));
-    btnEnglish->setIcon(flagIcon(lIdEnglish));
+    btnGerman->setIcon(QIcon(LanguageFlag(lIdGerman)));
+    btnEnglish->setIcon(QIcon(LanguageFlag(lIdEnglish)));
     for (QPushButton *b : {btnGerman, btnEnglish}) {
         b->setCheckable(true);
         b->setAutoDefault(false);

@@ -2,6 +2,7 @@
 
 #include "settings/global_routines.h"
 #include "settings/secret_store.h"
+#include "settings/settings_keys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +71,9 @@ TApplicationSettingsObject::TApplicationSettingsObject(TApplicationSettingsMode 
     PingServerConfigFileName = JoinPath(SettingsFolder, QStringLiteral("/pingserverconfig.adf"));
     PingServerProfilesFileName = JoinPath(SettingsFolder, QStringLiteral("/pingserverprofiles.adf"));
 
-    // 4.-6. Update, installed-product and crawl defaults are the members' initial values.
+    // 4.-6. Every stored setting starts at the value a file without its key gives:
+    //       one table holds the defaults, for a first start and for old files alike.
+    applyKeyDefaults(*this);
     ResultDBUserName = QStringLiteral("Tenvoric");
     // The maker's update service has no built-in address: it is a stored setting
     // ("UpdateServiceURL", "UpdateDownloadURL"), empty until configured.

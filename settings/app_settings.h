@@ -175,6 +175,7 @@ public:
     QString InternicWhoisServer = QStringLiteral("whois.internic.net");
     int WhoisPort = 43;
     QString GeoIpServiceURL = QStringLiteral("https://api.ipinfodb.com");
+    QString GeoIpRegistrationURL;                                   // where a user gets a key
     QString PinterestCountURL = QStringLiteral("http://api.pinterest.com");
     QString LinkedInCountURL = QStringLiteral("https://www.linkedin.com");
     QString GooglePlusCountURL = QStringLiteral("https://plusone.google.com");

@@ -27,6 +27,20 @@ KeyDef S(const char *k, QString T::*m, const char *d) { KeyDef x; x.key = k; x.k
 KeyDef P(const char *k, QString T::*m) { KeyDef x; x.key = k; x.kind = KeyKind::Secret; x.s = m; x.sdef = ""; return x; }
 KeyDef F(const char *k, double T::*m, double d) { KeyDef x; x.key = k; x.kind = KeyKind::Float; x.d = m; x.def = d; return x; }
 KeyDef M(const char *k, double T::*m, double d) { KeyDef x; x.key = k; x.kind = KeyKind::FloatReadAsInt; x.d = m; x.def = d; return x; }
+// A switch whose first start differs from what a file without its key reads: the
+// notices start quiet, the detail tables filled, the outside-host switch off.
+KeyDef B1(const char *k, bool T::*m, bool readDefault, bool firstStart)
+{
+    KeyDef x = B(k, m, readDefault);
+    x.first = firstStart ? 1 : 0;
+    return x;
+}
+KeyDef I1(const char *k, int T::*m, int readDefault, int firstStart)
+{
+    KeyDef x = I(k, m, readDefault);
+    x.first = firstStart;
+    return x;
+}
 KeyDef L(KeyKind kind) { KeyDef x; x.key = ""; x.kind = kind; return x; }
 
 std::vector<KeyDef> buildProductKeys()
@@ -58,7 +72,7 @@ std::vector<KeyDef> buildProductKeys()
         B("CSSTagAnalysis", &T::FCSSTagAnalysis, true),
         I("MaxURLsToAnalyse", &T::FMaxURLsToAnalyse, 0),
         B("ExtractURLContentForAnalysis", &T::FExtractURLContentForAnalysis, true),
-        B("AnalyseExternalURLs", &T::FAnalyseExternalURLs, true),
+        B1("AnalyseExternalURLs", &T::FAnalyseExternalURLs, true, false),
         I("MaxURLLevel", &T::FMaxURLLevel, 10),
         B("UseColorForItemStatus", &T::FUseColorForItemStatus, true),
         I("ScreenShotWidth", &T::FScreenShotWidth, 1024),
@@ -66,20 +80,20 @@ std::vector<KeyDef> buildProductKeys()
         P("GeoIpInfoApiKey", &T::FGeoIpInfoApiKey),
         I("GeoIpInfoAnalysationDepth", &T::FGeoIpInfoAnalysationDepth, 1),
         I("LOGMode", &T::FLOGMode, 0),
-        B("UseNotifications", &T::FUseNotifications, true),
-        B("ntUpDateAvailable", &T::FntUpDateAvailable, true),
-        B("ntOnAnalysisFinished", &T::FntOnAnalysisFinished, true),
-        B("ntOnAnalysisCancelled", &T::FntOnAnalysisCancelled, true),
-        B("ntOnAnalysisError", &T::FntOnAnalysisError, true),
-        B("ntOnExportTable", &T::FntOnExportTable, true),
-        B("ntOnExportReport", &T::FntOnExportReport, true),
-        B("ntOnPrintTable", &T::FntOnPrintTable, true),
-        B("ntOnPrintReport", &T::FntOnPrintReport, true),
-        B("ntOnReportCreation", &T::FntOnReportCreation, true),
-        B("nmMessageDialog", &T::FnmMessageDialog, true),
-        B("nmInfoPanel", &T::FnmInfoPanel, true),
-        B("nmInfoCenterWin10", &T::FnmInfoCenterWin10, true),
-        B("nmNotificationSound", &T::FnmNotificationSound, true),
+        B1("UseNotifications", &T::FUseNotifications, true, false),
+        B1("ntUpDateAvailable", &T::FntUpDateAvailable, true, false),
+        B1("ntOnAnalysisFinished", &T::FntOnAnalysisFinished, true, false),
+        B1("ntOnAnalysisCancelled", &T::FntOnAnalysisCancelled, true, false),
+        B1("ntOnAnalysisError", &T::FntOnAnalysisError, true, false),
+        B1("ntOnExportTable", &T::FntOnExportTable, true, false),
+        B1("ntOnExportReport", &T::FntOnExportReport, true, false),
+        B1("ntOnPrintTable", &T::FntOnPrintTable, true, false),
+        B1("ntOnPrintReport", &T::FntOnPrintReport, true, false),
+        B1("ntOnReportCreation", &T::FntOnReportCreation, true, false),
+        B1("nmMessageDialog", &T::FnmMessageDialog, true, false),
+        B1("nmInfoPanel", &T::FnmInfoPanel, true, false),
+        B1("nmInfoCenterWin10", &T::FnmInfoCenterWin10, true, false),
+        B1("nmNotificationSound", &T::FnmNotificationSound, true, false),
         I("TitleTagMaxLength", &T::TitleTagMaxLength, 60),
         I("TitleTagMinLength", &T::TitleTagMinLength, 50),
         I("DescriptionTagMaxLength", &T::DescriptionTagMaxLength, 160),
@@ -133,12 +147,12 @@ std::vector<KeyDef> buildProductKeys()
         I("PendingURLColor", &T::PendingURLColor, 16711680),
         I("FailedURLColor", &T::FailedURLColor, 255),
         B("SaveExtInfoInDB", &T::SaveExtInfoInDB, true),
-        B("SaveExtImageInfoInDB", &T::SaveExtImageInfoInDB, false),
-        B("SaveExtATagInfoInDB", &T::SaveExtATagInfoInDB, false),
-        B("SaveExtLinkTagInfoInDB", &T::SaveExtLinkTagInfoInDB, false),
+        B1("SaveExtImageInfoInDB", &T::SaveExtImageInfoInDB, false, true),
+        B1("SaveExtATagInfoInDB", &T::SaveExtATagInfoInDB, false, true),
+        B1("SaveExtLinkTagInfoInDB", &T::SaveExtLinkTagInfoInDB, false, true),
         B("SaveExtMETATagInfoInDB", &T::SaveExtMETATagInfoInDB, true),
-        B("SaveExtHTagInfoInDB", &T::SaveExtHTagInfoInDB, false),
-        B("SaveExtMajorTagsInfoInDB", &T::SaveExtMajorTagsInfoInDB, false),
+        B1("SaveExtHTagInfoInDB", &T::SaveExtHTagInfoInDB, false, true),
+        B1("SaveExtMajorTagsInfoInDB", &T::SaveExtMajorTagsInfoInDB, false, true),
         B("SocialMediaAnalysis", &T::SocialMediaAnalysis, true),
         B("GPlusAnalysis", &T::GPlusAnalysis, true),
         B("LinkedInAnalysis", &T::LinkedInAnalysis, true),
@@ -240,7 +254,7 @@ std::vector<KeyDef> buildProductKeys()
         I("TableGeneralPrintTimePosition", &T::FTableGeneralPrintTimePosition, 0),
         I("TableGeneralPrintDatePosition", &T::FTableGeneralPrintDatePosition, 2),
         I("TableGeneralPrintPageNumberPosition", &T::FTableGeneralPrintPageNumberPosition, 5),
-        I("ReportTemplateID", &T::ReportTemplateID, -1),
+        I1("ReportTemplateID", &T::ReportTemplateID, -1, 0),
         F("LastUpdateCheck", &T::FLastUpdateCheck, 0),
         F("LastUpdate", &T::FLastUpdate, 0),
         S("LastVersion", &T::FLastVersion, ""),
@@ -375,12 +389,14 @@ std::vector<KeyDef> buildProductKeys()
         P("ResultDBPassword", &T::ResultDBPassword),
         S("UpdateServiceURL", &T::UpdateServiceURL, ""),
         S("UpdateDownloadURL", &T::UpdateDownloadURL, ""),
+        S("UpdateCACertificateFile", &T::UpdateCACertificateFile, ""),
         // The outside services' addresses.
         S("DnsServers", &T::DnsServers, "8.8.8.8"),
         S("DenicWhoisServer", &T::DenicWhoisServer, "whois.denic.de"),
         S("InternicWhoisServer", &T::InternicWhoisServer, "whois.internic.net"),
         I("WhoisPort", &T::WhoisPort, 43),
         S("GeoIpServiceURL", &T::GeoIpServiceURL, "https://api.ipinfodb.com"),
+        S("GeoIpRegistrationURL", &T::GeoIpRegistrationURL, "https://www.ipinfodb.com/register"),
         S("PinterestCountURL", &T::PinterestCountURL, "http://api.pinterest.com"),
         S("LinkedInCountURL", &T::LinkedInCountURL, "https://www.linkedin.com"),
         S("GooglePlusCountURL", &T::GooglePlusCountURL, "https://plusone.google.com"),
@@ -538,6 +554,20 @@ void TApplicationSettingsObject::SaveSettings()
     }
 
     ini.save(SettingsFileName, true);
+}
+
+void applyKeyDefaults(TApplicationSettingsObject &s)
+{
+    for (const KeyDef &k : productKeys()) {
+        switch (k.kind) {
+        case KeyKind::Bool: s.*k.b = k.first >= 0 ? k.first != 0 : k.def != 0; break;
+        case KeyKind::Int: s.*k.i = k.first >= 0 ? k.first : static_cast<int>(k.def); break;
+        case KeyKind::Str: s.*k.s = QString::fromLatin1(k.sdef); break;
+        case KeyKind::Float:
+        case KeyKind::FloatReadAsInt: s.*k.d = k.def; break;
+        default: break; // secrets start empty; the lists are filled by the constructor
+        }
+    }
 }
 
 void TApplicationSettingsObject::saveSecrets()

@@ -27,6 +27,7 @@ struct KeyDef
     double TApplicationSettingsObject::*d = nullptr;
     double def = 0;          // read default of numbers and booleans
     const char *sdef = "";   // read default of texts
+    int first = -1;          // a first start's value, when not the read default (never negative)
 };
 
 const std::vector<KeyDef> &productKeys();
@@ -34,5 +35,8 @@ const std::vector<KeyDef> &productKeys();
 int clampSetting(const QString &key, int value);
 // The keys whose values are secrets.
 const QStringList &secretKeys();
+// Gives every keyed field of s its read default: a new settings object holds the same
+// values a file without the key would give, so a first start writes those.
+void applyKeyDefaults(TApplicationSettingsObject &s);
 
 } // namespace ovl

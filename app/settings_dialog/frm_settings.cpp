@@ -1,11 +1,15 @@
 #include "app/settings_dialog/frm_settings.h"
 #include "app/settings_dialog/page_tables.h"
+#include "app/settings_dialog/pictures.h"
+#include "settings/gui/global_routines_gui.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -85,10 +89,10 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
         lblNothingSelectedDescription->setWordWrap(true);
         imgSettings = new QLabel(pNothingSelected);
         imgSettings->setObjectName(QStringLiteral("imgSettings"));
-        imgSettings->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(96, 96));
+        imgSettings->setPixmap(pictures::settings());
         imgApplication = new QLabel(pNothingSelected);
         imgApplication->setObjectName(QStringLiteral("imgApplication"));
-        imgApplication->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(96, 96));
+        imgApplication->setPixmap(pictures::application());
         v->addWidget(lblNothingTitle);
         v->addWidget(lblNothingSelectedDescription);
         v->addWidget(imgSettings, 0, Qt::AlignCenter);
@@ -108,6 +112,10 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
         desc->setWordWrap(true);
         v->addWidget(title);
         v->addWidget(desc);
+        auto *picture = new QLabel(w);
+        picture->setObjectName(QStringLiteral("picture"));
+        picture->setPixmap(ip.picture());
+        v->addWidget(picture, 0, Qt::AlignCenter);
         v->addStretch(1);
         m_infoDescriptions.push_back(desc);
         tbSettingsPager->addWidget(w);
@@ -115,6 +123,14 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
     for (const PageSpec &spec : settingsPages()) {
         auto *p = new SettingsPage(spec, tbSettingsPager);
         connect(p, &SettingsPage::edited, this, [this] { btnApply->setEnabled(true); });
+        connect(p, &SettingsPage::message, this, [this](const QString &text) {
+            if (showInformation)
+                showInformation(text);
+        });
+        connect(p, &SettingsPage::openAddress, this, [this](const QString &address) {
+            if (openURL)
+                openURL(address);
+        });
         m_pages.push_back(p);
         tbSettingsPager->addWidget(p);
     }
@@ -142,8 +158,10 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
         bar->addWidget(b);
         return b;
     };
-    btnGerman = smallButton("btnGerman", QStringLiteral("DE"));
-    btnEnglish = smallButton("btnEnglish", QStringLiteral("EN"));
+    btnGerman = smallButton("btnGerman", QString());
+    btnEnglish = smallButton("btnEnglish", QString());
+    btnGerman->setIcon(QIcon(LanguageFlag(lIdGerman)));
+    btnEnglish->setIcon(QIcon(LanguageFlag(lIdEnglish)));
     btnGerman->setCheckable(true);
     btnEnglish->setCheckable(true);
     btnHelp = smallButton("AdvGlowButton41", QStringLiteral("?"));
@@ -179,6 +197,12 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
         if (openHelp)
             openHelp();
     });
+
+    showInformation = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    openURL = [](const QString &address) { OpenURL(address, false); };
 
     btnApply->setEnabled(false);
     BuildSettingsTree();
@@ -382,8 +406,12 @@ void TfrmSettings::btnApplyClick()
 
 void TfrmSettings::btnDefaultsClick()
 {
-    if (auto *p = qobject_cast<SettingsPage *>(currentPage()); p && p->spec().hasDefaults && ApplicationSettings)
+    if (auto *p = qobject_cast<SettingsPage *>(currentPage()); p && p->spec().hasDefaults && ApplicationSettings) {
         p->defaults(*ApplicationSettings);
+        for (const auto &[pageName, field] : p->spec().alsoDefaults)
+            if (SettingsPage *other = page(QString::fromLatin1(pageName)))
+                other->setFieldFrom(field, *ApplicationSettings);
+    }
     btnApply->setEnabled(true);
 }
 

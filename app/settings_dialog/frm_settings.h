@@ -33,6 +33,10 @@ public:
 
     // Opens the online help; the main window gives the maker's help page.
     std::function<void()> openHelp;
+    // An information message with OK (a message box; tests replace it).
+    std::function<void(const QString &)> showInformation;
+    // Opens an address in the browser (a page's button; tests replace it).
+    std::function<void(const QString &)> openURL;
 
     // For the window's own buttons and for tests.
     QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnApply = nullptr, *btnDefaults = nullptr;

@@ -1,8 +1,13 @@
 #include "app/settings_dialog/page_tables.h"
 
+#include "app/settings_dialog/pictures.h"
 #include "settings/global_routines.h"
+#include "settings/gui/global_routines_gui.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <QLocale>
 
 namespace ovl::settings_dialog {
@@ -99,6 +104,143 @@ Field in(Tx group, Field f)
     f.group = group;
     return f;
 }
+
+// A label of an edit, spin edit or list that ends in ":".
+Field colon(Field f)
+{
+    f.captionSuffix = QStringLiteral(":");
+    return f;
+}
+// A control without an edit handler: changing it leaves Apply as it is.
+Field quiet(Field f)
+{
+    f.enablesApply = false;
+    return f;
+}
+// Whole millimetres over a length held as a floating-point number.
+Field mm(double T::*m, Tx caption)
+{
+    Field f;
+    f.kind = Kind::Spin;
+    f.caption = caption;
+    f.captionSuffix = QStringLiteral(":");
+    f.getInt = [m](const T &s) { return static_cast<int>(std::lround(s.*m)); };
+    f.setInt = [m](T &s, int v) { s.*m = v; };
+    f.ranged = true;
+    f.lo = 10;
+    f.hi = 100;
+    f.unit = QStringLiteral("mm");
+    return f;
+}
+Field option(bool T::*m, Tx caption)
+{
+    Field f = check(m, caption);
+    f.kind = Kind::Option;
+    return f;
+}
+Field fixedCombo(int T::*m, Tx caption, QStringList items)
+{
+    Field f = combo(m, caption, {});
+    f.literalItems = std::move(items);
+    return f;
+}
+Field at(int row, int col, Field f)
+{
+    f.row = row;
+    f.col = col;
+    return f;
+}
+// A whole number typed into a plain edit.
+Field numberEdit(int T::*m, int whenEmpty)
+{
+    Field f;
+    f.kind = Kind::Edit;
+    f.getText = [m](const T &s) { return QString::number(s.*m); };
+    f.setText = [m, whenEmpty](T &s, const QString &v) {
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        s.*m = ok ? n : whenEmpty;
+    };
+    return f;
+}
+
+// What a delimiter may be: letters, digits, umlauts and the printable signs, but no
+// blank, tab or backslash.
+const QString kDelimiterChars = QStringLiteral(
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc\u00df"
+    "!#$%&'()*+,-./:;<=>?@[]_{|}~\u00a7\u00b4\u20ac\"`");
+
+const QStringList kSixPictureFormats = {QStringLiteral("BMP"), QStringLiteral("EMF"), QStringLiteral("GIF"),
+                                        QStringLiteral("JPG"), QStringLiteral("PNG"), QStringLiteral("WMF")};
+const QStringList kFourPictureFormats = {QStringLiteral("BMP"), QStringLiteral("EMF"), QStringLiteral("JPG"),
+                                         QStringLiteral("PNG")};
+
+const std::vector<Tx> kPositions = {Tx::txtNone_3,    Tx::txtTopLeft,     Tx::txtTopRight,    Tx::txtTopCenter,
+                                    Tx::txtBottomLeft, Tx::txtBottomRight, Tx::txtBottomCenter};
+
+const std::vector<Tx> kPageSizes = {
+Tx::txtA0841mmX1189mm,
+Tx::txtA1594mmX841mm,
+Tx::txtA2420mmX594mm,
+Tx::txtA3297mmX420mm,
+Tx::txtA4210mmX297mm,
+Tx::txtA5148mmX210mm,
+Tx::txtA6105mmX148mm,
+Tx::txtA774mmX105mm,
+Tx::txtA852mmX74mm,
+Tx::txtB01000mmX1414mm,
+Tx::txtB1707mmX1000mm,
+Tx::txtB2500mmX707mm,
+Tx::txtB3353mmX500mm,
+Tx::txtB4250mmX353mm,
+Tx::txtB5176mmX250mm,
+Tx::txtB6125mmX176mm,
+Tx::txtB788mmX125mm,
+Tx::txtB862mmX88mm,
+Tx::txtB944mmX62mm,
+Tx::txtB1031mmX44mm,
+Tx::txtC2648mmX458mm,
+Tx::txtC3458mmX324mm,
+Tx::txtC4324mmX229mm,
+Tx::txtC5229mmX162mm,
+Tx::txtC6162mmX114mm,
+Tx::txtD01090mmX771mm,
+Tx::txtSRA01280mmX900mm,
+Tx::txtSRA1900mmX640mm,
+Tx::txtSRA2640mmX450mm,
+Tx::txtSRA3450mmX320mm,
+Tx::txtSRA4320mmX225mm,
+Tx::txtRA01220mmX860mm,
+Tx::txtRA1860mmX610mm,
+Tx::txtRA2610mmX430mm,
+Tx::txtLetterANSIA2159mmX2794mm,
+Tx::txtLegal2159mmX3556mm,
+Tx::txtLedgerANSIB2794mmX4318mm,
+Tx::txtTabloidANSIB4318mmX2794mm,
+Tx::txtExecutive1841mmX2667mm,
+Tx::txtANSIC559mmX432mm,
+Tx::txtANSID864mmX559mm,
+Tx::txtANSIE1118mmX864mm,
+Tx::txtFoolscap336mmX419mm,
+Tx::txtSmallPost368mmX469mm,
+Tx::txtSheetAnd13Cap336mmX588mm,
+Tx::txtSheetAnd12Cap336mmX628mm,
+Tx::txtDemy394mmX507mm,
+Tx::txtLargePost419mmX533mm,
+Tx::txtSmallMedium444mmX558mm,
+Tx::txtMedium457mmX584mm,
+Tx::txtSmallRoyal482mmX609mm,
+Tx::txtRoyal507mmX634mm,
+Tx::txtImperial559mmX761mm,
+Tx::txtMetricCrownQuarto189mmX246mm,
+Tx::txtMetricCrownOctavo123mmX186mm,
+Tx::txtMetricLargeCrownQuarto201mmX258mm,
+Tx::txtMetricLargeCrownOctavo129mmX198mm,
+Tx::txtMetricDemyQuarto219mmX276mm,
+Tx::txtMetricDemyOctavo138mmX216mm,
+Tx::txtMetricRoyalQuarto237mmX312mm,
+Tx::txtMetricRoyalOctavo129mmX198mm
+};
 Field with(Def def, int value, Field f)
 {
     f.def = def;
@@ -127,7 +269,9 @@ std::vector<PageSpec> buildPages()
     // ---- Application and connection ------------------------------------------------
     {
         PageSpec p{"pLanguage", Tx::txtHereYouCanSelectTheCurrentApplicationLan, {}, true};
-        p.fields.push_back(radio(&T::FCurrentLanguageID, {Tx::txtGerman, Tx::txtEnglish}, {lIdGerman, lIdEnglish}));
+        Field language = radio(&T::FCurrentLanguageID, {Tx::txtGerman, Tx::txtEnglish}, {lIdGerman, lIdEnglish});
+        language.itemPictures = {[] { return LanguageFlag(lIdGerman, 32); }, [] { return LanguageFlag(lIdEnglish, 32); }};
+        p.fields.push_back(language);
         pages.push_back(p);
     }
     {
@@ -266,9 +410,20 @@ std::vector<PageSpec> buildPages()
         key.group = kNoText;
         key.literalCaption = QStringLiteral("API Key");
         p.fields.push_back(key);
+        p.fields.push_back(info(Tx::txtObtainTotallyFreeAPIKeyFromIPInfoDBWebsi, [](const T &) { return QString(); }));
+        Field account;
+        account.kind = Kind::Button;
+        account.caption = Tx::txtCreateIPInfoDBAccount;
+        account.getText = [](const T &s) { return s.GeoIpRegistrationURL; };
+        account.def = Def::Unchanged;
+        p.fields.push_back(account);
         Field depth = radio(&T::FGeoIpInfoAnalysationDepth, {Tx::txtCountryAnalysisDepth, Tx::txtCityAnalysisDepth});
+        // Any depth beyond the city asks for the city: it is shown (and saved) so.
+        depth.getInt = [](const T &s) { return std::min(s.FGeoIpInfoAnalysationDepth, 1); };
         p.fields.push_back(in(Tx::txtIPGEOInformationAnalysisDepth, depth));
         p.fields.push_back(in(Tx::txtOutsideServices, address(&T::GeoIpServiceURL, Tx::txtGeoIPServiceAddress)));
+        p.fields.push_back(in(Tx::txtOutsideServices, address(&T::GeoIpRegistrationURL, Tx::txtGeoIPRegistrationPage)));
+        p.picture = pictures::geoIpLogo;
         pages.push_back(p);
     }
     {
@@ -364,6 +519,28 @@ std::vector<PageSpec> buildPages()
             f.enabledBy = 0;
             p.fields.push_back(f);
         }
+        // A click that leaves no type or no method checked says so; it changes nothing.
+        p.onUserClick = [](SettingsPage &page, int field) {
+            auto none = [&page](int from, int to) {
+                for (int i = from; i <= to; ++i)
+                    if (page.isChecked(i))
+                        return false;
+                return true;
+            };
+            const QString noMethod = texts::text(Tx::txtPleaseSelectOneOrMoreNotificationMethodT);
+            const QString noType = texts::text(Tx::txtPleaseSelectOneOrMoreNotificationTypeToG);
+            if (field >= 1 && field <= 9) {
+                if (none(10, 13))
+                    page.inform(noMethod);
+                if (none(1, 9))
+                    page.inform(noType);
+            } else if (field >= 10 && field <= 13) {
+                if (none(1, 9))
+                    page.inform(noType);
+                if (none(10, 13))
+                    page.inform(noMethod);
+            }
+        };
         pages.push_back(p);
     }
     {
@@ -404,6 +581,24 @@ std::vector<PageSpec> buildPages()
                 p.fields.push_back(sw);
             }
         }
+        // The four groups: switching the log on or off checks or clears them all; with
+        // none of them left checked the log is off. The switches keep their states.
+        static const int kGroups[] = {1, 4, 9, 13};
+        auto logOffWithoutGroups = [](SettingsPage &page) {
+            for (int g : kGroups)
+                if (page.isChecked(g))
+                    return;
+            page.setChecked(0, false);
+        };
+        p.onUserClick = [logOffWithoutGroups](SettingsPage &page, int field) {
+            if (field == 0) {
+                for (int g : kGroups)
+                    page.setChecked(g, page.isChecked(0));
+            } else if (std::find(std::begin(kGroups), std::end(kGroups), field) != std::end(kGroups)) {
+                logOffWithoutGroups(page);
+            }
+        };
+        p.afterLoad = logOffWithoutGroups;
         pages.push_back(p);
     }
     {
@@ -460,6 +655,414 @@ std::vector<PageSpec> buildPages()
         }
         pages.push_back(p);
     }
+
+    // ---- Table export ---------------------------------------------------------------
+    // These controls have no edit handler: changing them leaves Apply as it is.
+    {
+        PageSpec p{"pXLSExportSettings", Tx::txtSettingsForExportingAnAnalysisViewTableT, {}, true};
+        const Tx g = Tx::txtGeneral_6, c = Tx::txtCells;
+        p.fields = {
+            in(g, check(&T::FXLSAutoResizeTable, Tx::txtAutoResizeTable)),
+            in(g, check(&T::FXLSShowGridLines, Tx::txtShowGridLines)),
+            in(g, check(&T::FXLSExportHTMLTags, Tx::txtExportHTMLTagS)),
+            in(g, check(&T::FXLSExportImages, Tx::txtExportImages)),
+            in(c, check(&T::FXLSExportCellFormats, Tx::txtExportCellFormats)),
+            in(c, check(&T::FXLSExportCellMargins, Tx::txtExportCellMargins)),
+            in(c, check(&T::FXLSExportCellProperties, Tx::txtExportCellProperties)),
+            in(c, check(&T::FXLSExportCellSizes, Tx::txtExportCellSizes)),
+        };
+        for (Field &f : p.fields)
+            f = quiet(f);
+        p.picture = pictures::tableExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pCSVExportSettings", Tx::txtSettingsForExportingAnAnalysisViewTableT_2, {}, true};
+        const Tx q = Tx::txtQuotes;
+        Field delimiter = in(Tx::txtDelimiter, colon(edit(&T::FCSVDelimiterChar, Tx::txtDelimiterChar)));
+        delimiter.typeable = kDelimiterChars;
+        delimiter.maxTyped = 1;
+        p.fields = {
+            in(q, option(&T::FCSVNoQuoting, Tx::txtDoNotSaveWithQuotes)),
+            in(q, option(&T::FCSVQuoteEmptyCells, Tx::txtSaveEmptyCellsWrappedInQuotes)),
+            in(q, option(&T::FCSVAlwaysQuote, Tx::txtSaveEveryCellWrappedInQuotes)),
+            delimiter,
+        };
+        for (Field &f : p.fields)
+            f = quiet(f);
+        p.picture = pictures::tableExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pPDFExportSettings", Tx::txtSettingsForExportingAnAnalysisViewTableT_3, {}, true};
+        const Tx g = Tx::txtGeneral_7, pg = Tx::txtPage;
+        p.fields = {
+            in(g, check(&T::FPDFEmbedFonts, Tx::txtEmbedFonts)),
+            in(g, check(&T::FPDFExportImages, Tx::txtExportImages_2)),
+            in(g, check(&T::FPDFRepeatHeaderRowOnEachPage, Tx::txtRepeatHeaderOnEachPage)),
+            in(pg, colon(combo(&T::FPDFPageOrientation, Tx::txtOrientation, {Tx::txtPortrait, Tx::txtLandscape}))),
+            in(pg, colon(combo(&T::FPDFPageSizeFormat, Tx::txtSizeFormat, kPageSizes))),
+            in(pg, check(&T::FPDFFitTableToPage, Tx::txtFitTableToPage)),
+        };
+        for (Field &f : p.fields)
+            f = quiet(f);
+        p.picture = pictures::tableExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pDOCExportSettings", Tx::txtSettingsForExportingAnAnalysisViewTableT_4, {}, true};
+        const Tx g = Tx::txtGeneral_8, c = Tx::txtCells_2;
+        p.fields = {
+            in(g, check(&T::FDOCConvertHTMLToRichText, Tx::txtConvertHTMLToRichtext)),
+            in(g, check(&T::FDOCExportImages, Tx::txtExportImages_3)),
+            in(c, check(&T::FDOCExportCellBackgroundAndColors, Tx::txtExportCellBackgroundAndColors)),
+            in(c, check(&T::FDOCExportCellProperties, Tx::txtExportCellProperties_2)),
+        };
+        for (Field &f : p.fields)
+            f = quiet(f);
+        p.picture = pictures::tableExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pHTMLExportSettings", Tx::txtSettingsForExportingAnAnalysisViewTableT_5, {}, true};
+        const Tx g = Tx::txtGeneral_9, c = Tx::txtCells_3, im = Tx::txtImages_3;
+        p.fields = {
+            in(g, colon(spin(&T::FHTMLTableWidth, Tx::txtTableWidthIn, kNoText, 10, 100))),
+            in(g, check(&T::FHTMLUseTableColors, Tx::txtUseTableColors)),
+            in(g, check(&T::FHTMLUseTableFonts, Tx::txtUseTableFonts)),
+            in(g, check(&T::FHTMLConvertSpecialCharacters, Tx::txtConvertSpecialCharacters)),
+            in(g, check(&T::FHTMLExportAsNonBreakingText, Tx::txtExportAsNonBreakingText)),
+            in(g, check(&T::FHTMLAutoShowInBrowserAfterExport, Tx::txtShowResultInBrowserAfterExport)),
+            in(g, check(&T::FHTMLExportXHTMLCompatible, Tx::txtCreateXHTMLCompatibleOutput)),
+            in(c, colon(spin(&T::FHTMLBorderSize, Tx::txtBorderSize, kNoText, 10, 100))),
+            in(c, colon(spin(&T::FHTMLCellSpacing, Tx::txtCellSpacing, kNoText, 10, 100))),
+            in(c, colon(spin(&T::FHTMLCellPadding, Tx::txtCellPadding, kNoText, 10, 100))),
+            in(im, check(&T::FHTMLExportImages, Tx::txtExportImages_4)),
+            in(im, colon(edit(&T::FHTMLImageFolder, Tx::txtImagesFolder))),
+            in(im, colon(edit(&T::FHTMLImagePrefix, Tx::txtImagesPrefix))),
+        };
+        for (Field &f : p.fields)
+            f = quiet(f);
+        p.picture = pictures::tableExport;
+        pages.push_back(p);
+    }
+
+    // ---- Table print ----------------------------------------------------------------
+    {
+        PageSpec p{"pTableGeneralPrintSettings", Tx::txtGeneralSettingsForPrintingTheAnalysisVie, {}, true};
+        const Tx g = Tx::txtGeneral_11;
+        p.fields = {
+            in(g, combo(&T::FTableGeneralPrintFitToPage, Tx::txtFitToPage,
+                        {Tx::txtNever_2, Tx::txtGrowToFit, Tx::txtShrinkToFit, Tx::txtAlways_2})),
+            in(g, check(&T::FTablePrintSettingsAutoSizeColumns, Tx::txtAutoSizeColumns_2)),
+            in(g, check(&T::FTablePrintSettingsRepeatFixedRows, Tx::txtRepeatHeaderOnEachPage)),
+            in(g, check(&T::FTablePrintSettingsAutoSizeRows, Tx::txtAutoSizeRows)),
+            in(g, check(&T::FTablePrintSettingsCenterOnPage, Tx::txtCenterOnPage)),
+            in(g, check(&T::FTablePrintSettingsPrintGraphics, Tx::txtPrintGraphics)),
+            in(Tx::txtBorder, colon(combo(&T::FTableGeneralPrintBorderStyle, Tx::txtBorderStyle,
+                                          {Tx::txtSolid, Tx::txtDashed, Tx::txtDotted, Tx::txtDashDot,
+                                           Tx::txtDashDotDot, Tx::txtNone_2}))),
+        };
+        p.picture = pictures::tablePrint;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pTablePagePrintSettings", Tx::txtPageSettingsForPrintingTheAnalysisViewTa, {}, true};
+        const Tx m = Tx::txtMargins, sp = Tx::txtSpacing;
+        p.fields = {
+            in(Tx::txtPage_3, colon(combo(&T::FTablePrintPageOrientation, Tx::txtOrientation_2,
+                                          {Tx::txtPortrait, Tx::txtLandscape}))),
+            in(m, mm(&T::FTablePrintSettingsTopMargin, Tx::txtTopMarginMm)),
+            in(m, mm(&T::FTablePrintSettingsLeftMargin, Tx::txtLeftMarginMm)),
+            in(m, mm(&T::FTablePrintSettingsBottomMargin, Tx::txtBottomMarginMm)),
+            in(m, mm(&T::FTablePrintSettingsRightMargin, Tx::txtRightMarginMm)),
+            in(sp, mm(&T::FTablePrintSettingsColumnSpacing, Tx::txtColumnSpacingMm)),
+            in(sp, mm(&T::FTablePrintSettingsRowSpacing, Tx::txtRowSpacingMm)),
+        };
+        // The title spacing sits on the header and footer page but is put back here.
+        p.alsoDefaults = {{"pTableHeadeerFooterPrintSettings", 1}};
+        p.picture = pictures::tablePrint;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pTableHeadeerFooterPrintSettings", Tx::txtHeaderFooterSettingsForPrintingTheAnalys, {}, true};
+        const Tx t = Tx::txtTitle_3, d = Tx::txtDateTime_2;
+        Field spacing = in(t, mm(&T::FTablePrintSettingsTitleSpacing, Tx::txtTitleSpacing));
+        spacing.def = Def::Unchanged;
+        p.fields = {
+            in(t, colon(combo(&T::FTableGeneralPrintTitlePosition, Tx::txtTitlePosition, kPositions))),
+            spacing,
+            in(d, colon(combo(&T::FTableGeneralPrintDatePosition, Tx::txtDatePosition, kPositions))),
+            in(d, colon(combo(&T::FTableGeneralPrintTimePosition, Tx::txtTimePosition, kPositions))),
+            in(Tx::txtPageNumbers, colon(combo(&T::FTableGeneralPrintPageNumberPosition, Tx::txtPosition, kPositions))),
+        };
+        p.picture = pictures::tablePrint;
+        pages.push_back(p);
+    }
+
+    // ---- Report export --------------------------------------------------------------
+    const Tx general = Tx::txtGeneral_18;
+    {
+        PageSpec p{"pReportPDFExport", Tx::txtSettingsForExportingAReportToThePDFFileF, {}, true};
+        const Tx perm = Tx::txtPermissions, viewer = Tx::txtViewer;
+        p.fields = {
+            in(general, check(&T::FReportPDFCreatePDFA, Tx::txtPDFA)),
+            in(general, check(&T::FReportPDFPrintOptimized, Tx::txtPrintOptimized)),
+            in(general, check(&T::FReportPDFEmbedFonts, Tx::txtEmbedFonts_2)),
+            in(general, check(&T::FReportPDFBackground, Tx::txtBackground)),
+            in(general, check(&T::FReportPDFOutline, Tx::txtOutline)),
+            in(general, check(&T::FReportPDFTransparency, Tx::txtTransparency)),
+            in(general, spin(&T::FReportPDFJPEGQuality, Tx::txtJPEGQuality, kNoText, 0, 100)),
+            in(perm, check(&T::FReportPDFPermissionPrint, Tx::txtPrint_3)),
+            in(perm, check(&T::FReportPDFPermissionModify, Tx::txtModify)),
+            in(perm, check(&T::FReportPDFPermissionCopyTextAndGraphics, Tx::txtCopyTextAndGraphics)),
+            in(perm, check(&T::FReportPDFAddOrModifyTextAnnotations, Tx::txtAddOrModifyText)),
+            in(viewer, check(&T::FReportPDFViewerHideToolbar, Tx::txtHideToolbar)),
+            in(viewer, check(&T::FReportPDFViewerHideMenubar, Tx::txtHideMenubar)),
+            in(viewer, check(&T::FReportPDFViewerHieWindowsUserInterface, Tx::txtHideWindowsUserInterface)),
+            in(viewer, check(&T::FReportPDFViewerFitWindow, Tx::txtFitWindow)),
+            in(viewer, check(&T::FReportPDFViewerCenterWindow, Tx::txtCenterWindow)),
+            in(viewer, check(&T::FReportPDFViewerPrintScaling, Tx::txtPrintScaling)),
+        };
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportImageExport", Tx::txtSettingsForExportingAReportToTheBMPGIFTI, {}, true};
+        p.gridHeads = {QStringLiteral("BMP"), QStringLiteral("GIF"), QStringLiteral("TIFF"), QStringLiteral("JPEG")};
+        p.gridRows = {Tx::txtMonochrome, Tx::txtCropPictures, Tx::txtMultiplePages, Tx::txtJPEGQuality};
+        Field quality = numberEdit(&T::FReportImageExportJPEGQuality, 5);
+        quality.typeable = QStringLiteral("0123456789");
+        p.fields = {
+            at(0, 0, check(&T::FReportImageExportBMPMonochrome, kNoText)),
+            at(1, 0, check(&T::FReportImageExportBMPCropImages, kNoText)),
+            at(0, 1, check(&T::FReportImageExportGIFMonochrome, kNoText)),
+            at(1, 1, check(&T::FReportImageExportGIFCropImages, kNoText)),
+            at(0, 2, check(&T::FReportImageExportTIFFMonochrome, kNoText)),
+            at(1, 2, check(&T::FReportImageExportTIFFCropImages, kNoText)),
+            at(2, 2, check(&T::FReportImageExportTIFFMultiImages, kNoText)),
+            at(0, 3, check(&T::FReportImageJPEGMonoChrome, kNoText)),
+            at(1, 3, check(&T::FReportImageJPEGCropImages, kNoText)),
+            at(3, 3, quality),
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportXLSExport", Tx::txtSettingsForExportingAReportToTheXLSFileF, {}, true};
+        Field fast = check(&T::FReportXLSFastExport, Tx::txtFastExport);
+        fast.hidden = true;
+        fast.enablesApply = false;
+        p.fields = {
+            check(&T::FReportXLSAsText, Tx::txtAsText),
+            check(&T::FReportXLSBackGround, Tx::txtBackground),
+            check(&T::FReportXLSEmptyLines, Tx::txtEmptyLines),
+            check(&T::FReportXLSExportPictures, Tx::txtPictures),
+            check(&T::FReportXLSExportStyles, Tx::txtStyles),
+            check(&T::FReportXLSGridLines, Tx::txtGridLines),
+            check(&T::FReportXLSMergeCells, Tx::txtMergeCells),
+            check(&T::FReportXLSPageBreaks, Tx::txtPageBreaks),
+            check(&T::FReportXLSWYSIWYG, Tx::txtWYSIWYG),
+            check(&T::FReportXLSSuppressHeaderAndFooter, Tx::txtSuppressHeaderFooter),
+            fast,
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportCSVExport", Tx::txtSettingsForExportingAReportToTheCSVFileF, {}, true};
+        Field delimiter = edit(&T::FReportCSVDelimiterChar, Tx::txtDelimiterChar_2);
+        delimiter.typeable = kDelimiterChars;
+        delimiter.maxTyped = 1;
+        p.fields = {
+            check(&T::FReportCSVSupressHeaderAndFooter, Tx::txtSuppressHeaderFooter),
+            check(&T::FReportCSVOEMCodePage, Tx::txtOEMCodepage),
+            check(&T::FReportCSVUTF8, Tx::txtUTF8),
+            check(&T::FReportCSVForceQuotes, Tx::txtForceQuotes),
+            delimiter,
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportTXTExport", Tx::txtSettingsForExportingAReportToTheASCIIFil, {}, true};
+        p.fields = {
+            check(&T::FReportTXTOEMFrames, Tx::txtFrames),
+            check(&T::FReportTXTOEMCodePage, Tx::txtOEMCodepage),
+            check(&T::FReportTXTEmptyLines, Tx::txtEmptyLines),
+            check(&T::FReportTXTSupressHeaderAndFooter, Tx::txtSuppressHeaderFooter),
+            check(&T::FReportTXTPageBreaks, Tx::txtPageBreaks),
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportRTFExport", Tx::txtSettingsForExportingAReportToTheRTFFileF, {}, true};
+        p.fields = {
+            check(&T::FReportRTFPageBreaks, Tx::txtPageBreaks),
+            check(&T::FReportRTFExportPictures, Tx::txtPictures),
+            check(&T::FReportRTFSupressHeadersAndFooters, Tx::txtSuppressHeaderFooter),
+            check(&T::FReportRTFWYSIWYG, Tx::txtWYSIWYG),
+            fixedCombo(&T::FReportRTFExportPictureType, Tx::txtPictureType, kSixPictureFormats),
+            combo(&T::FReportRTFHeaderFooterMode, Tx::txtHeaderFooterMode, {Tx::txtNone_6, Tx::txtPrint_4, Tx::txtText}),
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    // The ODS and ODT pages hold the same rows over their own fields.
+    struct OpenDocFields
+    {
+        bool T::*suppress, T::*singleSheet, T::*styles, T::*emptyLines, T::*wysiwyg, T::*background, T::*pageBreaks;
+        int T::*pictureType;
+    };
+    auto openDocPage = [&](const char *name, Tx description, const OpenDocFields &f) {
+        PageSpec p{name, description, {}, true};
+        p.fields = {
+            check(f.suppress, Tx::txtSuppressHeaderFooter), check(f.singleSheet, Tx::txtSingleSheet),
+            check(f.styles, Tx::txtStyles),                 check(f.emptyLines, Tx::txtEmptyLines),
+            check(f.wysiwyg, Tx::txtWYSIWYG),               check(f.background, Tx::txtBackground),
+            check(f.pageBreaks, Tx::txtPageBreaks),
+            fixedCombo(f.pictureType, Tx::txtPictureType, kSixPictureFormats),
+        };
+        for (Field &x : p.fields)
+            x.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    };
+    openDocPage("pReportODSExport", Tx::txtSettingsForExportingAReportToTheODSFileF,
+                {&T::FReportODSSupressHeadersAndFooters, &T::FReportODSSingleSheet, &T::FReportODSExportStyles,
+                 &T::FReportODSEmptyLines, &T::FReportODSWYSIWYG, &T::FReportODSBackGround, &T::FReportODSPageBreaks,
+                 &T::FReportODSExportPictureType});
+    openDocPage("pReportODTExport", Tx::txtSettingsForExportingAReportToTheODTFileF,
+                {&T::FReportODTSupressHeadersAndFooters, &T::FReportODTSingleSheet, &T::FReportODTExportStyles,
+                 &T::FReportODTEmptyLines, &T::FReportODTWYSIWYG, &T::FReportODTBackGround, &T::FReportODTPageBreaks,
+                 &T::FReportODTExportPictureType});
+    // The PPTX and DOC pages: data only and the picture type.
+    auto suppressAndPicturePage = [&](const char *name, Tx description, bool T::*suppress, int T::*pictureType) {
+        PageSpec p{name, description, {}, true};
+        p.fields = {in(general, check(suppress, Tx::txtSuppressHeaderFooter)),
+                    in(general, fixedCombo(pictureType, Tx::txtPictureType, kSixPictureFormats))};
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    };
+    suppressAndPicturePage("pReportPPTXExport", Tx::txtSettingsForExportingAReportToThePPTXFile,
+                           &T::FReportPPTXSupressHeaderAndFooter, &T::FReportPPTXExportPictureType);
+    {
+        PageSpec p{"pReportXMLExport", Tx::txtSettingsForExportingAReportToTheXMLFileF, {}, true};
+        const Tx split = Tx::txtSplitting;
+        Field splitChoice = radio(&T::FReportXMLSplit, {Tx::txtDonTSplit, Tx::txtReportPageCount, Tx::txtRowCount});
+        splitChoice.radioStart = 0;
+        Field rows = in(split, numberEdit(&T::FReportXMLSplitRowCount, 0));
+        rows.check = [](const QString &text) {
+            bool ok = false;
+            text.trimmed().toInt(&ok);
+            return ok ? QString() : texts::text(Tx::txtTheRowCountMustBeAWholeNumber);
+        };
+        p.fields = {
+            in(general, check(&T::FReportXMLBackground, Tx::txtBackground)),
+            in(general, check(&T::FReportXMLEmptyLines, Tx::txtEmptyLines)),
+            in(general, check(&T::FReportXMLPageBreaks, Tx::txtPageBreaks)),
+            in(general, check(&T::FReportXMLSupressHeaderAndFooter, Tx::txtSuppressHeaderFooter)),
+            in(general, check(&T::FReportXMLWYSIWYG, Tx::txtWYSIWYG)),
+            in(general, check(&T::FReportXMLExportStyles, Tx::txtStyles)),
+            in(split, splitChoice),
+            rows,
+        };
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    suppressAndPicturePage("pReportDOCExport", Tx::txtSettingsForExportingAReportToTheDOCFileF,
+                           &T::FReportDOCSupressHeaderAndFooter, &T::FReportDOCExportPictureType);
+    {
+        PageSpec p{"pReportSVGExport", Tx::txtSettingsForExportingAReportToTheSVGFileF, {}, true};
+        p.fields = {
+            check(&T::FReportSVGExportCSS, Tx::txtEmbedCSS),
+            check(&T::FReportSVGEmbeddPictures, Tx::txtEmbedPictures),
+            check(&T::FReportSVGFormatted, Tx::txtFormatted),
+            check(&T::FReportSVGUnifiedPictures, Tx::txtUnifiedPictures),
+            check(&T::FReportSVGMultiPage, Tx::txtMultiplePages),
+            fixedCombo(&T::FReportSVGExportPictureType, Tx::txtPictureType, kFourPictureFormats),
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportXLSXExport", Tx::txtSettingsForExportingAReportToTheXLSXFile, {}, true};
+        p.fields = {
+            check(&T::FReportXLSXSuppressHeaderAndFooter, Tx::txtSuppressHeaderFooter),
+            check(&T::FReportXLSXEmptyLines, Tx::txtEmptyLines),
+            check(&T::FReportXLSXPageBreaks, Tx::txtPageBreaks),
+            check(&T::FReportXLSXWYSIWYG, Tx::txtWYSIWYG),
+            check(&T::FReportXLSXSingleSheet, Tx::txtSingleSheet),
+            fixedCombo(&T::FReportXLSXExportPictureType, Tx::txtPictureType, kSixPictureFormats),
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportHTMLExport", Tx::txtSettingsForExportingAReportToTheHTMLFile, {}, true};
+        p.fields = {
+            check(&T::FReportHTMLSuppressHeaderAndFooter, Tx::txtSuppressHeaderFooter),
+            check(&T::FReportHTMLAbsoluteLinks, Tx::txtAbsoluteLinks),
+            check(&T::FReportHTMLBackground, Tx::txtBackground),
+            check(&T::FReportHTMLCentered, Tx::txtCentered),
+            check(&T::FReportHTMLEmptyLines, Tx::txtEmptyLines),
+            check(&T::FReportHTMLExportPictures, Tx::txtPictures),
+            check(&T::FReportHTMLExportStyles, Tx::txtStyles),
+            check(&T::FReportHTMLFixedWidth, Tx::txtFixedWidth),
+            check(&T::FReportHTMLMultiPage, Tx::txtMultiplePages),
+            check(&T::FReportHTMLNavigator, Tx::txtNavigation),
+            check(&T::FReportHTMLPicturesInSameFolder, Tx::txtPicturesInSameFolder),
+            fixedCombo(&T::FReportHTMLExportPictureType, Tx::txtPictureType, kSixPictureFormats),
+        };
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
+    {
+        PageSpec p{"pReportHTML45Export", Tx::txtSettingsForExportingAReportToTheHTML45Fi, {}, true};
+        p.gridHeads = {QStringLiteral("HTML 4"), QStringLiteral("HTML 5")};
+        p.gridRows = {Tx::txtEmbedCSS,       Tx::txtEmbedPictures,        Tx::txtMultiplePages, Tx::txtNavigation,
+                      Tx::txtSuppressHeaderFooter, Tx::txtUnifiedPictures, Tx::txtPictureType};
+        const struct
+        {
+            bool T::*css, T::*pictures, T::*multiPage, T::*navigation, T::*suppress, T::*unified;
+            int T::*format;
+        } columns[] = {
+            {&T::FReportHTML4EmbeddedCSS, &T::FReportHTML4EmbeddedPictures, &T::FReportHTML4MultiPage,
+             &T::FReportHTML4Navigation, &T::FReportHTML4SuppressHeaderAndFooter, &T::FReportHTML4UnifiedPictures,
+             &T::FReportHTML4PictureFormat},
+            {&T::FReportHTML5EmbeddedCSS, &T::FReportHTML5EmbeddedPictures, &T::FReportHTML5MultiPage,
+             &T::FReportHTML5Navigation, &T::FReportHTML5SuppressHeaderAndFooter, &T::FReportHTML5UnifiedPictures,
+             &T::FReportHTML5PictureFormat},
+        };
+        for (int c = 0; c < 2; ++c) {
+            const auto &col = columns[c];
+            int r = 0;
+            for (bool T::*m : {col.css, col.pictures, col.multiPage, col.navigation, col.suppress, col.unified})
+                p.fields.push_back(at(r++, c, check(m, kNoText)));
+            p.fields.push_back(at(r, c, fixedCombo(col.format, kNoText, kFourPictureFormats)));
+        }
+        for (Field &f : p.fields)
+            f.group = general;
+        p.picture = pictures::reportExport;
+        pages.push_back(p);
+    }
     return pages;
 }
 
@@ -474,11 +1077,11 @@ const std::vector<PageSpec> &settingsPages()
 const std::vector<InfoPage> &infoPages()
 {
     static const std::vector<InfoPage> pages = {
-        {"pExportSettingsNode", Tx::txtExportSettingsForTablesAndReports},
-        {"pPrintSettings", Tx::txtPrintSettingsForTablesAndReports},
-        {"pTableExport", Tx::txtSettingsForExportingTheAnalysisViewTable},
-        {"pTablePrint", Tx::txtSettingsForPrintingTheAnalysisViewTables},
-        {"pReportExport", Tx::txtSettingsForExportingTheReports},
+        {"pExportSettingsNode", Tx::txtExportSettingsForTablesAndReports, pictures::exportRoot},
+        {"pPrintSettings", Tx::txtPrintSettingsForTablesAndReports, pictures::printRoot},
+        {"pTableExport", Tx::txtSettingsForExportingTheAnalysisViewTable, pictures::tableExport},
+        {"pTablePrint", Tx::txtSettingsForPrintingTheAnalysisViewTables, pictures::tablePrint},
+        {"pReportExport", Tx::txtSettingsForExportingTheReports, pictures::reportExport},
     };
     return pages;
 }

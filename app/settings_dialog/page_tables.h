@@ -14,6 +14,7 @@ struct InfoPage
 {
     const char *name;
     TextId description;
+    QPixmap (*picture)();
 };
 const std::vector<InfoPage> &infoPages();
 

@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QUrl>
+#include <QValidator>
+#include <QGridLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -54,6 +56,29 @@ public:
     QListWidget *list;
 };
 
+// Takes only the characters of a set, and at most a number of them; a longer text put
+// in by loading stays until the user shortens it.
+class TypeableValidator : public QValidator
+{
+public:
+    TypeableValidator(QString chars, int max, QObject *parent)
+        : QValidator(parent), m_chars(std::move(chars)), m_max(max) {}
+    State validate(QString &input, int &) const override
+    {
+        if (m_max > 0 && input.size() > m_max)
+            return Invalid;
+        if (!m_chars.isEmpty())
+            for (const QChar c : input)
+                if (!m_chars.contains(c))
+                    return Invalid;
+        return Acceptable;
+    }
+
+private:
+    QString m_chars;
+    int m_max;
+};
+
 QSpinBox *makeSpin(QWidget *parent, const Field &f)
 {
     auto *sb = new QSpinBox(parent);
@@ -64,6 +89,8 @@ QSpinBox *makeSpin(QWidget *parent, const Field &f)
     sb->setMinimumWidth(120);
     if (f.ranged)
         sb->setProperty("declaredRange", QStringLiteral("%1..%2").arg(f.lo).arg(f.hi));
+    if (!f.unit.isEmpty())
+        sb->setSuffix(QLatin1Char(' ') + f.unit);
     return sb;
 }
 
@@ -119,17 +146,50 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
     f.setPointSizeF(f.pointSizeF() * 1.6);
     f.setBold(true);
     m_title->setFont(f);
-    v->addWidget(m_title);
+    if (m_spec.picture) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(m_title, 1);
+        auto *pic = new QLabel(body);
+        pic->setObjectName(QStringLiteral("pagePicture"));
+        pic->setPixmap(m_spec.picture());
+        row->addWidget(pic, 0, Qt::AlignRight | Qt::AlignTop);
+        v->addLayout(row);
+    } else {
+        v->addWidget(m_title);
+    }
     m_description = new QLabel(body);
     m_description->setWordWrap(true);
     v->addWidget(m_description);
 
     QFormLayout *form = nullptr;
+    QGridLayout *grid = nullptr;
+    QButtonGroup *options = nullptr;
     TextId currentGroup = static_cast<TextId>(-2);
     bool stretchLast = false;
+    if (!m_spec.gridHeads.isEmpty()) {
+        // One group box holding a grid: the fixed heads on top, the row captions left.
+        auto *box = new QGroupBox(body);
+        m_groups.emplace_back(m_spec.fields.empty() ? kNoText : m_spec.fields.front().group, box);
+        grid = new QGridLayout(box);
+        for (qsizetype c = 0; c < m_spec.gridHeads.size(); ++c) {
+            auto *head = new QLabel(m_spec.gridHeads[c], box);
+            QFont bold = head->font();
+            bold.setBold(true);
+            head->setFont(bold);
+            grid->addWidget(head, 0, static_cast<int>(c) + 1, Qt::AlignCenter);
+        }
+        for (size_t r = 0; r < m_spec.gridRows.size(); ++r) {
+            auto *caption = new QLabel(box);
+            grid->addWidget(caption, static_cast<int>(r) + 1, 0);
+            m_rowCaptions.emplace_back(m_spec.gridRows[r], caption);
+        }
+        v->addWidget(box);
+    }
     for (size_t i = 0; i < m_spec.fields.size(); ++i) {
         const Field &fd = m_spec.fields[i];
-        if (!form || fd.group != currentGroup) {
+        if (fd.kind != Kind::Option)
+            options = nullptr;
+        if (!grid && (!form || fd.group != currentGroup)) {
             currentGroup = fd.group;
             QWidget *holder;
             if (fd.group == kNoText) {
@@ -146,27 +206,65 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
         QWidget *ctl = nullptr;
         QLabel *label = nullptr;
         const int idx = static_cast<int>(i);
+        // Places a control: in its grid cell, or as a row of the group's form.
+        auto place = [&](QLabel *l, QWidget *w) {
+            if (grid) {
+                delete l;
+                grid->addWidget(w, fd.row + 1, fd.col + 1, Qt::AlignCenter);
+                return static_cast<QLabel *>(nullptr);
+            }
+            if (l)
+                form->addRow(l, w);
+            else
+                form->addRow(w);
+            return l;
+        };
+
         auto changed = [this, idx] {
             if (m_spec.fields[static_cast<size_t>(idx)].enablesApply)
                 emit edited();
         };
+        // clicked, not toggled: a change made by the dialog itself runs no handler.
+        auto userClicked = [this, changed, idx] {
+            if (m_spec.onUserClick)
+                m_spec.onUserClick(*this, idx);
+            applyEnableRules();
+            changed();
+        };
         switch (fd.kind) {
         case Kind::Check: {
             auto *cb = new QCheckBox(body);
-            // clicked, not toggled: a change made by the dialog itself runs no handler.
-            connect(cb, &QCheckBox::clicked, this, [this, changed] {
-                applyEnableRules();
-                changed();
-            });
-            form->addRow(cb);
+            connect(cb, &QCheckBox::clicked, this, userClicked);
+            place(nullptr, cb);
             ctl = cb;
+            break;
+        }
+        case Kind::Option: {
+            auto *rb = new QRadioButton(body);
+            if (!options) {
+                options = new QButtonGroup(this);
+                m_optionGroups.push_back(options);
+            }
+            options->addButton(rb);
+            connect(rb, &QRadioButton::clicked, this, userClicked);
+            place(nullptr, rb);
+            ctl = rb;
+            break;
+        }
+        case Kind::Button: {
+            auto *b = new QPushButton(body);
+            connect(b, &QPushButton::clicked, this, [this, idx] {
+                if (ApplicationSettings)
+                    emit openAddress(m_spec.fields[static_cast<size_t>(idx)].getText(*ApplicationSettings));
+            });
+            place(nullptr, b);
+            ctl = b;
             break;
         }
         case Kind::Spin: {
             auto *sb = makeSpin(body, fd);
             connect(sb, &QSpinBox::valueChanged, this, changed);
-            label = new QLabel(body);
-            form->addRow(label, sb);
+            label = place(new QLabel(body), sb);
             ctl = sb;
             break;
         }
@@ -175,17 +273,17 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
             auto *ed = new QLineEdit(body);
             if (fd.kind == Kind::Password)
                 ed->setEchoMode(QLineEdit::Password);
+            if (!fd.typeable.isEmpty() || fd.maxTyped > 0)
+                ed->setValidator(new TypeableValidator(fd.typeable, fd.maxTyped, ed));
             connect(ed, &QLineEdit::textEdited, this, changed);
-            label = new QLabel(body);
-            form->addRow(label, ed);
+            label = place(new QLabel(body), ed);
             ctl = ed;
             break;
         }
         case Kind::Combo: {
             auto *cb = new QComboBox(body);
             connect(cb, &QComboBox::activated, this, changed);
-            label = new QLabel(body);
-            form->addRow(label, cb);
+            label = place(new QLabel(body), cb);
             ctl = cb;
             break;
         }
@@ -198,7 +296,15 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
                 auto *rb = new QRadioButton(w);
                 group->addButton(rb, static_cast<int>(k));
                 rl->addWidget(rb);
+                if (k < fd.itemPictures.size()) {
+                    auto *pic = new QLabel(w);
+                    pic->setPixmap(fd.itemPictures[k]());
+                    pic->setContentsMargins(20, 0, 0, 8);
+                    rl->addWidget(pic);
+                }
             }
+            if (fd.radioStart >= 0)
+                group->button(fd.radioStart)->setChecked(true);
             connect(group, &QButtonGroup::buttonClicked, this, changed);
             form->addRow(w);
             ctl = w;
@@ -260,7 +366,8 @@ void SettingsPage::setFieldValue(int i, int value)
     QWidget *ctl = m_controls[static_cast<size_t>(i)];
     switch (fd.kind) {
     case Kind::Check:
-        static_cast<QCheckBox *>(ctl)->setChecked(value != 0);
+    case Kind::Option:
+        setChecked(i, value != 0);
         break;
     case Kind::Spin: {
         const QSignalBlocker block(ctl);
@@ -280,7 +387,7 @@ void SettingsPage::setFieldValue(int i, int value)
         }
         if (pos >= 0) {
             group->button(pos)->setChecked(true);
-        } else {
+        } else if (fd.radioStart < 0) {
             // A stored value no button stands for selects none.
             group->setExclusive(false);
             for (QAbstractButton *b : group->buttons())
@@ -306,6 +413,8 @@ void SettingsPage::setFieldFrom(int i, const T &s)
     case Kind::Info:
         static_cast<QLabel *>(ctl)->setText(fd.getText(s));
         break;
+    case Kind::Button:
+        break;
     case Kind::List: {
         auto *le = static_cast<ListEditor *>(ctl);
         le->list->clear();
@@ -318,10 +427,29 @@ void SettingsPage::setFieldFrom(int i, const T &s)
     }
 }
 
+bool SettingsPage::isChecked(int i) const
+{
+    return static_cast<QAbstractButton *>(m_controls[static_cast<size_t>(i)])->isChecked();
+}
+
+void SettingsPage::setChecked(int i, bool on)
+{
+    auto *b = static_cast<QAbstractButton *>(m_controls[static_cast<size_t>(i)]);
+    QButtonGroup *group = b->group();
+    // An exclusive group lets no button be switched off; for a moment it may.
+    if (group && !on)
+        group->setExclusive(false);
+    b->setChecked(on);
+    if (group && !on)
+        group->setExclusive(true);
+}
+
 void SettingsPage::load(const T &s)
 {
     for (int i = 0; i < static_cast<int>(m_spec.fields.size()); ++i)
         setFieldFrom(i, s);
+    if (m_spec.afterLoad)
+        m_spec.afterLoad(*this);
     applyEnableRules();
 }
 
@@ -357,7 +485,10 @@ void SettingsPage::save(T &s) const
         QWidget *ctl = m_controls[i];
         switch (fd.kind) {
         case Kind::Check:
-            fd.setInt(s, static_cast<QCheckBox *>(ctl)->isChecked() ? 1 : 0);
+        case Kind::Option:
+            fd.setInt(s, static_cast<QAbstractButton *>(ctl)->isChecked() ? 1 : 0);
+            break;
+        case Kind::Button:
             break;
         case Kind::Spin:
             fd.setInt(s, spinValue(static_cast<QSpinBox *>(ctl)->cleanText(), fd));
@@ -425,7 +556,7 @@ void SettingsPage::applyEnableRules()
         const int by = m_spec.fields[i].enabledBy;
         if (by >= 0) {
             QWidget *box = m_controls[static_cast<size_t>(by)];
-            m_controls[i]->setEnabled(box->isEnabled() && static_cast<QCheckBox *>(box)->isChecked());
+            m_controls[i]->setEnabled(box->isEnabled() && static_cast<QAbstractButton *>(box)->isChecked());
         }
     }
 }
@@ -435,6 +566,8 @@ void SettingsPage::retranslate()
     m_description->setText(tx(m_spec.description));
     for (auto &[id, box] : m_groups)
         box->setTitle(tx(id));
+    for (auto &[id, caption] : m_rowCaptions)
+        caption->setText(tx(id));
     for (size_t i = 0; i < m_spec.fields.size(); ++i) {
         const Field &fd = m_spec.fields[i];
         QWidget *ctl = m_controls[i];
@@ -445,7 +578,9 @@ void SettingsPage::retranslate()
         ctl->setToolTip(tx(fd.hint));
         switch (fd.kind) {
         case Kind::Check:
-            static_cast<QCheckBox *>(ctl)->setText(caption);
+        case Kind::Option:
+        case Kind::Button:
+            static_cast<QAbstractButton *>(ctl)->setText(caption);
             break;
         case Kind::Combo: {
             // Refilled in the new language; the position, the stored value, stays.

@@ -5,10 +5,12 @@
 #include "texts/texts.h"
 #include "settings/app_settings.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+class QButtonGroup;
 class QLabel;
 class QGroupBox;
 
@@ -28,6 +30,8 @@ enum class Kind {
     Radio,     // a group of radio buttons; each item stores its own value
     Info,      // a value shown only, never saved
     List,      // a list of texts with an insert line (the user agents)
+    Option,    // a radio button over a switch; neighbouring options exclude each other
+    Button,    // a push button that opens the address getText gives; holds no setting
 };
 
 // What the Defaults button does to a field.
@@ -58,6 +62,10 @@ struct Field
     QString literalCaption;     // a caption that is the same in both languages
     QString captionSuffix;      // appended to the caption (" 1:")
     std::vector<int> values;    // Radio: the value each item stores (default: its position)
+    std::vector<QPixmap (*)()> itemPictures; // Radio: a picture under each item
+    // Radio: the item chosen when the page is built; a stored value no item stands for
+    // then leaves the choice as it is. Without one (-1) such a value chooses none.
+    int radioStart = -1;
     Def def = Def::Current;
     int defValue = 0;
     QStringList defList;
@@ -66,14 +74,39 @@ struct Field
     bool hidden = false;
     // Refuses a text: returns the reason, empty when the text is fine.
     std::function<QString(const QString &)> check;
+    // Edits: the characters a user may type (all when empty) and how many (no limit at
+    // 0). A longer stored text is shown and kept until the user edits it.
+    QString typeable;
+    int maxTyped = 0;
+    // Spin edits: a unit shown after the number ("mm"), the same in both languages.
+    QString unit;
+    // A page laid out as a grid (PageSpec::gridHeads): the field's row and column.
+    int row = 0, col = 0;
 };
+
+class SettingsPage;
 
 struct PageSpec
 {
+    PageSpec(const char *pageName, TextId text, std::vector<Field> pageFields = {}, bool defaultsCase = true)
+        : name(pageName), description(text), fields(std::move(pageFields)), hasDefaults(defaultsCase) {}
+
     const char *name = "";          // the page's object name ("pThreading")
     TextId description = kNoText;
     std::vector<Field> fields;
     bool hasDefaults = true;
+    // A grid page: fixed column heads (the same in both languages) and row captions;
+    // each field stands at its row and column.
+    QStringList gridHeads;
+    std::vector<TextId> gridRows;
+    // Fields of other pages that this page's Defaults also puts back ({page, field}).
+    std::vector<std::pair<const char *, int>> alsoDefaults;
+    // The page's own rules: after a user's click on the check box or option at
+    // `field` (before the enabling rules run), and after loading.
+    std::function<void(SettingsPage &, int field)> onUserClick;
+    std::function<void(SettingsPage &)> afterLoad;
+    // A picture shown at the right of the title (null for none).
+    QPixmap (*picture)() = nullptr;
 };
 
 class SettingsPage : public QWidget
@@ -92,13 +125,23 @@ public:
     void retranslate();
     // The control of the field at position i (tests drive it directly).
     QWidget *control(int i) const { return m_controls.at(static_cast<size_t>(i)); }
+    // Puts the field's value from s back into its control.
+    void setFieldFrom(int i, const T &s);
+
+    // For the pages' own rules: a check box's or option's state, set without running
+    // any click handler; the enabling rules of the page.
+    bool isChecked(int i) const;
+    void setChecked(int i, bool on);
+    void applyEnableRules();
+    // Tells the user something (an information message).
+    void inform(const QString &text) { emit message(text); }
 
 signals:
     void edited();
+    void message(const QString &text);
+    void openAddress(const QString &address);
 
 private:
-    void applyEnableRules();
-    void setFieldFrom(int i, const T &s);
     void setFieldValue(int i, int value);
 
     PageSpec m_spec;
@@ -107,6 +150,8 @@ private:
     std::vector<QWidget *> m_controls;
     std::vector<QLabel *> m_labels;
     std::vector<std::pair<TextId, QGroupBox *>> m_groups;
+    std::vector<std::pair<TextId, QLabel *>> m_rowCaptions; // a grid page's rows
+    std::vector<QButtonGroup *> m_optionGroups;
 };
 
 // Reads a spin edit's text: empty is 0, text that is no whole number is the lowest

@@ -1,6 +1,8 @@
 #include "app/update_manager/frm_update_manager.h"
 
+#include "app/settings_dialog/pictures.h"
 #include "settings/app_settings.h"
+#include "settings/gui/global_routines_gui.h"
 #include "texts/text_format.h"
 
 #include <QCloseEvent>
@@ -8,6 +10,7 @@
 #include <climits>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -24,6 +27,13 @@ TfrmUpdateManager::TfrmUpdateManager(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmUpdateManager"));
     setFixedSize(750, 480);
     auto *v = new QVBoxLayout(this);
+    // The top band: the picture at its left, the headline and the description beside it.
+    auto *top = new QHBoxLayout;
+    auto *image = new QLabel(this);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(settings_dialog::pictures::update());
+    top->addWidget(image, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
     lblUpdatesAvailable = new QLabel(this);
     QFont bold = lblUpdatesAvailable->font();
     bold.setBold(true);
@@ -31,16 +41,28 @@ TfrmUpdateManager::TfrmUpdateManager(QWidget *owner) : QDialog(owner)
     lblUpdatesAvailable->setFont(bold);
     lblUpdateDescription = new QLabel(this);
     lblUpdateDescription->setWordWrap(true);
-    v->addWidget(lblUpdatesAvailable);
-    v->addWidget(lblUpdateDescription);
+    texts->addWidget(lblUpdatesAvailable);
+    texts->addWidget(lblUpdateDescription);
+    texts->addStretch(1);
+    top->addLayout(texts, 1);
+    v->addLayout(top);
     lvUpdates = new QTreeWidget(this);
     lvUpdates->setColumnCount(3);
     lvUpdates->setRootIsDecorated(false);
-    lvUpdates->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The name column 235 wide, the two versions at least 120 and right-aligned.
+    lvUpdates->header()->setMinimumSectionSize(120);
+    lvUpdates->header()->setStretchLastSection(false);
+    lvUpdates->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    lvUpdates->header()->resizeSection(0, 235);
+    lvUpdates->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lvUpdates->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     v->addWidget(lvUpdates, 1);
     btnUpdateApplication = new QPushButton(this);
     btnUpdateApplication->setObjectName(QStringLiteral("btnUpdateApplication"));
-    btnUpdateApplication->setMinimumSize(150, 40);
+    btnUpdateApplication->setMinimumSize(150, 75);
+    btnUpdateApplication->setIcon(QIcon(settings_dialog::pictures::update().scaled(48, 48, Qt::KeepAspectRatio,
+                                                                                  Qt::SmoothTransformation)));
+    btnUpdateApplication->setIconSize(QSize(48, 48));
     v->addWidget(btnUpdateApplication, 0, Qt::AlignHCenter);
     pbDownload = new QProgressBar(this);
     pbDownload->setRange(0, 100);
@@ -53,10 +75,10 @@ TfrmUpdateManager::TfrmUpdateManager(QWidget *owner) : QDialog(owner)
     v->addWidget(lblDownloadProgress);
     auto *bar = new QHBoxLayout;
     btnGerman = new QToolButton(this);
-    btnGerman->setText(QStringLiteral("DE"));
+    btnGerman->setIcon(QIcon(LanguageFlag(lIdGerman)));
     btnGerman->setCheckable(true);
     btnEnglish = new QToolButton(this);
-    btnEnglish->setText(QStringLiteral("EN"));
+    btnEnglish->setIcon(QIcon(LanguageFlag(lIdEnglish)));
     btnEnglish->setCheckable(true);
     bar->addWidget(btnGerman);
     bar->addWidget(btnEnglish);

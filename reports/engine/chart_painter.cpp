@@ -85,7 +85,8 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
         const int n = int(series.points.size());
         for (int i = 0; i < n; ++i) {
             const ChartPoint &point = series.points[size_t(i)];
-            categories << labelText(point.label);
+            // Axis labels are laid out as rich text: a line break must be a tag there.
+            categories << labelText(point.label).toHtmlEscaped().replace(u'\n', QLatin1String("<br>"));
             auto *set = new QBarSet(labelText(point.label).replace(u'\n', u' '));
             for (int j = 0; j < n; ++j)
                 set->append(j == i ? point.value : 0);

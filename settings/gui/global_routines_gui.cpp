@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
@@ -79,6 +80,32 @@ void AddComboHistory(QComboBox *Combo, int MaxCount)
     if (MaxCount >= 0)
         while (Combo->count() > MaxCount)
             Combo->removeItem(Combo->count() - 1);
+}
+
+QPixmap LanguageFlag(TLanguageID language, int height)
+{
+    const int h = height, w = height * 3 / 2;
+    QPixmap pm(w, h);
+    QPainter p(&pm);
+    if (language == lIdGerman) {
+        p.fillRect(0, 0, w, h, QColor(0xFF, 0xCE, 0x00));
+        p.fillRect(0, 0, w, (2 * h + 2) / 3, QColor(0xDD, 0x00, 0x00));
+        p.fillRect(0, 0, w, (h + 2) / 3, Qt::black);
+    } else {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(pm.rect(), QColor(0x01, 0x21, 0x69));
+        const qreal cross = h / 4.0;
+        p.setPen(QPen(Qt::white, h / 5.0));
+        p.drawLine(QPointF(0, 0), QPointF(w, h));
+        p.drawLine(QPointF(0, h), QPointF(w, 0));
+        p.setPen(QPen(Qt::white, cross));
+        p.drawLine(QPointF(0, h / 2.0), QPointF(w, h / 2.0));
+        p.drawLine(QPointF(w / 2.0, 0), QPointF(w / 2.0, h));
+        p.setPen(QPen(QColor(0xC8, 0x10, 0x2E), cross / 2));
+        p.drawLine(QPointF(0, h / 2.0), QPointF(w, h / 2.0));
+        p.drawLine(QPointF(w / 2.0, 0), QPointF(w / 2.0, h));
+    }
+    return pm;
 }
 
 } // namespace ovl

@@ -1,5 +1,8 @@
 #pragma once
 // The shared routines that show a window or hand something to the desktop.
+#include "settings/language_id.h"
+
+#include <QPixmap>
 #include <QString>
 
 class QComboBox;
@@ -22,5 +25,8 @@ void OpenURLWithParams(const QString &Target, const QString &Parameters, bool As
 // Moves the box's text to the top of its items (inserting it when new) and keeps at
 // most MaxCount items (no limit below 0).
 void AddComboHistory(QComboBox *Combo, int MaxCount);
+
+// The flag of an interface language, drawn at the given height (3:2).
+QPixmap LanguageFlag(TLanguageID language, int height = 16);
 
 } // namespace ovl

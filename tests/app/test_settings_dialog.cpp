@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -31,6 +33,8 @@ struct DialogFixture : ::testing::Test
     test::TempHome home;
     std::shared_ptr<MemorySecretStore> store = std::make_shared<MemorySecretStore>();
     std::unique_ptr<TApplicationSettingsObject> settings;
+    QStringList messages; // what the dialog told the user
+    QStringList opened;   // the addresses it opened
 
     void SetUp() override
     {
@@ -52,6 +56,8 @@ struct DialogFixture : ::testing::Test
     std::unique_ptr<TfrmSettings> open(TSettingsMode mode = smAnalyser)
     {
         auto d = std::make_unique<TfrmSettings>();
+        d->showInformation = [this](const QString &text) { messages << text; };
+        d->openURL = [this](const QString &address) { opened << address; };
         d->LoadSettings();
         d->SetSettingsMode(mode);
         d->show();
@@ -63,7 +69,13 @@ QString textOf(const Field &f, int n)
 {
     if (f.kind == Kind::Password)
         return QStringLiteral("pw-%1-secret").arg(n);
-    // Passes every check of the edits (addresses and user agents).
+    if (f.maxTyped == 1)
+        return f.typeable.mid(n % f.typeable.size(), 1);
+    // Numbers for the edits that take digits or a whole number.
+    const QString number = QString::number(10 + n % 80);
+    if (!f.typeable.isEmpty() || (f.check && f.check(number).isEmpty()))
+        return number;
+    // Passes every other check of the edits (addresses and user agents).
     return QStringLiteral("https://h%1.example/x").arg(n);
 }
 
@@ -74,12 +86,19 @@ int changeAsUser(QWidget *ctl, const Field &f, const T &before, int n, QString *
     switch (f.kind) {
     case Kind::Check: {
         auto *cb = static_cast<QCheckBox *>(ctl);
-        if (!cb->isEnabled())
+        if (!cb->isEnabled() || !cb->isVisible())
             cb->setChecked(!cb->isChecked());
         else
             QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(5, cb->height() / 2));
         return f.getInt(before) ? 0 : 1;
     }
+    case Kind::Option: {
+        // Choosing an option clears its neighbours; each ends up as shown.
+        static_cast<QRadioButton *>(ctl)->click();
+        return -1;
+    }
+    case Kind::Button:
+        return -1;
     case Kind::Spin: {
         // One more than stored: inside the ranges the settings file holds values to.
         auto *sb = static_cast<QSpinBox *>(ctl);
@@ -97,7 +116,8 @@ int changeAsUser(QWidget *ctl, const Field &f, const T &before, int n, QString *
     }
     case Kind::Combo: {
         auto *cb = static_cast<QComboBox *>(ctl);
-        const int pos = (f.getInt(before) + 1) % static_cast<int>(f.items.size());
+        const int pos = (f.getInt(before) + 1) % std::max(static_cast<int>(f.items.size()),
+                                                           static_cast<int>(f.literalItems.size()));
         cb->setCurrentIndex(pos);
         return pos;
     }
@@ -124,6 +144,15 @@ int changeAsUser(QWidget *ctl, const Field &f, const T &before, int n, QString *
     return 0;
 }
 
+// The tree node that shows the page of the given name.
+QString nodeOf(const char *page)
+{
+    for (const NodeSpec &n : settingsNodes())
+        if (QLatin1String(n.page) == QLatin1String(page))
+            return QString::fromLatin1(n.name);
+    return {};
+}
+
 // Every field of every page: changed through its control, taken over by OK, written to
 // config.adf and read back by a new settings object. Secrets never reach the file.
 TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
@@ -140,6 +169,7 @@ TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
     for (const PageSpec &spec : settingsPages()) {
         SettingsPage *page = d->page(QString::fromLatin1(spec.name));
         ASSERT_NE(page, nullptr) << spec.name;
+        ASSERT_TRUE(d->ShowNode(nodeOf(spec.name))) << spec.name;
         for (size_t i = 0; i < spec.fields.size(); ++i) {
             const Field &f = spec.fields[i];
             if (f.kind == Kind::Info)
@@ -148,6 +178,13 @@ TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
             const int v = changeAsUser(page->control(static_cast<int>(i)), f, *settings, ++n, &text);
             expected.push_back({&f, v, text});
         }
+        // Switches and options are saved as the page shows them after all its changes
+        // (a page's rules may have moved some: the log groups, the exclusive options).
+        for (Expect &e : expected)
+            if (e.field->kind == Kind::Option || e.field->kind == Kind::Check)
+                for (size_t i = 0; i < spec.fields.size(); ++i)
+                    if (&spec.fields[i] == e.field)
+                        e.value = page->isChecked(static_cast<int>(i)) ? 1 : 0;
     }
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
     ASSERT_FALSE(d->lblError->isVisible()) << d->lblError->text().toStdString();
@@ -164,6 +201,8 @@ TEST_F(DialogFixture, EveryFieldRoundTripsThroughTheSettingsFile)
             break;
         case Kind::List:
             EXPECT_EQ(f.getList(*again).value(f.getList(*again).size() - 1), e.text) << what;
+            break;
+        case Kind::Button:
             break;
         default:
             EXPECT_EQ(f.getInt(*again), e.value) << what;
@@ -409,6 +448,313 @@ TEST_F(DialogFixture, LogSwitchesFollowTheirBoxes)
     EXPECT_EQ(settings->FLOGMode, 0);
     EXPECT_FALSE(settings->UseLOGDatabase);
     EXPECT_FALSE(settings->UseLOGDatabaseInsert);
+}
+
+} // namespace
+
+namespace {
+
+// The page of the given name, shown as the user would choose it in the tree.
+SettingsPage *showPage(TfrmSettings &d, const char *page)
+{
+    EXPECT_TRUE(d.ShowNode(nodeOf(page))) << page;
+    return d.page(QString::fromLatin1(page));
+}
+
+QCheckBox *checkAt(SettingsPage *p, int i)
+{
+    return static_cast<QCheckBox *>(p->control(i));
+}
+
+// Types text as key presses carrying the characters (also those without a key name).
+void typeChars(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void clickBox(QAbstractButton *b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+}
+
+// The fixture starts without a settings file: the pages show what a first start holds.
+TEST_F(DialogFixture, AFirstStartShowsTheBuiltInExportAndPrintValues)
+{
+    auto d = open(smPrintTable);
+    SettingsPage *page = d->page("pTablePagePrintSettings");
+    EXPECT_EQ(static_cast<QComboBox *>(page->control(0))->currentText(), QStringLiteral("Landscape"));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(static_cast<QSpinBox *>(page->control(i))->value(), 10) << i;
+    EXPECT_EQ(static_cast<QSpinBox *>(page->control(5))->value(), 0); // column spacing
+    EXPECT_EQ(static_cast<QComboBox *>(d->page("pTableGeneralPrintSettings")->control(0))->currentText(),
+              QStringLiteral("always"));
+    EXPECT_EQ(static_cast<QComboBox *>(d->page("pTableHeadeerFooterPrintSettings")->control(0))->currentText(),
+              QStringLiteral("top right"));
+
+    // Report PDF: only the four permissions ticked, JPEG quality 95.
+    SettingsPage *pdf = d->page("pReportPDFExport");
+    for (int i = 0; i < 17; ++i) {
+        if (i == 6)
+            EXPECT_EQ(static_cast<QSpinBox *>(pdf->control(i))->value(), 95);
+        else
+            EXPECT_EQ(checkAt(pdf, i)->isChecked(), i >= 7 && i <= 10) << i;
+    }
+    EXPECT_EQ(static_cast<QLineEdit *>(d->page("pReportImageExport")->control(9))->text(), QStringLiteral("90"));
+    EXPECT_EQ(static_cast<QLineEdit *>(d->page("pReportCSVExport")->control(4))->text(), QStringLiteral(";"));
+    SettingsPage *rtf = d->page("pReportRTFExport");
+    EXPECT_EQ(static_cast<QComboBox *>(rtf->control(4))->currentText(), QStringLiteral("BMP"));
+    EXPECT_EQ(static_cast<QComboBox *>(rtf->control(5))->currentText(), QStringLiteral("none"));
+}
+
+TEST_F(DialogFixture, ThePaperSizeListIsVerbatimInBothLanguages)
+{
+    settings->FPDFPageSizeFormat = 60;
+    auto d = open();
+    auto *sizes = static_cast<QComboBox *>(d->page("pPDFExportSettings")->control(4));
+    for (TLanguageID lang : {lIdEnglish, lIdGerman}) {
+        d->SetLanguage(lang);
+        ASSERT_EQ(sizes->count(), 61);
+        EXPECT_EQ(sizes->itemText(0), QStringLiteral("A0 (841mm x 1189mm)"));
+        EXPECT_EQ(sizes->itemText(4), QStringLiteral("A4 (210mm x 297mm)"));
+        EXPECT_EQ(sizes->itemText(19), QStringLiteral("B10\t(31mm x 44mm)"));
+        EXPECT_EQ(sizes->itemText(34), QStringLiteral("Letter (ANSI A) (215.9mm x 279.4mm)"));
+        EXPECT_EQ(sizes->itemText(44), QStringLiteral("Sheet and 1/3 cap\t(336mm x 588mm)"));
+        EXPECT_EQ(sizes->itemText(48), QStringLiteral("Small medium (444mm x 558mm)"));
+        EXPECT_EQ(sizes->itemText(60), QStringLiteral("Metric Royal Octavo (129mm x 198mm)"));
+        EXPECT_EQ(sizes->currentIndex(), 60);
+    }
+    ApplyEnglishTexts();
+}
+
+// Defaults on the page print page also puts back the title spacing of the header and
+// footer page; Defaults there leaves it. Print controls enable Apply, export ones don't.
+TEST_F(DialogFixture, TablePrintDefaultsAndTheApplyRule)
+{
+    settings->FTablePrintSettingsTopMargin = 25;
+    settings->FTablePrintSettingsTitleSpacing = 12;
+    auto d = open();
+    SettingsPage *pagePrint = showPage(*d, "pTablePagePrintSettings");
+    SettingsPage *header = d->page("pTableHeadeerFooterPrintSettings");
+    auto *top = static_cast<QSpinBox *>(pagePrint->control(1));
+    auto *title = static_cast<QSpinBox *>(header->control(1));
+    EXPECT_EQ(top->value(), 25);
+    EXPECT_FALSE(d->btnApply->isEnabled());
+    top->setValue(250); // outside the declared range: kept
+    EXPECT_TRUE(d->btnApply->isEnabled());
+    title->setValue(40);
+
+    showPage(*d, "pTableHeadeerFooterPrintSettings");
+    QTest::mouseClick(d->btnDefaults, Qt::LeftButton);
+    EXPECT_EQ(title->value(), 40);
+    EXPECT_EQ(top->value(), 250);
+    showPage(*d, "pTablePagePrintSettings");
+    QTest::mouseClick(d->btnDefaults, Qt::LeftButton);
+    EXPECT_EQ(title->value(), 12);
+    EXPECT_EQ(top->value(), 25);
+
+    top->setValue(250);
+    QTest::mouseClick(d->btnApply, Qt::LeftButton);
+    EXPECT_EQ(settings->FTablePrintSettingsTopMargin, 250.0);
+    EXPECT_FALSE(d->btnApply->isEnabled());
+
+    // An export page's switch leaves Apply off; OK still stores it.
+    SettingsPage *pdf = showPage(*d, "pPDFExportSettings");
+    const bool before = settings->FPDFEmbedFonts;
+    clickBox(checkAt(pdf, 0));
+    EXPECT_FALSE(d->btnApply->isEnabled());
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    EXPECT_EQ(reread()->FPDFEmbedFonts, !before);
+}
+
+TEST_F(DialogFixture, CsvQuotingOptionsAndTheDelimiterSet)
+{
+    const struct
+    {
+        bool no, empty, always;
+        int shown; // the option shown, -1 for none
+    } cases[] = {
+        {false, false, false, -1},
+        {true, true, false, 1},
+        {true, false, true, 2},
+        {true, false, false, 0},
+    };
+    for (const auto &c : cases) {
+        settings->FCSVNoQuoting = c.no;
+        settings->FCSVQuoteEmptyCells = c.empty;
+        settings->FCSVAlwaysQuote = c.always;
+        auto d = open();
+        SettingsPage *csv = d->page("pCSVExportSettings");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(csv->isChecked(i), i == c.shown) << c.shown << " " << i;
+        d->SaveSettings();
+        EXPECT_EQ(settings->FCSVNoQuoting, c.shown == 0);
+        EXPECT_EQ(settings->FCSVQuoteEmptyCells, c.shown == 1);
+        EXPECT_EQ(settings->FCSVAlwaysQuote, c.shown == 2);
+    }
+
+    // The delimiter takes one character of its set; a longer stored one stays as it is.
+    settings->FReportCSVDelimiterChar = QStringLiteral("||");
+    auto d = open();
+    auto *table = static_cast<QLineEdit *>(d->page("pCSVExportSettings")->control(3));
+    auto *report = static_cast<QLineEdit *>(d->page("pReportCSVExport")->control(4));
+    EXPECT_EQ(report->text(), QStringLiteral("||"));
+    d->SaveSettings();
+    EXPECT_EQ(settings->FReportCSVDelimiterChar, QStringLiteral("||"));
+    table->clear();
+    typeChars(table, QStringLiteral(" \\x"));
+    EXPECT_EQ(table->text(), QStringLiteral("x"));
+    typeChars(table, QStringLiteral("y"));
+    EXPECT_EQ(table->text(), QStringLiteral("x"));
+    table->clear();
+    typeChars(table, QStringLiteral("€"));
+    EXPECT_EQ(table->text(), QStringLiteral("€"));
+    d->SaveSettings();
+    EXPECT_EQ(settings->FCSVDelimiterChar, QStringLiteral("€"));
+}
+
+TEST_F(DialogFixture, ReportExportEditsAndTheXmlSplit)
+{
+    settings->FReportXMLSplit = 2;
+    settings->FReportXMLSplitRowCount = 0;
+    settings->FReportXLSFastExport = false;
+    settings->FReportHTML4AllPictures = true;
+    auto d = open();
+    SettingsPage *xml = d->page("pReportXMLExport");
+    auto *split = xml->control(6)->findChild<QButtonGroup *>();
+    auto *rows = static_cast<QLineEdit *>(xml->control(7));
+    EXPECT_EQ(split->checkedId(), 2);
+    EXPECT_EQ(rows->text(), QStringLiteral("0"));
+
+    // A row count that is no whole number is refused before anything is saved.
+    showPage(*d, "pReportTXTExport");
+    rows->setText(QStringLiteral("12a"));
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->currentPage(), xml);
+    EXPECT_TRUE(d->lblError->isVisible());
+    split->button(0)->click();
+    rows->setText(QStringLiteral("500"));
+
+    // The image quality takes digits only; an emptied one is saved as 5.
+    auto *quality = static_cast<QLineEdit *>(d->page("pReportImageExport")->control(9));
+    quality->clear();
+    QTest::keyClicks(quality, QStringLiteral("7x"));
+    EXPECT_EQ(quality->text(), QStringLiteral("7"));
+    d->SaveSettings();
+    EXPECT_EQ(settings->FReportImageExportJPEGQuality, 7);
+    quality->clear();
+    d->SaveSettings();
+    EXPECT_EQ(settings->FReportImageExportJPEGQuality, 5);
+    EXPECT_EQ(settings->FReportXMLSplit, 0);
+    EXPECT_EQ(settings->FReportXMLSplitRowCount, 500); // saved whatever the split
+    EXPECT_FALSE(settings->FReportXLSFastExport);       // the hidden box keeps its value
+    EXPECT_TRUE(settings->FReportHTML4AllPictures);     // no control: untouched
+
+    // A split value no button stands for leaves "Don't split" chosen and saves 0.
+    settings->FReportXMLSplit = 7;
+    auto again = open();
+    again->SaveSettings();
+    EXPECT_EQ(settings->FReportXMLSplit, 0);
+}
+
+TEST_F(DialogFixture, NotificationClicksSayWhatIsMissing)
+{
+    settings->FUseNotifications = true;
+    settings->FntUpDateAvailable = true;
+    for (bool T::*m : {&T::FntOnAnalysisFinished, &T::FntOnAnalysisCancelled, &T::FntOnAnalysisError,
+                       &T::FntOnExportTable, &T::FntOnExportReport, &T::FntOnPrintTable, &T::FntOnPrintReport,
+                       &T::FntOnReportCreation, &T::FnmMessageDialog, &T::FnmInfoPanel, &T::FnmNotificationSound,
+                       &T::FnmInfoCenterWin10})
+        (*settings).*m = false;
+    auto d = open();
+    EXPECT_TRUE(messages.isEmpty()) << "loading says nothing";
+    SettingsPage *page = showPage(*d, "pNotificationSettings");
+    const QString noMethod = texts::text(TextId::txtPleaseSelectOneOrMoreNotificationMethodT);
+    const QString noType = texts::text(TextId::txtPleaseSelectOneOrMoreNotificationTypeToG);
+
+    clickBox(checkAt(page, 1)); // the last type off, no method: method first, then type
+    EXPECT_EQ(messages, (QStringList{noMethod, noType}));
+    messages.clear();
+    clickBox(checkAt(page, 10)); // a method on, still no type
+    EXPECT_EQ(messages, (QStringList{noType}));
+    messages.clear();
+    clickBox(checkAt(page, 2)); // a type on: both present
+    EXPECT_TRUE(messages.isEmpty());
+    clickBox(checkAt(page, 10)); // the last method off
+    EXPECT_EQ(messages, (QStringList{noMethod}));
+    d->SaveSettings();
+    EXPECT_FALSE(settings->FnmMessageDialog); // the message changed nothing
+    EXPECT_TRUE(settings->FntOnAnalysisFinished);
+}
+
+TEST_F(DialogFixture, TheLastLogGroupSwitchesTheLogOff)
+{
+    settings->FLOGMode = 1;
+    settings->UseLOGConnection = settings->UseLOGDatabase = settings->UseLOGHTTP = settings->UseLOGURLEncoding = true;
+    settings->UseLOGHTTPGet = true;
+    auto d = open();
+    SettingsPage *log = showPage(*d, "pLOGOptions");
+    const int groups[] = {1, 4, 9, 13};
+    for (int k = 0; k < 4; ++k) {
+        clickBox(checkAt(log, groups[k]));
+        EXPECT_EQ(log->isChecked(0), k < 3) << k;
+    }
+    for (int g : groups)
+        EXPECT_FALSE(checkAt(log, g)->isEnabled());
+    EXPECT_FALSE(checkAt(log, 11)->isEnabled()); // HTTP get: off but kept
+    EXPECT_TRUE(log->isChecked(11));
+    d->SaveSettings();
+    EXPECT_EQ(settings->FLOGMode, 0);
+    EXPECT_TRUE(settings->UseLOGHTTPGet);
+
+    // Switching the log on again checks and enables the four groups.
+    clickBox(checkAt(log, 0));
+    for (int g : groups)
+        EXPECT_TRUE(log->isChecked(g) && checkAt(log, g)->isEnabled());
+
+    // Mode 1 with no group stored loads as off and is saved so.
+    settings->UseLOGConnection = settings->UseLOGDatabase = settings->UseLOGHTTP = settings->UseLOGURLEncoding = false;
+    settings->FLOGMode = 1;
+    auto again = open();
+    EXPECT_FALSE(again->page("pLOGOptions")->isChecked(0));
+    again->SaveSettings();
+    EXPECT_EQ(settings->FLOGMode, 0);
+}
+
+TEST_F(DialogFixture, GeoIpDepthAndTheAccountButton)
+{
+    const struct
+    {
+        int stored, shown, saved;
+    } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 1, 1}, {9, 1, 1}, {-1, -1, -1}};
+    for (const auto &c : cases) {
+        settings->FGeoIpInfoAnalysationDepth = c.stored;
+        auto d = open();
+        SettingsPage *geo = d->page("pGEOIpInformationSettings");
+        QWidget *depth = nullptr;
+        for (size_t i = 0; i < geo->spec().fields.size(); ++i)
+            if (geo->spec().fields[i].kind == Kind::Radio)
+                depth = geo->control(static_cast<int>(i));
+        ASSERT_NE(depth, nullptr);
+        EXPECT_EQ(depth->findChild<QButtonGroup *>()->checkedId(), c.shown) << c.stored;
+        d->SaveSettings();
+        EXPECT_EQ(settings->FGeoIpInfoAnalysationDepth, c.saved) << c.stored;
+    }
+    settings->GeoIpRegistrationURL = QStringLiteral("https://keys.example/register");
+    auto d = open();
+    SettingsPage *geo = showPage(*d, "pGEOIpInformationSettings");
+    QPushButton *account = nullptr;
+    for (size_t i = 0; i < geo->spec().fields.size(); ++i)
+        if (geo->spec().fields[i].kind == Kind::Button)
+            account = static_cast<QPushButton *>(geo->control(static_cast<int>(i)));
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->text(), QStringLiteral("Create IPInfoDB account"));
+    QTest::mouseClick(account, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://keys.example/register")}));
+    EXPECT_FALSE(d->btnApply->isEnabled());
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "settings/app_settings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QFile>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
@@ -156,4 +159,35 @@ TEST(AppToolLaunchers, RowCommandsHandTheSelectedRowOver)
     EXPECT_EQ(assistant.launches[0].givenURLList, QStringList{QStringLiteral("42#|UIS|#http://a.example/p.html")});
     EXPECT_EQ(assistant.launches[0].workMode, 2);
     DomainCrawler->FResultDataBaseFileName.clear();
+}
+
+// The table export, table print and report export settings commands open the settings
+// dialog on their own page.
+TEST(AppToolLaunchers, ExportAndPrintSettingsCommandsOpenTheirPage)
+{
+    WindowFixture f;
+    const struct
+    {
+        const char *action, *page;
+    } cases[] = {
+        {"acHTMLExportSettings", "pTableExport"},
+        {"acPrintTableSettings", "pTablePrint"},
+        {"acReportExportSettings", "pReportExport"},
+    };
+    for (const auto &c : cases) {
+        f.window->UpdateButtons();
+        QAction *a = f.window->action(QString::fromLatin1(c.action));
+        EXPECT_TRUE(a->isEnabled()) << c.action;
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            if (auto *pager = dialog->findChild<QStackedWidget *>(QStringLiteral("tbSettingsPager")))
+                shown = pager->currentWidget()->objectName();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        a->trigger();
+        EXPECT_EQ(shown, QString::fromLatin1(c.page)) << c.action;
+    }
 }

@@ -394,6 +394,28 @@ TEST_F(FullReportSectionsOnFixture, HeaderHeightsAndOneColumnFrames)
     EXPECT_TRUE(bodyText(*prepare(excluded)).contains(QStringLiteral("http://site.test/private/x")));
 }
 
+TEST_F(FullReportSectionsOnFixture, TextCellsTakeWideGapsOnlyUnderAProfile)
+{
+    // The default style sets its own gaps after the section's; a profile leaves them.
+    auto textCell = [](const Report &report) {
+        const Band *band = report.pages()[0]->bands().front().get();
+        EXPECT_EQ(band->header, nullptr);   // a text has no header row
+        return static_cast<const MemoObject *>(band->objects().front().get());
+    };
+    TReportProfile profile;
+    profile.FShowTableGrid = true;
+    profile.FShowVerticalGridLines = true;
+    Report plain, styled;
+    build(plain, viewOf(149));
+    build(styled, viewOf(149), &profile);
+    EXPECT_EQ(textCell(plain)->gapX, 2);
+    EXPECT_EQ(textCell(plain)->frame.right.width, 2);
+    EXPECT_EQ(textCell(styled)->gapX, 5);
+    EXPECT_EQ(textCell(styled)->frame.left.width, 1);
+    EXPECT_EQ(textCell(styled)->frame.right.width, 1);
+    EXPECT_TRUE(bodyText(*prepare(plain)).contains(QStringLiteral("domain: site.test")));
+}
+
 TEST_F(FullReportSectionsOnFixture, SitemapsPrintOneBlockPerName)
 {
     in.figures.domain->columns[QStringLiteral("SITEMAPLIST")] = QStringLiteral("a.xml#|SMS|#b.xml#|SMS|#c.xml#|SMS|#");

@@ -105,11 +105,12 @@ TEST(SettingsFile, FirstStartWritesTheReviewedFile)
     EXPECT_EQ(written, readFile(goldenPath)) << "compare with " << goldenPath.toStdString();
     EXPECT_FALSE(QFileInfo::exists(s.SettingsFolder + "config.bak"));
 
-    // The creation values, not the read defaults, are what the next start reads.
+    // A first start writes what a file without the keys would give, except for the
+    // few switches whose first-start value is their own.
     const IniFile ini = IniFile::load(s.SettingsFileName);
     EXPECT_EQ(ini.readString("Ovelmark", "UseNotifications", "?"), "0");
-    EXPECT_EQ(ini.readString("Ovelmark", "CSVDelimiterChar", "?"), "");
-    EXPECT_EQ(ini.readString("Ovelmark", "HTMLTableWidth", "?"), "0");
+    EXPECT_EQ(ini.readString("Ovelmark", "CSVDelimiterChar", "?"), ";");
+    EXPECT_EQ(ini.readString("Ovelmark", "HTMLTableWidth", "?"), "100");
     EXPECT_EQ(ini.readString("Ovelmark", "SelectedTableItemsEntryCount", "?"), "15");
     EXPECT_EQ(ini.readString("Ovelmark", "CurrentUserAgent15", "?"), "Tenvoric SEO Software");
     EXPECT_FALSE(ini.valueExists("Ovelmark", "AvailableTableItemsEntryCount"));
@@ -117,14 +118,53 @@ TEST(SettingsFile, FirstStartWritesTheReviewedFile)
     T next(asmOvelmark, store);
     next.LoadSettings();
     EXPECT_FALSE(next.FUseNotifications);
-    EXPECT_EQ(next.FHTMLTableWidth, 0);
-    EXPECT_TRUE(next.FCSVDelimiterChar.isEmpty());
+    EXPECT_EQ(next.FHTMLTableWidth, 100);
+    EXPECT_EQ(next.FCSVDelimiterChar, ";");
     EXPECT_EQ(next.ReportTemplateID, 0);
     EXPECT_EQ(next.FSelectedTableItems.count(), 15);
     EXPECT_EQ(next.FUserAgentList.size(), 11);
     EXPECT_EQ(next.FCurrentUserAgent, "Tenvoric SEO Software");
     // Reading leaves the file as it was.
     EXPECT_EQ(normalised(readFile(s.SettingsFileName), home), written);
+}
+
+// With no settings file, the file a first start writes and the next start reads holds
+// every key's read default (bar the switches with a first-start value of their own):
+// a first table printout is landscape, fitted, with margins and a title.
+TEST(SettingsFile, FirstStartHoldsTheReadDefaults)
+{
+    test::TempHome home;
+    auto store = std::make_shared<MemorySecretStore>();
+    T first(asmOvelmark, store);
+    ASSERT_FALSE(QFileInfo::exists(first.SettingsFileName));
+    first.LoadSettings();
+    ASSERT_TRUE(QFileInfo::exists(first.SettingsFileName));
+
+    T next(asmOvelmark, store);
+    next.LoadSettings();
+    EXPECT_EQ(next.FTablePrintPageOrientation, 1);
+    EXPECT_EQ(next.FTableGeneralPrintFitToPage, 3);
+    EXPECT_EQ(next.FTablePrintSettingsTopMargin, 10.0);
+    EXPECT_EQ(next.FTablePrintSettingsRightMargin, 10.0);
+    EXPECT_EQ(next.FTableGeneralPrintTitlePosition, 2);
+    EXPECT_EQ(next.FPDFPageSizeFormat, 4);
+    EXPECT_EQ(next.FReportPDFJPEGQuality, 95);
+    EXPECT_TRUE(next.FReportPDFPermissionPrint);
+    for (const KeyDef &k : productKeys()) {
+        switch (k.kind) {
+        case KeyKind::Bool:
+            EXPECT_EQ(next.*k.b, k.first >= 0 ? k.first != 0 : k.def != 0) << k.key;
+            break;
+        case KeyKind::Int: EXPECT_EQ(next.*k.i, k.first >= 0 ? k.first : static_cast<int>(k.def)) << k.key; break;
+        case KeyKind::Str: EXPECT_EQ(next.*k.s, QString::fromLatin1(k.sdef)) << k.key; break;
+        case KeyKind::Float:
+        case KeyKind::FloatReadAsInt: EXPECT_DOUBLE_EQ(next.*k.d, k.def) << k.key; break;
+        default: break;
+        }
+    }
+    // The switches with a first-start value of their own keep it.
+    EXPECT_FALSE(next.FUseNotifications);
+    EXPECT_TRUE(next.SaveExtImageInfoInDB);
 }
 
 TEST(SettingsFile, EveryKeyRoundTrips)

@@ -99,14 +99,16 @@ TEST(SettingsObject, CreationDefaults)
     EXPECT_EQ(s.FGeoIpInfoAnalysationDepth, 1);
     EXPECT_EQ(s.FMaxURLLevel, 10);
 
-    // Everything the notification, export and print groups hold starts off.
+    // The notices start quiet; the export and print groups start where a file
+    // without their keys would put them.
     EXPECT_FALSE(s.FUseNotifications || s.FntOnAnalysisFinished || s.FnmMessageDialog || s.FnmNotificationSound);
-    EXPECT_FALSE(s.FCSVAlwaysQuote || s.FPDFEmbedFonts || s.FReportXLSBackGround || s.FReportPDFPermissionPrint);
-    EXPECT_EQ(s.FHTMLTableWidth, 0);
-    EXPECT_EQ(s.FTablePrintSettingsTopMargin, 0);
-    EXPECT_EQ(s.FTablePrintSettingsTitleSpacing, 0);
-    EXPECT_TRUE(s.FCSVDelimiterChar.isEmpty());
-    EXPECT_EQ(s.FReportImageExportJPEGQuality, 0);
+    EXPECT_TRUE(s.FCSVAlwaysQuote && s.FPDFEmbedFonts && s.FReportXLSBackGround && s.FReportPDFPermissionPrint);
+    EXPECT_EQ(s.FHTMLTableWidth, 100);
+    EXPECT_EQ(s.FTablePrintSettingsTopMargin, 10);
+    EXPECT_EQ(s.FTablePrintSettingsTitleSpacing, 10);
+    EXPECT_EQ(s.FTablePrintPageOrientation, 1);
+    EXPECT_EQ(s.FCSVDelimiterChar, ";");
+    EXPECT_EQ(s.FReportImageExportJPEGQuality, 90);
 
     // Detail rows, social media and colours.
     EXPECT_TRUE(s.SaveExtInfoInDB && s.SaveExtImageInfoInDB && s.SaveExtMajorTagsInfoInDB && s.SocialMediaAnalysis &&

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,11 +48,14 @@ QStringList filesBelow(const QString &root)
     return out;
 }
 
-QString referenceDatabase()
+// A copy of the built reference database in folder: the embedded engine lets one
+// process at a time open a file, and other tests read the built one meanwhile.
+QString referenceDatabase(const QString &folder)
 {
+    const QString copy = folder + QStringLiteral("/MIMETypeDB.db");
     for (const QString &dir : referenceDataFolders())
-        if (QFileInfo(dir + QStringLiteral("/MIMETypeDB.db")).isFile())
-            return dir + QStringLiteral("/MIMETypeDB.db");
+        if (QFile::copy(dir + QStringLiteral("/MIMETypeDB.db"), copy))
+            return copy;
     return QString();
 }
 
@@ -88,7 +92,8 @@ TEST(DownloaderMimeTypes, EachModeOffersItsKindsByPatternAnywhereInTheType)
 
 TEST(DownloaderMimeTypes, ReferenceLookUpAndExtensions)
 {
-    const QString refdb = referenceDatabase();
+    QTemporaryDir dir;
+    const QString refdb = referenceDatabase(dir.path());
     ASSERT_FALSE(refdb.isEmpty());
     const QStringList types{"Image/JPEG", "text/html; charset=utf-8", "application/pdf"};
     auto en = LookUpMimeTypes(refdb, tenvoric(), types, lIdEnglish);

@@ -449,7 +449,7 @@ void TfrmDownloadImages::GetMIMETypeDescriptionFromDB()
     std::vector<MimeTypeReference> refs;
     try {
         refs = LookUpMimeTypes(m_input.referenceDatabase, m_input.connection, types,
-                               TLanguageID(currentLanguage()));
+                               TLanguageID(m_language));
     } catch (const std::exception &e) {
         error(this, QString::fromUtf8(e.what()));
         return;
@@ -465,6 +465,7 @@ void TfrmDownloadImages::GetMIMETypeDescriptionFromDB()
 
 void TfrmDownloadImages::SetLanguage(int languageId)
 {
+    m_language = languageId;
     if (ApplicationSettings)
         ApplicationSettings->FCurrentLanguageID = TLanguageID(languageId);
     if (languageId == lIdGerman || languageId == lIdEnglish) {
@@ -637,7 +638,7 @@ void TfrmDownloadImages::closeEvent(QCloseEvent *event)
 
 void TfrmDownloadImages::btnHelpClick()
 {
-    const int language = currentLanguage();
+    const int language = m_language;
     QString path;
     if (language == lIdGerman)
         path = QStringLiteral("/de/produkte/Lumbrisk/Lumbrisk-online-hilfe");

@@ -108,6 +108,7 @@ private:
 
     DownloaderInput m_input;
     TDownloadWorkMode m_mode = dwmNone;
+    int m_language = lIdEnglish;
     DownloadJob m_job;
     DownloadRunResult m_result;
     bool m_closeWhenDone = false;
