@@ -225,8 +225,11 @@ void TfrmOvelmark::startReportExport(std::shared_ptr<const report::PreparedRepor
                     if (!self)
                         return;
                     self->m_reportOutput->running = false;
-                    done(files, error);
+                    // The commands are back before a message about the export is shown.
                     self->UpdateButtons();
+                    done(files, error);
+                    if (self)
+                        self->UpdateButtons();
                 },
                 Qt::QueuedConnection);
     });

@@ -109,6 +109,7 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     ASSERT_TRUE(w.action(QStringLiteral("acReportCSVExport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acReportXLSExport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acReportPPTXExport"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("acReportHTMLExportDummy"))->isEnabled());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
@@ -372,7 +373,7 @@ TEST(AppReportOutput, ZoomAndProfileBoxesAndCommandsWithoutAReport)
     w.AnalysisPager->setCurrentWidget(w.pReportView);
     w.UpdateButtons();
     for (const char *name : {"acExportReport", "acPrintReport", "acReportPDFExport", "acReportCSVExport", "acEMailReport",
-                             "acSaveReport"})
+                             "acSaveReport", "acReportHTMLExportDummy"})
         EXPECT_FALSE(w.action(QString::fromLatin1(name))->isEnabled()) << name;
 
     showOnAnalysisPage(w, smallReport());
