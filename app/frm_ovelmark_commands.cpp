@@ -366,8 +366,11 @@ void TfrmOvelmark::createRibbon()
     cbReportTemplate2->setObjectName(QStringLiteral("cbReportTemplate2"));
     cbReportTemplate2->setMinimumWidth(220);
     bar->addWidget(cbReportTemplate2);
-    plain(bar, {"acReportProfileManager", "acGenerateURLReport", "acExportReport", "acPrintReport",
-                "acBackToMainView"});
+    plain(bar, {"acReportProfileManager", "acGenerateURLReport"});
+    // The URL report is exported and printed from here, where its preview is.
+    toolButton(bar, QStringLiteral("acExportReport"), {}, menu(QStringLiteral("ReportExportPopUp")));
+    toolButton(bar, QStringLiteral("acPrintReport"), {}, menu(QStringLiteral("PrintReportPopUp")));
+    plain(bar, {"acBackToMainView"});
 
     // The language buttons of the quick-access bar.
     auto *corner = new QWidget(tbpMainPager);

@@ -49,8 +49,8 @@ using report::ExportFormat;
 namespace {
 
 // Charts are drawn with Qt Charts, which lives on the window's thread: each chart of a
-// report is recorded here once as vector drawing commands, and the export thread
-// replays them.
+// report is drawn here once into a picture at three times its size, and the export
+// thread draws that. (Replayed drawing commands put pie slices far off their place.)
 class PictureCharts : public report::ChartDrawer
 {
 public:
@@ -60,24 +60,28 @@ public:
             for (const report::PreparedItem &item : prepared.page(p).items)
                 if (item.kind == report::ItemKind::Chart) {
                     const report::ChartSpec *spec = &prepared.chart(item.resource);
-                    if (!m_pictures.count(spec))
-                        m_pictures[spec] = {report::chartPicture(*spec, QSizeF(item.w, item.h)), QSizeF(item.w, item.h)};
+                    if (m_pictures.count(spec) || item.w < 1 || item.h < 1)
+                        continue;
+                    QImage image(QSize(int(item.w * kScale), int(item.h * kScale)), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.scale(kScale, kScale);
+                    report::QtChartDrawer().draw(painter, QRectF(0, 0, item.w, item.h), *spec);
+                    painter.end();
+                    m_pictures[spec] = image;
                 }
     }
     void draw(QPainter &painter, const QRectF &rect, const report::ChartSpec &chart) const override
     {
         const auto it = m_pictures.find(&chart);
-        if (it == m_pictures.end() || it->second.second.isEmpty())
-            return;
-        painter.save();
-        painter.translate(rect.topLeft());
-        painter.scale(rect.width() / it->second.second.width(), rect.height() / it->second.second.height());
-        painter.drawPicture(0, 0, it->second.first);
-        painter.restore();
+        if (it != m_pictures.end())
+            painter.drawImage(rect, it->second);
     }
 
 private:
-    std::map<const report::ChartSpec *, std::pair<QPicture, QSizeF>> m_pictures;
+    static constexpr double kScale = 3;
+    std::map<const report::ChartSpec *, QImage> m_pictures;
 };
 
 } // namespace

@@ -40,6 +40,8 @@ enum ViewerLaunch { vlSourceFromDB = 0, vlSourceFromWeb = 1, vlLOGFile = 2, vlSi
 
 // Fills the table with the openers of the tool windows that exist (tool_windows.cpp).
 void registerBuiltInToolWindows(QHash<QString, ToolWindowOpener> &table);
+// The URL ping assistant and the ping server settings dialog (ping_tool_windows.cpp).
+void registerPingToolWindows(QHash<QString, ToolWindowOpener> &table);
 
 class ToolLaunchers
 {

@@ -143,6 +143,7 @@ void registerBuiltInToolWindows(QHash<QString, ToolWindowOpener> &table)
                 window->OpenMakerLink(QStringLiteral("acShowHelpWebsite"));
         });
     });
+    registerPingToolWindows(table);
     table.insert(QStringLiteral("TfrmUpdateManager"), [](const ToolLaunch &launch) { ShowUpdateManager(launch.owner); });
 }
 

@@ -417,6 +417,8 @@ std::vector<PageSpec> buildPages()
         account.getText = [](const T &s) { return s.GeoIpRegistrationURL; };
         account.def = Def::Unchanged;
         p.fields.push_back(account);
+        for (Field &f : p.fields)
+            f.groupTitle = QStringLiteral(" IPInfo DB Account Daten ");
         Field depth = radio(&T::FGeoIpInfoAnalysationDepth, {Tx::txtCountryAnalysisDepth, Tx::txtCityAnalysisDepth});
         // Any depth beyond the city asks for the city: it is shown (and saved) so.
         depth.getInt = [](const T &s) { return std::min(s.FGeoIpInfoAnalysationDepth, 1); };

@@ -165,6 +165,7 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
     QGridLayout *grid = nullptr;
     QButtonGroup *options = nullptr;
     TextId currentGroup = static_cast<TextId>(-2);
+    QString currentTitle;
     bool stretchLast = false;
     if (!m_spec.gridHeads.isEmpty()) {
         // One group box holding a grid: the fixed heads on top, the row captions left.
@@ -189,11 +190,15 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
         const Field &fd = m_spec.fields[i];
         if (fd.kind != Kind::Option)
             options = nullptr;
-        if (!grid && (!form || fd.group != currentGroup)) {
+        if (!grid && (!form || fd.group != currentGroup || fd.groupTitle != currentTitle)) {
             currentGroup = fd.group;
+            currentTitle = fd.groupTitle;
             QWidget *holder;
-            if (fd.group == kNoText) {
+            if (fd.group == kNoText && fd.groupTitle.isEmpty()) {
                 holder = new QWidget(body);
+            } else if (fd.group == kNoText) {
+                // A caption that is the same in both languages.
+                holder = new QGroupBox(fd.groupTitle, body);
             } else {
                 auto *box = new QGroupBox(body);
                 m_groups.emplace_back(fd.group, box);

@@ -48,6 +48,7 @@ struct Field
     TextId caption = kNoText;
     TextId hint = kNoText;
     TextId group = kNoText;  // the group box the field stands in
+    QString groupTitle;      // or a group box whose caption is the same in both languages
     // Access to the settings object (numbers, switches and positions as int).
     std::function<int(const T &)> getInt;
     std::function<void(T &, int)> setInt;

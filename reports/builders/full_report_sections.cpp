@@ -208,7 +208,17 @@ void addSitemaps(SectionContext &ctx)
         look.gap = 5;
         look.profileLeft = 2;
         look.profileRight = 1;
+        look.dataHeight = 50;
+        look.cellNames << QStringLiteral("SITEMAPCONTENTITEM%1").arg(i);
+        const size_t before = ctx.page->bands().size();
         AddTable(ctx, {column}, source, look);
+        // The blocks carry names of their own, each with its number.
+        const auto &bands = ctx.page->bands();
+        if (bands.size() == before + 2) {
+            bands[before]->name = QStringLiteral("SITEMAPHEADER%1").arg(i);
+            bands[before]->objects().front()->name = QStringLiteral("SITEMAPNAMEMEMO%1").arg(i);
+            bands[before + 1]->name = QStringLiteral("SITEMAPDATABAND%1").arg(i);
+        }
     }
 }
 

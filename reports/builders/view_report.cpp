@@ -17,7 +17,6 @@ namespace ovl::report {
 
 namespace {
 
-constexpr double kDataBandHeight = 16;
 
 Band *nextBand(SectionContext &ctx, BandKind kind, double height)
 {
@@ -130,43 +129,63 @@ void addTodo(SectionContext &ctx)
     }
 }
 
+// Caption and value columns of a key-value block; the block's title heads them.
+const std::vector<ReportColumn> &keyValueColumns()
+{
+    static const std::vector<ReportColumn> columns = {{{}, {}, 0.35, HAlign::Left, {}}, {{}, {}, 0.65, HAlign::Left, {}}};
+    return columns;
+}
+
+TableLook blockLook(const QString &title)
+{
+    TableLook look;
+    look.title = title;
+    look.captions = false;
+    look.reprintHeader = false;
+    return look;
+}
+
 void addPanel(SectionContext &ctx, const QString &panel)
 {
     const CrawlFigures &figures = ctx.in->figures;
     QString group;
     std::vector<QStringList> rows;
     auto flush = [&] {
-        if (!rows.empty())
-            AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.35, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.65, HAlign::Left, {}}},
-                         rows);
+        if (!rows.empty()) {
+            const InfoPanelGroup *g = infoPanelGroup(group);
+            AddRowsTable(ctx, keyValueColumns(), rows, blockLook(g ? g->caption() : QString()));
+        }
         rows.clear();
     };
     for (const InfoPanelRow &row : infoPanelRows(panel)) {
         if (row.group != group) {
             flush();
             group = row.group;
-            if (const InfoPanelGroup *g = infoPanelGroup(group))
-                AddHeading(ctx, g->caption());
         }
         rows.push_back({row.caption(), panelValue(domainText(figures, row.source))});
     }
     flush();
-    if (panel == QLatin1String("location") && !ctx.in->mapPicture.isNull())
-        AddPicture(ctx, ctx.in->mapPicture, 360);
+    if (panel == QLatin1String("location") && !ctx.in->mapPicture.isNull()) {
+        AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(texts::text(TextId::txtServerGEOIPMap)));
+        AddPicture(ctx, ctx.in->mapPicture, 575);
+    }
 }
 
+// The icon under its file name, then its type, size and colour format ("-" each
+// without a file name).
 void addIcon(SectionContext &ctx, const QString &column)
 {
     const CrawlFigures &figures = ctx.in->figures;
     const QByteArray bytes = figures.domain ? figures.domain->columns.value(column).toByteArray() : QByteArray();
-    const SiteIconInfo icon = describeSiteIcon(bytes, domainText(figures, column + QStringLiteral("FILE")));
+    const QString fileName = domainText(figures, column + QStringLiteral("FILE"));
+    const SiteIconInfo icon = describeSiteIcon(bytes, fileName);
+    AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(fileName));
     if (!icon.image.isNull())
-        AddPicture(ctx, icon.image, 64);
+        AddPicture(ctx, icon.image, 150);
     std::vector<QStringList> rows;
     for (const InfoPanelRow &row : infoPanelRows(QStringLiteral("icon")))
-        rows.push_back({row.caption(), icon.value(row.source)});
-    AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.35, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.65, HAlign::Left, {}}},
-                 rows);
+        rows.push_back({row.caption(), fileName.isEmpty() ? QStringLiteral("-") : icon.value(row.source)});
+    AddRowsTable(ctx, keyValueColumns(), rows, blockLook(QString()));
 }
 
 // One header and one content band per sitemap: the address heads its content. The
@@ -449,7 +468,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             x += w;
         }
     }
-    Band *data = nextBand(ctx, BandKind::MasterData, kDataBandHeight);
+    Band *data = nextBand(ctx, BandKind::MasterData, look.dataHeight);
     data->header = header;
     data->startNewPage = look.startNewPage && !header;
     data->dataSet = source;
@@ -464,7 +483,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
         cell->dataSet = source;
         cell->dataField = c.field;
         const double w = c.fraction * ctx.tableWidth;
-        cell->setBounds(x, 0, w, kDataBandHeight - 1);
+        cell->setBounds(x, 0, w, look.dataHeight - 1);
         x += w;
         cell->hAlign = c.align;
         cell->vAlign = VAlign::Top;

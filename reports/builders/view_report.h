@@ -115,6 +115,7 @@ struct TableLook
     double profileLeft = -1, profileRight = -1;
     // Fixed names of the data cells, by column; empty or missing: a unique one.
     QStringList cellNames;
+    double dataHeight = 16;      // the data band's height before it grows
     // A title row across the table above the column captions (none when empty), and
     // whether the captions print under it (header false leaves out both).
     QString title;

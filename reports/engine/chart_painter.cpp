@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <cmath>
 #include <QStackedBarSeries>
 #include <QBarSet>
 #include <QValueAxis>
@@ -85,9 +86,9 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
         const int n = int(series.points.size());
         for (int i = 0; i < n; ++i) {
             const ChartPoint &point = series.points[size_t(i)];
-            // Axis labels are laid out as rich text: a line break must be a tag there.
+            // Axis labels are rich text: a wrapped label keeps its lines as breaks.
             categories << labelText(point.label).toHtmlEscaped().replace(u'\n', QLatin1String("<br>"));
-            auto *set = new QBarSet(labelText(point.label).replace(u'\n', u' '));
+            auto *set = new QBarSet(labelText(point.label).replace(u'\n', u' ').simplified());
             for (int j = 0; j < n; ++j)
                 set->append(j == i ? point.value : 0);
             if (point.color.isValid()) {
@@ -110,7 +111,11 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
         auto *y = new QValueAxis();
         y->setLabelsFont(unitFont(8));
         y->setLabelFormat(QStringLiteral("%.0f"));
-        y->setRange(0, maximum > 0 ? maximum : 1);
+        const double top = maximum > 0 ? maximum : 1;
+        y->setRange(0, top);
+        // Small counts: one tick per unit, so that no whole number shows twice.
+        if (top <= 10 && top == std::floor(top))
+            y->setTickCount(int(top) + 1);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         bars->attachAxis(x);

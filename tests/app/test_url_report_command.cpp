@@ -7,7 +7,9 @@
 #include "analysis/analysis_view_ids.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/service_settings.h"
+#include "reports/engine/layout.h"
 #include "reports/engine/prepared_report.h"
+#include "reports/engine/report_charts.h"
 #include "reports/engine/report_framework.h"
 #include "reports/engine/report_preview.h"
 #include "reports/profiles/report_profile_store.h"
@@ -25,8 +27,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -219,4 +223,53 @@ TEST_F(UrlReportCommand, AFailedBuildGivesTheCommandsBack)
     EXPECT_TRUE(w.URLReportViewNoReportLabel->isVisible());
     EXPECT_EQ(w.URLReportViewNoReportLabel->text(), uiText(TextId::txtTheReportCouldNotBePrepared));
     expectCommandsBack();
+}
+
+TEST(AppReportExportCharts, APieIsDrawnInItsPlaceOnAnExportedPage)
+{
+    // A page with one pie of a single red slice in a 300 x 300 box at (200, 300).
+    WindowFixture f;
+    TfrmOvelmark &w = *f.window;
+    report::Report r;
+    report::Band *band = r.addPage()->addBand(report::BandKind::MasterData);
+    band->height = 700;
+    report::ChartObject *chart = band->addChart();
+    report::InitializeReportChart(chart, QString());
+    chart->chart.legendVisible = false;
+    chart->setBounds(200, 300, 300, 300);
+    chart->align = report::ObjectAlign::None;
+    chart->chart.series.front().kind = report::SeriesKind::Pie;
+    chart->chart.series.front().points = {{QStringLiteral("all"), 1, QColor(220, 0, 0)}};
+    const std::shared_ptr<const report::PreparedReport> prepared = report::prepare(r);
+    w.tbpAnalyserPager->setCurrentWidget(w.pWebSiteStructure);
+    w.AnalysisPager->setCurrentWidget(w.pReportView);
+    w.ShowPreparedReport(false, prepared);
+
+    // Exported as PDF and read back as a picture by poppler's renderer.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    f.dialogs->saveNames.push_back(path);
+    w.action(QStringLiteral("acReportPDFExport"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !w.reportExportRunning(); }));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-r"), QStringLiteral("48"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                 path, dir.filePath(QStringLiteral("page"))}),
+              0);
+    QImage image(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(image.isNull());
+    const double scale = image.width() / prepared->page(0).width;
+    const report::PreparedItem *item = nullptr;
+    for (const report::PreparedItem &i : prepared->page(0).items)
+        if (i.kind == report::ItemKind::Chart)
+            item = &i;
+    ASSERT_NE(item, nullptr);
+    auto red = [&](double x, double y) {
+        const QColor c = image.pixelColor(int(x * scale), int(y * scale));
+        return c.red() > 150 && c.green() < 80 && c.blue() < 80;
+    };
+    const QRectF box = item->rect();
+    // Red inside the chart's box (beside the slice's border line), white well outside it.
+    EXPECT_TRUE(red(box.center().x() + 30, box.center().y() + 20));
+    EXPECT_FALSE(red(box.right() + 100, box.bottom() + 100));
+    EXPECT_FALSE(red(box.left() - 100, box.top()));
 }

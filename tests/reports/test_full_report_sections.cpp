@@ -150,6 +150,12 @@ TEST(FullReportSectionTables, ChartLabelsWrapAfterBlanksButNotInsideQuotes)
     const SummaryChartData content = FullReportChartData(51, figures);
     EXPECT_EQ(content.points[0].label, QStringLiteral("URL's without content"));
     EXPECT_TRUE(FullReportChartData(0, figures).points.empty());
+    // The same chart in German: its own labels, the same values and colours.
+    ApplyGermanTexts();
+    const SummaryChartData german = FullReportChartData(3, figures);
+    ApplyEnglishTexts();
+    EXPECT_EQ(german.points[0].label, QStringLiteral("HTTP \r\nStatuscode \r\n1XX"));
+    EXPECT_EQ(german.points[5].colour, status.points[5].colour);
 }
 
 class FullReportSectionsOnFixture : public ::testing::Test
@@ -425,10 +431,14 @@ TEST_F(FullReportSectionsOnFixture, SitemapsPrintOneBlockPerName)
     const QString text = bodyText(*prepare(report));
     for (const char *part : {"a.xml", "b.xml", "c.xml", "<urlset>A</urlset>", "<urlset>[PAGE]</urlset>"})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
-    int headers = 0;
+    QStringList names;
     for (const auto &band : report.pages()[0]->bands())
-        headers += band->kind() == BandKind::Header;
-    EXPECT_EQ(headers, 3);
+        names << band->name;
+    EXPECT_EQ(names, QStringList({"SITEMAPHEADER0", "SITEMAPDATABAND0", "SITEMAPHEADER1", "SITEMAPDATABAND1",
+                                  "SITEMAPHEADER2", "SITEMAPDATABAND2"}));
+    // A name without content gets a blank cell.
+    const ReportObject *third = report.pages()[0]->bands()[5]->findObject(QStringLiteral("SITEMAPCONTENTITEM2"));
+    ASSERT_NE(third, nullptr);
     // Without stored contents nothing follows the title.
     in.figures.domain->columns[QStringLiteral("SITEMAPCONTENTLIST")] = QString();
     Report none;

@@ -17,7 +17,9 @@
 #include "views/url_detail_view.h"
 #include "views/view_texts.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -691,6 +693,30 @@ TEST_F(UrlReportOnFixture, ListTablesTakeTheirWidthsAndTextsTheirTitles)
 
     const QString source = allText(*build(inputs(udSourceCode)));
     EXPECT_TRUE(source.contains(texts::text(TextId::txtURLSourceCode)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewReportOnFixture, IconSectionPrintsTheIconUnderItsFileName)
+{
+    ViewReportInputs in = analysisInputs(185);
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    in.figures.domain->columns[QStringLiteral("FAVICON")] = png;
+    in.figures.domain->columns[QStringLiteral("FAVICONFILE")] = QStringLiteral("favicon.png");
+    const QString text = allText(*build(in));
+    EXPECT_TRUE(text.contains(QStringLiteral("favicon.png\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("16"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("12"))) << text.toStdString();
+    // Without a file name every value is a dash.
+    in.figures.domain->columns[QStringLiteral("FAVICONFILE")] = QString();
+    EXPECT_EQ(allText(*build(in), BandKind::MasterData, true).count(QStringLiteral("-\n")), 4);
 }
 
 } // namespace

@@ -102,6 +102,7 @@ int main(int argc, char **argv)
     write(analysis(3), QStringLiteral("view-report-http-status.pdf"));
     write(analysis(1), QStringLiteral("view-report-dashboard.pdf"));
     write(analysis(106), QStringLiteral("view-report-robots-txt.pdf"));
+    write(analysis(52), QStringLiteral("view-report-title-tag.pdf"));
 
     QWidget host;
     auto *pager = new QStackedWidget(&host);

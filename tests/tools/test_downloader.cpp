@@ -257,7 +257,7 @@ protected:
         input.logFolder = logs;
         input.startURL = server.url(QStringLiteral("/"));
         input.host = QStringLiteral("127.0.0.1");
-        input.readTimeoutMs = 400;
+        input.readTimeoutMs = 1500;   // the stalling route answers after 5 s
         input.connectTimeoutMs = 2000;
         input.mimeTypes = {{"image/png", "*.png", true}, {"image/jpeg", "*.jpeg,*.jpg", true},
                            {"application/pdf", "*.pdf", true}, {"text/html", "*.html,*.htm", true}};

@@ -6,6 +6,7 @@
 #include "tools/ping/ping_thread.h"
 
 #include "support/temp_database.h"
+#include "tests/tools/xmlrpc_peer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,36 +19,6 @@ using namespace ovl;
 using namespace ovl::test;
 
 namespace {
-
-// The peer: Debian's interpreter, the port read from its first line.
-struct XmlRpcPeer
-{
-    XmlRpcPeer()
-    {
-        log = dir.filePath(QStringLiteral("pings.txt"));
-        process.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(OVL_SOURCE_DIR "/tests/tools/xmlrpc_peer.py"), log});
-        EXPECT_TRUE(process.waitForReadyRead(10000)) << "the peer did not start";
-        port = process.readLine().trimmed().toInt();
-    }
-    ~XmlRpcPeer()
-    {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); }
-    QStringList pings() const
-    {
-        QFile f(log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    QTemporaryDir dir;
-    QString log;
-    QProcess process;
-    int port = 0;
-};
 
 struct EngineFixture
 {

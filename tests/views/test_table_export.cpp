@@ -14,6 +14,7 @@
 #include "views/view_dispatcher.h"
 
 #include <QFile>
+#include <QPageLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -294,4 +295,28 @@ TEST_F(TableExport, WriteErrorsAndCancelLeaveNoFile)
     std::atomic<bool> cancel{true};
     EXPECT_THROW(ExportTable(TableExportFormat::Csv, path, source(), options, &cancel), ExportCancelled);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// With no settings file, a first start's table printout is landscape, fitted to the page,
+// with 10 mm margins and the title at the top right.
+TEST(TablePrintSettings, AFirstStartPrintsLandscapeWithMarginsAndATitle)
+{
+    ovl::test::TempHome home;
+    auto store = std::make_shared<ovl::MemorySecretStore>();
+    ovl::TApplicationSettingsObject first(ovl::asmOvelmark, store);
+    ASSERT_FALSE(QFile::exists(first.SettingsFileName));
+    first.LoadSettings();
+    ovl::TApplicationSettingsObject next(ovl::asmOvelmark, store);
+    next.LoadSettings();
+    const ovl::TablePageSetup p = ovl::TablePrintSetupFromSettings(next, QStringLiteral("URL list"));
+    EXPECT_TRUE(p.landscape);
+    EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(p.fitToPage, 3);
+    EXPECT_EQ(p.topMargin, 100);
+    EXPECT_EQ(p.leftMargin, 100);
+    EXPECT_EQ(p.bottomMargin, 100);
+    EXPECT_EQ(p.rightMargin, 100);
+    EXPECT_EQ(p.titlePosition, 2);
+    EXPECT_EQ(p.titleSpacing, 100);
+    EXPECT_EQ(p.title, QStringLiteral("URL list"));
 }
