@@ -143,14 +143,7 @@ void TfrmOvelmark::acGenerateAnalysisReportExecute()
             const TAnalysisDataObject *data = Views->tvAnalysis->dataObject(*it);
             if (!data)
                 continue;
-            report::FullReportNode node;
-            node.view.viewId = data->ID;
-            node.view.sql = data->GetCurrentSQLExec();
-            node.view.headingDetailsStored = DomainCrawler->FSaveExtHTagInfoInDB;
-            node.view.imageDetailsStored = DomainCrawler->FSaveExtImageInfoInDB;
-            node.title = GetStringFromID(data->ID, vtmTitle, DomainCrawler);
-            node.description = GetStringFromID(data->ID, vtmDescription, DomainCrawler);
-            in.views.push_back(std::move(node));
+            in.views.push_back(report::FullReportNodeOf(*data, DomainCrawler));
         }
 
         ReportViewNoReportLabel->hide();

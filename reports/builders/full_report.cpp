@@ -1,5 +1,7 @@
 #include "reports/builders/full_report.h"
 
+#include "crawler/domain_crawler.h"
+
 #include "reports/engine/data_source.h"
 #include "reports/profiles/profile_decoration.h"
 #include "texts/texts.h"
@@ -518,6 +520,42 @@ void addAppendixPage(Build &b, const AppendixPage &def)
 }
 
 } // namespace
+
+FullReportNode FullReportNodeOf(const TAnalysisDataObject &view, const TDomainCrawler *crawler)
+{
+    FullReportNode n;
+    n.view.viewId = view.ID;
+    n.view.sql = view.GetCurrentSQLExec();
+    if (crawler) {
+        n.view.headingDetailsStored = crawler->FSaveExtHTagInfoInDB;
+        n.view.imageDetailsStored = crawler->FSaveExtImageInfoInDB;
+    }
+    n.title = GetStringFromID(view.ID, vtmTitle, crawler);
+    n.description = GetStringFromID(view.ID, vtmDescription, crawler);
+    return n;
+}
+
+std::vector<FullReportNode> FullReportCatalogueNodes(const TDomainCrawler *crawler)
+{
+    struct Order : AnalysisTreeBuilder
+    {
+        std::vector<std::unique_ptr<TAnalysisDataObject>> views;
+        void clearTree() override { views.clear(); }
+        void addNode(int, const QString &, const QString &, std::unique_ptr<TAnalysisDataObject> data) override
+        {
+            views.push_back(std::move(data));
+        }
+        void finishTree() override {}
+    } order;
+    TAnalysisObject catalogue;
+    catalogue.ThresholdsSource = [] { return AnalysisThresholds{}; };
+    catalogue.LoadAnalysisFunctions(&order);
+    std::vector<FullReportNode> nodes;
+    for (const auto &view : order.views)
+        if (view)
+            nodes.push_back(FullReportNodeOf(*view, crawler));
+    return nodes;
+}
 
 QString ContentsAnchor(int pageId) { return QStringLiteral("TOCANCHOR%1").arg(pageId); }
 

@@ -9,6 +9,7 @@
 //
 // The page geometry of the cover and introduction designs, the appendix pages and the
 // appendix table columns are data (reports/data/full_report.tsv).
+#include "analysis/analysis_object.h"
 #include "reports/builders/full_report_sections.h"
 
 #include <functional>
@@ -39,6 +40,13 @@ struct FullReportInputs
     QString referenceDatabase;
     bool german = false;   // the appendix reads the German columns
 };
+
+// A node of the analysis tree as the report takes it: its statement as it stands, its
+// title and description, and whether the crawl stored the tag details some views list.
+FullReportNode FullReportNodeOf(const TAnalysisDataObject &view, const TDomainCrawler *crawler);
+// Every node of the catalogue's analysis tree in the tree's order, with the built-in
+// thresholds (a report built without the window).
+std::vector<FullReportNode> FullReportCatalogueNodes(const TDomainCrawler *crawler);
 
 // Whether a page id is printed: always without a profile; with one, the profile's item
 // for the id decides, and an id without an item is printed.

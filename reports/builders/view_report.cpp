@@ -342,7 +342,7 @@ bool buildUrlSection(SectionContext &ctx)
         } else if (part.kind == QLatin1String("chart")) {
             const auto it = page.charts.find(part.name);
             if (it != page.charts.end())
-                AddBarChart(ctx, it->second);
+                AddPieChart(ctx, it->second);
         } else if (part.kind == QLatin1String("picture")) {
             if (!page.picture.isNull())
                 AddPicture(ctx, page.picture, 500);
@@ -502,14 +502,13 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             cell->gapX = look.gap;
             cell->gapY = look.gap;
         }
-        if (p) {
+        if (p)
             styleData(cell, *p, place(i) == tftpLast, look.profileLeft, look.profileRight);
-            if (look.rowsPerStripe > 1 && cell->highlight) {
-                const int stripe = look.rowsPerStripe;
-                cell->highlight->condition = [stripe](int line) { return (line - 1) / stripe % 2 == 1; };
-            }
-        } else {
+        else
             PrepareDataField(cell, place(i));
+        if (look.rowsPerStripe > 1 && cell->highlight) {
+            const int stripe = look.rowsPerStripe;
+            cell->highlight->condition = [stripe](int line) { return (line - 1) / stripe % 2 == 1; };
         }
     }
 }
@@ -567,6 +566,21 @@ void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
     c->chart.titleVisible = !chart.title.isEmpty();
     c->chart.title = chart.title;
     c->chart.series.assign(1, barSeries(chart));
+}
+
+void AddPieChart(SectionContext &ctx, const SummaryChartData &chart)
+{
+    if (chart.points.empty())
+        return;
+    // As tall as it is wide, centred with a margin on both sides, as the page's pie.
+    const double width = std::max(100.0, ctx.tableWidth - 300);
+    Band *band = nextBand(ctx, BandKind::MasterData, width + 20);
+    ChartObject *c = band->addChart();
+    InitializeReportChart(c, chart.title);
+    c->setBounds(150, 10, width, width);
+    ChartSeries series = barSeries(chart);
+    series.kind = SeriesKind::Pie;
+    c->chart.series.assign(1, series);
 }
 
 void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)

@@ -141,6 +141,8 @@ void AddCards(SectionContext &ctx, const QString &heading, const ListSnapshot &l
 void AddHeading(SectionContext &ctx, const QString &text);
 // A bar chart of a summary chart's points; nothing without points.
 void AddBarChart(SectionContext &ctx, const SummaryChartData &chart);
+// A pie chart with its title, centred, as tall as it is wide; nothing without points.
+void AddPieChart(SectionContext &ctx, const SummaryChartData &chart);
 // A section's summary chart: in the title band below its texts, as wide as the table and
 // 0.56 of that high plus the texts' height, the band grown by the chart; the table
 // follows 2 x TitleTopCorrection below. Without a title band, AddBarChart.

@@ -93,10 +93,35 @@ public:
                     source->close();
             }
         } closer{m_report};
-        for (const auto &source : m_report.dataSources())
-            source->open();
-        for (const auto &page : m_report.pages())
+        // Sources over a database hold a connection while open: each report page opens
+        // the ones it reads and closes them when it is done, so a report of many
+        // sections keeps only one page's connections at a time.
+        std::vector<SqlDataSource *> databaseSources;
+        for (const auto &source : m_report.dataSources()) {
+            if (auto *sql = dynamic_cast<SqlDataSource *>(source.get()))
+                databaseSources.push_back(sql);
+            else
+                source->open();
+        }
+        for (const auto &page : m_report.pages()) {
+            std::vector<SqlDataSource *> used;
+            for (const auto &band : page->bands()) {
+                auto use = [&](DataSource *source) {
+                    auto it = std::find(databaseSources.begin(), databaseSources.end(), source);
+                    if (it != databaseSources.end() && std::find(used.begin(), used.end(), *it) == used.end())
+                        used.push_back(*it);
+                };
+                use(band->dataSet);
+                for (const auto &object : band->objects())
+                    if (object->kind() == ObjectKind::Memo)
+                        use(static_cast<const MemoObject &>(*object).dataSet);
+            }
+            for (SqlDataSource *source : used)
+                source->open();
             runPage(*page);
+            for (SqlDataSource *source : used)
+                source->close();
+        }
         return std::move(m_out);
     }
 

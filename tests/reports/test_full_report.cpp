@@ -4,8 +4,6 @@
 // the dashboard's rows, cover and introduction pages, and texts printed as written.
 #include "reports/builders/full_report.h"
 
-#include "analysis/analysis_catalogue.h"
-#include "analysis/analysis_object.h"
 #include "crawler/domain_crawler.h"
 #include "platform/db/database.h"
 #include "reports/builders/report_tables.h"
@@ -14,7 +12,6 @@
 #include "texts/texts.h"
 #include "views/view_texts.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,20 +53,7 @@ protected:
         in.shared.database = s_file;
         in.shared.texts.analyseUrl = crawler.FAnalyseURL;
         in.referenceDatabase = kReferenceDb;
-        // Every view that has a section, in id order (the tree's order is the window's).
-        const AnalysisCatalogue &cat = analysisCatalogue();
-        for (int id = 0; id < kViewReportViewCount; ++id) {
-            if (ViewReportLayout(id) == 0)
-                continue;
-            FullReportNode n;
-            n.view.viewId = id;
-            n.title = GetStringFromID(id, vtmTitle, &crawler);
-            n.description = GetStringFromID(id, vtmDescription, &crawler);
-            if (const CatalogueRow *row = cat.find(id))
-                if (!row->select.isEmpty())
-                    n.view.sql = TAnalysisObject::CreateDataObject(*row, cat, AnalysisThresholds{})->GetCurrentSQLExec();
-            in.views.push_back(n);
-        }
+        in.views = FullReportCatalogueNodes(&crawler);
     }
 
     // A profile that prints only the given pages (every view and appendix page has an item).
@@ -207,8 +191,10 @@ TEST_F(FullReportOnFixture, EmptySelectionGivesTheContentsPageOnly)
 TEST_F(FullReportOnFixture, RowLimitsCutTheViewsRows)
 {
     db::Connection con = db::Connection::open(s_file);
-    QString sql = in.views.front().view.sql;
-    ASSERT_EQ(in.views.front().view.viewId, 0);
+    // The URL list: one row per analysed page.
+    const auto list = std::find_if(in.views.begin(), in.views.end(), [](const FullReportNode &n) { return n.view.viewId == 0; });
+    ASSERT_NE(list, in.views.end());
+    QString sql = list->view.sql;
     sql.chop(1);
     db::Transaction tr(con);
     db::Query q(con, sql);

@@ -173,6 +173,31 @@ protected:
         return pages;
     }
 
+    // The contents page lists each printed section: its title, linked to its anchor, and
+    // the page on which its title printed; the section's page shows its description.
+    static void expectContents(const PreparedReport &prepared, int contentsPage, const std::vector<int> &kinds)
+    {
+        const QStringList pages = pageTexts(prepared);
+        const std::vector<int> at = sectionPages(prepared, kinds);
+        std::vector<QString> entries, numbers;
+        for (const PreparedItem &item : prepared.page(contentsPage).items) {
+            if (item.kind != ItemKind::Text || item.band != BandKind::MasterData)
+                continue;
+            if (const Hyperlink *link = prepared.link(item))
+                entries.push_back(link->value + u'=' + item.text.section(QStringLiteral("  "), 0, 0));
+            else
+                numbers.push_back(item.text);
+        }
+        ASSERT_EQ(entries.size(), kinds.size());
+        ASSERT_EQ(numbers.size(), kinds.size());
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            EXPECT_EQ(entries[i], QStringLiteral("TOCANCHOR%1=").arg(kinds[i]) +
+                                      GetStringFromID(kinds[i], vtmDetailTitle, nullptr));
+            EXPECT_EQ(numbers[i], QString::number(at[i] + 1));
+            EXPECT_TRUE(pages[at[i]].contains(GetStringFromID(kinds[i], vtmDetailDescription, nullptr)));
+        }
+    }
+
     QWidget host;
     QStackedWidget *pager = nullptr;
     std::unique_ptr<TURLDetailView> view;
@@ -209,24 +234,7 @@ TEST_F(UrlReport, PageSequenceAnchorsAndContentsForEachKindOfUrl)
         EXPECT_EQ(at.front(), 1);
         for (size_t i = 1; i < at.size(); ++i)
             EXPECT_GT(at[i], at[i - 1]) << "kind " << c.kinds[i];
-        // Each contents line: the section's title, linked to its anchor, and its page.
-        std::vector<QString> entries, numbers;
-        for (const PreparedItem &item : prepared->page(0).items) {
-            if (item.kind != ItemKind::Text || item.band != BandKind::MasterData)
-                continue;
-            if (const Hyperlink *link = prepared->link(item))
-                entries.push_back(link->value + u'=' + item.text.section(QStringLiteral("  "), 0, 0));
-            else
-                numbers.push_back(item.text);
-        }
-        ASSERT_EQ(entries.size(), c.kinds.size());
-        ASSERT_EQ(numbers.size(), c.kinds.size());
-        for (size_t i = 0; i < c.kinds.size(); ++i) {
-            EXPECT_EQ(entries[i], QStringLiteral("TOCANCHOR%1=").arg(c.kinds[i]) +
-                                      GetStringFromID(c.kinds[i], vtmDetailTitle, nullptr));
-            EXPECT_EQ(numbers[i], QString::number(at[i] + 1));
-            EXPECT_TRUE(pages[at[i]].contains(GetStringFromID(c.kinds[i], vtmDetailDescription, nullptr)));
-        }
+        expectContents(*prepared, 0, c.kinds);
     }
 }
 
@@ -257,6 +265,7 @@ TEST_F(UrlReport, ProfileAddsCoverAndIntroAndLeavesOutDeselectedSections)
     EXPECT_EQ(prepared->anchors().count(QStringLiteral("TOCANCHOR3")), 0u);
     EXPECT_EQ(prepared->anchors().count(QStringLiteral("TOCANCHOR27")), 0u);
     EXPECT_EQ(sectionPages(*prepared, kinds).front(), 3);
+    expectContents(*prepared, 2, kinds);
 
     // A cover design outside 0 to 2 leaves the cover out; the rest stays.
     profile.FCoverPage = 3;

@@ -639,6 +639,17 @@ TEST_F(UrlReportOnFixture, CardsPrintEachRowAsCaptionedLines)
         EXPECT_FALSE(caption->highlight->condition(line)) << line;
         EXPECT_TRUE(caption->highlight->condition(n + line)) << line;
     }
+    // The default look without a profile stripes by card as well.
+    in.profile.reset();
+    Report plain;
+    BuildViewReport(plain, in);
+    for (const auto &band : plain.pages()[0]->bands())
+        if (band->kind() == BandKind::MasterData && band->dataSet) {
+            const auto *cell = static_cast<const MemoObject *>(band->objects()[1].get());
+            ASSERT_TRUE(cell->highlight.has_value());
+            EXPECT_FALSE(cell->highlight->condition(2));
+            EXPECT_TRUE(cell->highlight->condition(n + 2));
+        }
     const QString text = allText(*prepare(report));
     for (const QString &c : list.header)
         EXPECT_TRUE(text.contains(c)) << c.toStdString();

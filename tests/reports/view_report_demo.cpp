@@ -125,5 +125,11 @@ int main(int argc, char **argv)
     in.tempRoot = dir.path();
     in.url = SnapshotUrlPage(view, in.id);
     write(in, QStringLiteral("url-report-link-info.pdf"));
+    in.id = udHTagDistribution;
+    in.title = GetStringFromID(in.id, vtmDetailTitle, nullptr);
+    in.description = GetStringFromID(in.id, vtmDetailDescription, nullptr);
+    in.texts.viewTitle = in.title;
+    in.url = SnapshotUrlPage(view, in.id);
+    write(in, QStringLiteral("url-report-h-tag-distribution.pdf"));
     return 0;
 }

@@ -1,0 +1,68 @@
+// Not a test: the full report of a real crawl of a site on 127.0.0.1, written as PDF
+// for the README's pictures. Usage: full_report_demo START_URL OUT.pdf [german]
+// The crawl runs through the crawl engine (its domain services pointed at a closed
+// loopback port, so nothing leaves the machine); the report takes the tree's order and
+// the reference database built with the program; no profile is chosen.
+#include "platform/db/database.h"
+#include "reports/builders/full_report.h"
+#include "reports/engine/chart_painter.h"
+#include "reports/engine/layout.h"
+#include "reports/export/report_export.h"
+#include "tests/crawler/crawl_fixture.h"
+#include "texts/texts.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+using namespace ovl;
+using namespace ovl::report;
+using namespace std::chrono_literals;
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: full_report_demo START_URL OUT.pdf [german]\n");
+        return 1;
+    }
+    const bool german = argc > 3;
+    german ? ApplyGermanTexts() : ApplyEnglishTexts();
+
+    test::Crawl crawl(QString::fromLocal8Bit(argv[1]), 4);
+    crawl.WithDomainPhase();
+    if (!crawl.driver.Run(300s)) {
+        std::fprintf(stderr, "the crawl did not end\n");
+        return 1;
+    }
+    TDomainCrawler &crawler = crawl.crawler;
+
+    FullReportInputs in;
+    in.shared.mode = rmAnalysis;
+    in.shared.database = crawler.FResultDataBaseFileName;
+    QTemporaryDir temp;
+    in.shared.tempRoot = temp.path();
+    in.shared.texts.analyseUrl = crawler.FAnalyseURL;
+    in.shared.texts.crawlStart = crawler.FStartTime;
+    in.shared.figures = TakeCrawlFigures(crawler);
+    {
+        db::Connection con = db::Connection::open(crawler.FResultDataBaseFileName);
+        in.shared.figures.domain = ReadReportDomainRow(con, crawler.FAnalyseURL);
+    }
+    in.shared.todo = BuildToDoList(in.shared.figures);
+    in.referenceDatabase = QStringLiteral(OVL_DEMO_REFDB);
+    in.german = german;
+    in.views = FullReportCatalogueNodes(&crawler);
+    Report report;
+    BuildFullReport(report, in);
+    const auto prepared = prepare(report);
+    QtChartDrawer charts;
+    ExportOptions options;
+    exportReport(ExportFormat::PDF, *prepared, options, QString::fromLocal8Bit(argv[2]), &charts);
+    std::printf("%d pages of a crawl of %lld URLs\n", prepared->pageCount(),
+                qint64(crawler.FProgressData.FAdded.load()));
+    return 0;
+}
