@@ -77,6 +77,7 @@ struct EMailReportRequest
 {
     QString recipient, subject, message;
     QString action = QStringLiteral("acReportPDFExport");   // the export command of the attachment
+    bool smtp = false;   // send over the e-mail settings' server, not the desktop mail program
 };
 struct TServiceSettings;
 
@@ -197,6 +198,8 @@ public:
     std::function<void(const QString &)> GeoIpReplyCallback();
     // The controller's service addresses and time-outs from the settings.
     void TakeServiceSettings();
+    // The services' addresses as the settings (and the test hooks) say now.
+    TServiceSettings ServiceSettingsNow() const;
 
     // --- report profiles (frm_ovelmark_reports.cpp) -------------------------------------
     // The profile of the chosen item of cbReportTemplate; null for item 0 (none).
@@ -249,6 +252,9 @@ public:
     void acReportExport(const report::ExportCommand &command);
     void acPrintReportExecute();
     void acEMailReportExecute();
+    void acSaveReportExecute();
+    // The definition of the report on the page on screen (null on other pages).
+    std::shared_ptr<report::Report> outputDefinition() const;
     void cbZoomModeChange();
 
     // --- crawl messages ---------------------------------------------------------------
@@ -450,7 +456,8 @@ private:
     bool askEMailReport(EMailReportRequest &request);
     void startReportExport(std::shared_ptr<const report::PreparedReport> prepared, report::ExportFormat format,
                            const report::ExportOptions &options, const QString &path,
-                           std::function<void(const QStringList &files, const QString &error)> done);
+                           std::function<void(const QStringList &files, const QString &error)> done,
+                           std::function<void(const QStringList &files)> afterWrite = {});
     // The update check command (frm_ovelmark_update.cpp).
     void connectUpdateCommands();
     void connectSettingsCommands();

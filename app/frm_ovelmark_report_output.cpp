@@ -4,9 +4,13 @@
 // exactly what the preview shows.
 #include "app/frm_ovelmark.h"
 
+#include "app/crawl_services.h"
 #include "app/dialogs.h"
 #include "crawler/domain_crawler.h"
+#include "crawler/mail_notice.h"
+#include "crawler/service_settings.h"
 #include "reports/engine/chart_painter.h"
+#include "reports/engine/report_definition.h"
 #include "reports/engine/report_preview.h"
 #include "reports/engine/report_printer.h"
 #include "reports/export/export_settings.h"
@@ -15,6 +19,9 @@
 #include "texts/text_format.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMimeDatabase>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -114,6 +121,16 @@ std::shared_ptr<const report::PreparedReport> TfrmOvelmark::outputReport() const
     return preview ? preview->report() : nullptr;
 }
 
+std::shared_ptr<report::Report> TfrmOvelmark::outputDefinition() const
+{
+    QWidget *page = tbpAnalyserPager ? tbpAnalyserPager->currentWidget() : nullptr;
+    if (page && page == pWebSiteStructure)
+        return BaseReport;
+    if (page && page == pDetailsView)
+        return URLReport;
+    return nullptr;
+}
+
 bool TfrmOvelmark::reportExportRunning() const
 {
     return m_reportOutput && m_reportOutput->running;
@@ -150,6 +167,7 @@ void TfrmOvelmark::connectReportOutputCommands()
             QObject::connect(a, &QAction::triggered, this, [this, &command] { acReportExport(command); });
     QObject::connect(action(QStringLiteral("acPrintReport")), &QAction::triggered, this, [this] { acPrintReportExecute(); });
     QObject::connect(action(QStringLiteral("acEMailReport")), &QAction::triggered, this, [this] { acEMailReportExecute(); });
+    QObject::connect(action(QStringLiteral("acSaveReport")), &QAction::triggered, this, [this] { acSaveReportExecute(); });
     QObject::connect(cbZoomMode, &QComboBox::currentIndexChanged, this, [this] { cbZoomModeChange(); });
     // The two profile boxes always show the same choice.
     QObject::connect(cbReportTemplate, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -181,7 +199,8 @@ QString TfrmOvelmark::reportTitle() const
 
 void TfrmOvelmark::startReportExport(std::shared_ptr<const report::PreparedReport> prepared, ExportFormat format,
                                      const report::ExportOptions &options, const QString &path,
-                                     std::function<void(const QStringList &files, const QString &error)> done)
+                                     std::function<void(const QStringList &files, const QString &error)> done,
+                                     std::function<void(const QStringList &files)> afterWrite)
 {
     if (!prepared || reportExportRunning())
         return;
@@ -191,11 +210,13 @@ void TfrmOvelmark::startReportExport(std::shared_ptr<const report::PreparedRepor
     m_reportOutput->running = true;
     UpdateButtons();
     QPointer<TfrmOvelmark> self(this);
-    m_reportOutput->worker = std::thread([self, prepared, charts, format, options, path, done] {
+    m_reportOutput->worker = std::thread([self, prepared, charts, format, options, path, done, afterWrite] {
         QStringList files;
         QString error;
         try {
             files = report::exportReport(format, *prepared, options, path, charts.get());
+            if (afterWrite)
+                afterWrite(files);
         } catch (const report::ExportError &e) {
             error = e.message();
         } catch (const std::exception &e) {
@@ -208,8 +229,11 @@ void TfrmOvelmark::startReportExport(std::shared_ptr<const report::PreparedRepor
                     if (!self)
                         return;
                     self->m_reportOutput->running = false;
-                    done(files, error);
+                    // The commands are back before a message about the export is shown.
                     self->UpdateButtons();
+                    done(files, error);
+                    if (self)
+                        self->UpdateButtons();
                 },
                 Qt::QueuedConnection);
     });
@@ -255,6 +279,24 @@ void TfrmOvelmark::acPrintReportExecute()
         NotifyUser(uiText(TextId::txtReportPrinted), texts::formatText(TextId::txtTheReportSWasSuccessfullyPrinted, {reportTitle()}));
 }
 
+void TfrmOvelmark::acSaveReportExecute()
+{
+    const QString title = reportTitle();
+    const QString folder = ApplicationSettings ? ApplicationSettings->ReportsFolder : QString();
+    const QString file = dialogs().saveFileName(this, uiText(TextId::txtExportReport), QStringLiteral("Ovelmark Report (*.kvr)"),
+                                                QStringLiteral("kvr"), QDir(folder).filePath(GenerateReportFilename(title)));
+    // The definition of the report shown: saved only while its pages are on screen.
+    const std::shared_ptr<report::Report> definition = outputReport() ? outputDefinition() : nullptr;
+    if (!file.isEmpty() && definition && !viewReportBusy()) {
+        try {
+            report::saveReportDefinition(*definition, file);
+        } catch (const report::DefinitionError &e) {
+            dialogs().information(this, e.message());
+        }
+    }
+    UpdateButtons();
+}
+
 // The small e-mail dialog: recipient, subject, message and the format of the attachment.
 bool TfrmOvelmark::askEMailReport(EMailReportRequest &request)
 {
@@ -269,7 +311,16 @@ bool TfrmOvelmark::askEMailReport(EMailReportRequest &request)
     auto *format = new QComboBox(&dialog);
     for (const report::ExportCommand &c : report::exportCommands())
         format->addItem(QString::fromLatin1(c.filter).section(u'|', 0, 0), QString::fromLatin1(c.action));
-    format->setCurrentIndex(format->findData(QStringLiteral("acReportPDFExport")));
+    format->setCurrentIndex(format->findData(request.action));
+    // The desktop mail program, or the server of the e-mail settings when one is set.
+    auto *via = new QComboBox(&dialog);
+    via->addItem(uiText(TextId::txtTheDesktopEMailProgram), false);
+    const QString server = ApplicationSettings ? ApplicationSettings->FEMailSMTPServer.trimmed() : QString();
+    if (!server.isEmpty()) {
+        via->addItem(texts::formatText(TextId::txtTheSMTPServerOfTheEMailSettingsS, {server}), true);
+        via->setCurrentIndex(request.smtp ? 1 : 0);
+    }
+    form->addRow(uiText(TextId::txtSendWith), via);
     form->addRow(uiText(TextId::txtRecipient), to);
     form->addRow(uiText(TextId::txtSubject), subject);
     form->addRow(uiText(TextId::txtMessage), body);
@@ -284,6 +335,7 @@ bool TfrmOvelmark::askEMailReport(EMailReportRequest &request)
     request.subject = subject->text();
     request.message = body->toPlainText();
     request.action = format->currentData().toString();
+    request.smtp = via->currentData().toBool();
     return true;
 }
 
@@ -296,6 +348,12 @@ void TfrmOvelmark::acEMailReportExecute()
         return;
     EMailReportRequest request;
     request.subject = reportTitle();
+    // With a server in the e-mail settings, the report goes there by default, to the
+    // first recipient of the crawl notice.
+    if (!ApplicationSettings->FEMailSMTPServer.trimmed().isEmpty()) {
+        request.smtp = true;
+        request.recipient = EMailRecipients(EMailSettingsFrom(*ApplicationSettings)).value(0);
+    }
     if (!askEMailReport(request)) {
         UpdateButtons();
         return;
@@ -304,10 +362,12 @@ void TfrmOvelmark::acEMailReportExecute()
     for (const report::ExportCommand &c : report::exportCommands())
         if (QString::fromLatin1(c.action) == request.action)
             command = &c;
-    // A recipient goes to the mail program as an argument: only a plain address, so it
-    // can never be taken for an option.
+    // A recipient goes to the mail program as an argument and to the server as an
+    // envelope address: only a plain address, so it can never be taken for an option
+    // or a command. The server needs one; the mail program asks for it when empty.
     static const QRegularExpression address(QStringLiteral("^[^@\\s\"<>,;:-][^@\\s\"<>,;:]*@[^@\\s\"<>,;:]+$"));
-    if (!command || (!request.recipient.isEmpty() && !address.match(request.recipient).hasMatch())) {
+    const bool smtp = request.smtp && !ApplicationSettings->FEMailSMTPServer.trimmed().isEmpty();
+    if (!command || ((smtp || !request.recipient.isEmpty()) && !address.match(request.recipient).hasMatch())) {
         dialogs().information(this, uiText(TextId::txtRecipient) + QStringLiteral(": ") + request.recipient);
         return;
     }
@@ -316,24 +376,65 @@ void TfrmOvelmark::acEMailReportExecute()
                              .filePath(GenerateReportFilename(title) + u'.' + QString::fromLatin1(command->extension));
     QDir().mkpath(ApplicationSettings->ReportsFolder);
     const report::ExportOptions options = report::exportOptionsFromSettings(*ApplicationSettings, command->format, title);
-    startReportExport(prepared, command->format, options, file, [this, request](const QStringList &files, const QString &error) {
-        if (!error.isEmpty()) {
-            dialogs().information(this, error);
-            return;
+    if (!smtp) {
+        startReportExport(prepared, command->format, options, file, [this, request](const QStringList &files, const QString &error) {
+            if (!error.isEmpty()) {
+                dialogs().information(this, error);
+                return;
+            }
+            QStringList args{QStringLiteral("--utf8")};
+            if (!request.subject.isEmpty())
+                args << QStringLiteral("--subject") << request.subject;
+            if (!request.message.isEmpty())
+                args << QStringLiteral("--body") << request.message;
+            for (const QString &f : files)
+                args << QStringLiteral("--attach") << f;
+            if (!request.recipient.isEmpty())
+                args << request.recipient;
+            const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+            if (program.isEmpty() || !QProcess::startDetached(program, args))
+                dialogs().information(this, uiText(TextId::txtNoEMailProgramCouldBeStartedXdgEmail));
+        });
+        return;
+    }
+
+    // Over the server: the export and the sending both run off the window's thread, on
+    // copies of the settings taken now (the password comes from the keyring with them).
+    const TEMailSettings account = EMailSettingsFrom(*ApplicationSettings);
+    const TSmtpSecurity security = SmtpSecurityFor(account.FEMailEncryption, account.FEMailPort);
+    const TServiceSettings services = ServiceSettingsNow();
+    auto sendError = std::make_shared<QString>();
+    auto send = [account, security, services, request, sendError](const QStringList &files) {
+        TMailMessage message;
+        message.Recipients = {request.recipient};
+        message.Subject = request.subject;
+        message.Body = request.message;
+        const QMimeDatabase mimes;
+        for (const QString &f : files) {
+            QFile in(f);
+            if (!in.open(QIODevice::ReadOnly)) {
+                *sendError = in.errorString();
+                return;
+            }
+            message.Attachments.push_back(
+                {QFileInfo(f).fileName(), in.readAll(), mimes.mimeTypeForFile(f, QMimeDatabase::MatchExtension).name().toLatin1()});
         }
-        QStringList args{QStringLiteral("--utf8")};
-        if (!request.subject.isEmpty())
-            args << QStringLiteral("--subject") << request.subject;
-        if (!request.message.isEmpty())
-            args << QStringLiteral("--body") << request.message;
-        for (const QString &f : files)
-            args << QStringLiteral("--attach") << f;
-        if (!request.recipient.isEmpty())
-            args << request.recipient;
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-        if (program.isEmpty() || !QProcess::startDetached(program, args))
-            dialogs().information(this, uiText(TextId::txtNoEMailProgramCouldBeStartedXdgEmail));
-    });
+        QString error;
+        if (!SendMail(account, security, message, services, &error))
+            *sendError = error.isEmpty() ? QStringLiteral("SMTP") : error;
+    };
+    startReportExport(
+        prepared, command->format, options, file,
+        [this, request, sendError](const QStringList &, const QString &error) {
+            if (!error.isEmpty())
+                dialogs().information(this, error);
+            else if (!sendError->isEmpty())
+                dialogs().taskMessage(this, Dialogs::TaskIcon::Error, QApplication::applicationName(),
+                                      uiText(TextId::txtTheReportCouldNotBeSentByEMail), *sendError);
+            else
+                dialogs().information(this, texts::formatText(TextId::txtTheReportHasBeenSentToS, {request.recipient}));
+        },
+        send);
 }
 
 } // namespace ovl

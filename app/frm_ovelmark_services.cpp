@@ -25,10 +25,8 @@ struct PendingUploads
     QPointer<QTimer> timer;
 };
 
-void TfrmOvelmark::TakeServiceSettings()
+TServiceSettings TfrmOvelmark::ServiceSettingsNow() const
 {
-    if (!DomainCrawler)
-        return;
     // The addresses are settings (the geo-IP key and the e-mail account are taken
     // where they are used); time-outs keep their built-in values.
     TServiceSettings services;
@@ -47,7 +45,13 @@ void TfrmOvelmark::TakeServiceSettings()
     }
     if (m_options.adjustServices)
         m_options.adjustServices(services);
-    DomainCrawler->FServiceSettings = services;
+    return services;
+}
+
+void TfrmOvelmark::TakeServiceSettings()
+{
+    if (DomainCrawler)
+        DomainCrawler->FServiceSettings = ServiceSettingsNow();
 }
 
 void TfrmOvelmark::SendStatisticsAfterCrawl()

@@ -149,14 +149,17 @@ void TfrmOvelmark::UpdateButtons()
         const bool hasReport = outputReport() != nullptr && !reportExportRunning() && !viewReportBusy();
         for (const report::ExportCommand &c : report::exportCommands())
             action(QString::fromLatin1(c.action))->setEnabled(hasReport);
-        for (const char *name : {"acExportReport", "acPrintReport", "acReportHTMLExportDummy"})
+        for (const char *name : {"acExportReport", "acPrintReport"})
             if (action(QString::fromLatin1(name))->isEnabled())
                 action(QString::fromLatin1(name))->setEnabled(hasReport);
+        // The sub-menu of the three HTML formats follows its commands.
+        action(QStringLiteral("acReportHTMLExportDummy"))->setEnabled(hasReport);
         action(QStringLiteral("acEMailReport"))
             ->setEnabled(ReportPreview && ReportPreview->report() && !reportExportRunning() && !viewReportBusy()
                          && page == pWebSiteStructure);
-        // A saved report is the report's definition, which the window does not hold.
-        action(QStringLiteral("acSaveReport"))->setEnabled(false);
+        // A saved report is the definition of the report whose pages are shown.
+        if (action(QStringLiteral("acSaveReport"))->isEnabled())
+            action(QStringLiteral("acSaveReport"))->setEnabled(hasReport && outputDefinition() != nullptr);
     }
 
     // 6: close rule.

@@ -6,6 +6,8 @@
 #include "texts/text_ids.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -132,12 +134,82 @@ bool SendEMailNotification(const TEMailSettings &s, const TEMailNoticeFigures &f
 bool SendEMailNotice(const TEMailSettings &s, TSmtpSecurity security, const TEMailNoticeFigures &figures,
                      const TServiceSettings &services, QString *error)
 {
+    TMailMessage message;
+    message.Recipients = EMailRecipients(s);
+    message.Subject = txtTenvoricOvelmarkNotification();
+    message.Body = EMailNoticeBody(figures);
+    return SendMail(s, security, message, services, error);
+}
+
+QByteArray ComposeMail(const TMailMessage &message, const QString &senderAddress)
+{
+    const QString sender = oneLine(senderAddress);
+    QByteArray msg;
+    const QByteArray displayName = "Tenvoric Ovelmark";
+    msg += "From: " + displayName + (sender.isEmpty() ? QByteArray() : " <" + sender.toUtf8() + ">") + "\r\n";
+    QStringList to;
+    for (const QString &recipient : message.Recipients) {
+        const QString r = oneLine(recipient);
+        if (!r.isEmpty())
+            to << QLatin1Char('"') + QString(r).remove(QLatin1Char('"')) + QStringLiteral("\" <") + r + QLatin1Char('>');
+    }
+    msg += "To: " + to.join(QStringLiteral(", ")).toUtf8() + "\r\n";
+    msg += "Subject: " + encodedWord(oneLine(message.Subject)) + "\r\n";
+    msg += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    msg += "MIME-Version: 1.0\r\n";
+    if (message.Attachments.empty()) {
+        msg += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+        msg += message.Body.toUtf8() + "\r\n";
+        return msg;
+    }
+    // base64 in lines of 76 characters.
+    auto base64 = [](const QByteArray &data) {
+        const QByteArray encoded = data.toBase64();
+        QByteArray out;
+        for (qsizetype i = 0; i < encoded.size(); i += 76)
+            out += encoded.mid(i, 76) + "\r\n";
+        return out;
+    };
+    // A boundary no base64 text or header of ours can hold.
+    const QByteArray boundary = "=_ovelmark_" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36) + "_part";
+    msg += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    msg += "--" + boundary + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    msg += base64(message.Body.toUtf8());
+    for (const TMailAttachment &a : message.Attachments) {
+        QString name = oneLine(a.FileName);
+        name.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+        QByteArray ascii;
+        for (QChar c : name)
+            ascii += c.unicode() >= 0x20 && c.unicode() < 0x7F ? char(c.unicode()) : '_';
+        // A type of the form "type/subtype", else the neutral one.
+        static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+$"));
+        const QByteArray type = token.match(QString::fromLatin1(a.ContentType)).hasMatch() ? a.ContentType
+                                                                                           : QByteArray("application/octet-stream");
+        // Names in ASCII as they are; any other in its UTF-8 form (RFC 2231, and the
+        // older encoded word in the type's name for readers that know only that).
+        const bool plain = ascii == name.toUtf8();
+        msg += "--" + boundary + "\r\nContent-Type: " + type + "; name=\"" + (plain ? ascii : encodedWord(name)) + "\"\r\n";
+        msg += "Content-Transfer-Encoding: base64\r\n";
+        msg += plain ? "Content-Disposition: attachment; filename=\"" + ascii + "\""
+                     : "Content-Disposition: attachment;\r\n filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+        msg += "\r\n\r\n" + base64(a.Data);
+    }
+    msg += "--" + boundary + "--\r\n";
+    return msg;
+}
+
+bool SendMail(const TEMailSettings &s, TSmtpSecurity security, const TMailMessage &message,
+              const TServiceSettings &services, QString *error)
+{
     auto failed = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    const QStringList recipients = EMailRecipients(s);
+    QStringList recipients;
+    for (const QString &r : message.Recipients)
+        if (!oneLine(r).isEmpty())
+            recipients << oneLine(r);
     const QString server = oneLine(s.FEMailSMTPServer);
     if (server.isEmpty())
         return failed(QStringLiteral("no SMTP server"));
@@ -145,19 +217,7 @@ bool SendEMailNotice(const TEMailSettings &s, TSmtpSecurity security, const TEMa
         return failed(QStringLiteral("no recipient"));
 
     const QString sender = oneLine(services.EMailSenderAddress);
-
-    // The message.
-    QByteArray msg;
-    const QByteArray displayName = "Tenvoric Ovelmark";
-    msg += "From: " + displayName + (sender.isEmpty() ? QByteArray() : " <" + sender.toUtf8() + ">") + "\r\n";
-    QStringList to;
-    for (const QString &r : recipients)
-        to << QLatin1Char('"') + QString(r).remove(QLatin1Char('"')) + QStringLiteral("\" <") + r + QLatin1Char('>');
-    msg += "To: " + to.join(QStringLiteral(", ")).toUtf8() + "\r\n";
-    msg += "Subject: " + encodedWord(txtTenvoricOvelmarkNotification()) + "\r\n";
-    msg += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    msg += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
-    msg += EMailNoticeBody(figures).toUtf8() + "\r\n";
+    const QByteArray msg = ComposeMail(message, sender);
 
     http::ensureGlobalInit();
     CURL *curl = curl_easy_init();
@@ -174,7 +234,6 @@ bool SendEMailNotice(const TEMailSettings &s, TSmtpSecurity security, const TEMa
         rcpt = curl_slist_append(rcpt, ("<" + r.toUtf8() + ">").constData());
     Upload upload{msg, 0};
     char errbuf[CURL_ERROR_SIZE] = {};
-
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

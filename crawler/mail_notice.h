@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace ovl {
 
 class TDomainCrawler;
@@ -43,6 +45,34 @@ QString EMailNoticeBody(const TEMailNoticeFigures &figures);
 QStringList EMailRecipients(const TEMailSettings &settings);
 
 enum class TSmtpSecurity { None, StartTls, ImplicitTls };
+
+// A message of our own sent over the e-mail settings' server: the crawl notice, or an
+// exported report with its files attached.
+struct TMailAttachment
+{
+    QString FileName;       // the name the recipient sees (no folder)
+    QByteArray Data;
+    QByteArray ContentType = "application/octet-stream";
+};
+
+struct TMailMessage
+{
+    QStringList Recipients;
+    QString Subject;
+    QString Body;
+    std::vector<TMailAttachment> Attachments;
+};
+
+// The message as it goes over the wire (headers and body, lines ending in CR LF).
+// Without attachments a plain UTF-8 text; with them a multipart message whose parts
+// are base64.
+QByteArray ComposeMail(const TMailMessage &message, const QString &sender);
+
+// Sends `message` over the server of `settings` with the given security; the login of
+// the settings is only ever sent over an encrypted, verified connection. Returns false
+// with the reason in *error (which never holds the password).
+bool SendMail(const TEMailSettings &settings, TSmtpSecurity security, const TMailMessage &message,
+              const TServiceSettings &services, QString *error = nullptr);
 TSmtpSecurity SmtpSecurityFor(int encryption, int port);
 
 // Sends the notice. Returns true when it went out, else false with the failure in

@@ -335,17 +335,17 @@ QImage profileLogo(const QString &fileName)
     return image;
 }
 
-void addCover(Build &b)
+} // namespace
+
+void AddProfileCover(ReportPage *page, const TReportProfile &p, const QString &title)
 {
-    const TReportProfile &p = *b.profile;
     const int number = p.FCoverPage;
-    ReportPage *page = b.newPage(QStringLiteral("CoverPage"));
     Band *band = designBand(page);
     designBars(band, p, "cover", number);
     const QImage logo = profileLogo(p.FLogoFileName);
     if (!logo.isNull()) {
         PictureObject *pic = band->addPicture();
-        pic->name = b.report->uniqueName(QStringLiteral("Picture"));
+        pic->name = page->report()->uniqueName(QStringLiteral("Picture"));
         placeDesign(pic, design("cover", "logo", number), page);
         pic->image = logo;
         pic->stretched = true;
@@ -355,11 +355,11 @@ void addCover(Build &b)
         pic->center = p.FLogoFileName == QLatin1String(kBuiltInLogoName);
     }
     // The crawled address is never read as markup.
-    MemoObject *title = designMemo(band, design("cover", "title", number), HAlign::Left, VAlign::Top);
-    title->allowHtml = false;
-    title->text = texts::text(TextId::txtAnalysisReport) + u'\n' + b.in->shared.texts.analyseUrl;
-    title->font.size = 12;
-    title->font.bold = true;
+    MemoObject *heading = designMemo(band, design("cover", "title", number), HAlign::Left, VAlign::Top);
+    heading->allowHtml = false;
+    heading->text = title;
+    heading->font.size = 12;
+    heading->font.bold = true;
     if (p.FShowCustomerAdressOnCoverPage) {
         MemoObject *address = designMemo(band, design("cover", "address", number), HAlign::Left, VAlign::Top);
         address->text = escapeHtml(customerAddress(p, false));
@@ -368,11 +368,9 @@ void addCover(Build &b)
     disclaimer->text = joinLines(p.FCoverSheetDisclaimer);
 }
 
-void addIntro(Build &b)
+void AddProfileIntro(ReportPage *page, const TReportProfile &p)
 {
-    const TReportProfile &p = *b.profile;
     const int number = p.FIntroPage;
-    ReportPage *page = b.newPage(QStringLiteral("IntroPage"));
     Band *band = designBand(page);
     designBars(band, p, "intro", number);
     MemoObject *headline = designMemo(band, design("intro", "headline", number), HAlign::Left, VAlign::Top);
@@ -389,6 +387,8 @@ void addIntro(Build &b)
     MemoObject *text = designMemo(band, design("intro", "text", number), HAlign::Block, VAlign::Top);
     text->text = joinLines(p.FIntroPageText);
 }
+
+namespace {
 
 // --- table of contents ------------------------------------------------------------------
 
@@ -595,9 +595,10 @@ void BuildFullReport(Report &report, const FullReportInputs &in, const FullRepor
     const TReportPages &appendixPages = b.profile ? b.profile->FAnalyseReportAppendixPages : none;
 
     if (b.profile && b.profile->FUseCoverForAnalyseReport && b.profile->FCoverPage >= 0 && b.profile->FCoverPage <= 2)
-        addCover(b);
+        AddProfileCover(b.newPage(QStringLiteral("CoverPage")), *b.profile,
+                        texts::text(TextId::txtAnalysisReport) + u'\n' + b.in->shared.texts.analyseUrl);
     if (b.profile && b.profile->FUseIntroForAnalyseReport && b.profile->FIntroPage >= 0 && b.profile->FIntroPage <= 2)
-        addIntro(b);
+        AddProfileIntro(b.newPage(QStringLiteral("IntroPage")), *b.profile);
 
     std::vector<ContentsEntry> entries;
     for (const FullReportNode &n : in.views)

@@ -54,6 +54,13 @@ bool FullReportPageSelected(const TReportProfile *profile, const TReportPages &p
 // The rows a page prints: -1 all, N at most N (the item's limit; -1 and -2 mean all).
 int FullReportRowLimit(const TReportProfile *profile, const TReportPages &pages, int id);
 
+// The cover and the introduction page of a profile in its design (FCoverPage,
+// FIntroPage: 0 to 2), on a fresh page; the URL report uses them too. title: the
+// cover's heading lines. The cover throws std::exception for a logo file that exists
+// but cannot be read.
+void AddProfileCover(ReportPage *page, const TReportProfile &profile, const QString &title);
+void AddProfileIntro(ReportPage *page, const TReportProfile &profile);
+
 // "TOCANCHOR" and the page id: where the contents row of a page jumps to.
 QString ContentsAnchor(int pageId);
 

@@ -1,12 +1,12 @@
 #include "reports/builders/url_report.h"
 
+#include "reports/builders/full_report.h"
 #include "reports/engine/data_source.h"
 #include "reports/profiles/profile_decoration.h"
 #include "texts/texts.h"
 #include "views/view_texts.h"
 
 #include <QFile>
-#include <array>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -417,166 +417,6 @@ QString anchorOf(int kind)
     return QStringLiteral("TOCANCHOR") + QString::number(kind);
 }
 
-// --- cover and intro: free compositions on one band that fills the page --------------
-
-struct Box
-{
-    double l, t, w, h;
-};
-
-Band *compositionBand(ReportPage *page)
-{
-    Band *band = page->addBand(BandKind::ReportTitle);
-    band->height = page->height() - (page->topMargin + page->bottomMargin) * kUnitsPerMm;
-    band->allowSplit = false;
-    return band;
-}
-
-void addRectangle(Band *band, quint32 colour, Box b)
-{
-    ShapeObject *s = band->addShape();
-    s->name = band->page()->report()->uniqueName(QStringLiteral("Shape"));
-    s->shape = ShapeKind::Rectangle;
-    s->lineColor = tcolor(colour);
-    s->fill = Fill{true, tcolor(colour)};
-    s->setBounds(b.l, b.t, b.w, b.h);
-}
-
-MemoObject *addText(Band *band, const QString &text, Box b)
-{
-    MemoObject *m = band->addMemo();
-    m->allowExpressions = false;   // the profile's texts print as they are stored
-    m->allowHtml = false;
-    m->text = text;
-    m->setBounds(b.l, b.t, b.w, b.h);
-    return m;
-}
-
-QString addressLines(const TReportProfile &p, bool creator, bool gapAfterEMail)
-{
-    const std::array<QString, 8> fields = creator
-        ? std::array{p.FCreatorCompany, p.FCreatorContactPerson, p.FCreatorStreetNumber, p.FCreatorPostalCity,
-                     p.FCreatorCountry, p.FCreatorPhone, p.FCreatorWebsite, p.FCreatorEMail}
-        : std::array{p.FCustomerCompany, p.FCustomerContactPerson, p.FCustomerStreetNumber, p.FCustomerPostalCity,
-                     p.FCustomerCountry, p.FCustomerPhone, p.FCustomerWebsite, p.FCustomerEMail};
-    QString out;
-    for (int i = 0; i < 8; ++i) {
-        if (fields[i].isEmpty())
-            continue;
-        const QString label = i == 5 ? uiText(QStringLiteral("txtPhone")) + u' '
-                              : i == 6 ? uiText(QStringLiteral("txtWebsite")) + u' '
-                              : i == 7 ? uiText(QStringLiteral("txtEMail")) + u' '
-                                       : QString();
-        out += label + fields[i] + (i == 7 && gapAfterEMail ? QStringLiteral("\n\n") : QStringLiteral("\n"));
-    }
-    return out;
-}
-
-QString lines(const QStringList &entries)
-{
-    QString out;
-    for (const QString &e : entries)
-        out += e + u'\n';
-    return out;
-}
-
-void buildCover(ReportPage *page, const TReportProfile &p, const QString &url)
-{
-    page->name = QStringLiteral("CoverPage");
-    Band *band = compositionBand(page);
-    const double PW = page->width(), PH = page->height();
-    const quint32 c1 = p.FCoverPageHighlightColor1, c2 = p.FCoverPageHighlightColor2;
-    Box logo{}, title{}, address{}, disclaimer{};
-    switch (p.FCoverPage) {
-    case 0:
-        addRectangle(band, c2, {5, 5, 60, PH - 20});
-        addRectangle(band, c1, {70, 5, 30, PH - 20});
-        addRectangle(band, c1, {105, 500, PW - 120, 30});
-        logo = {120, 360, PW - 150, 150};
-        title = {105, 550, PW - 120, 49};
-        address = {105, 600, PW - 120, 150};
-        disclaimer = {105, PH - 165, PW - 115, 150};
-        break;
-    case 1:
-        addRectangle(band, c2, {PW - 295, 5, 280, PH - 20});
-        addRectangle(band, c1, {PW - 325, 5, 30, PH - 20});
-        addRectangle(band, c1, {5, 300, PW - 20, 200});
-        logo = {15, 310, PW - 30, 190};
-        title = {5, 515, PW - 340, 49};
-        address = {5, 564, PW - 340, 150};
-        disclaimer = {5, PH - 265, PW - 340, 250};
-        break;
-    default:
-        addRectangle(band, c1, {5, 5, PW - 20, 30});
-        addRectangle(band, c1, {5, PH - 50, PW - 20, 30});
-        logo = {155, 200, PW - 320, 150};
-        title = {185, 450, PW - 350, 49};
-        address = {185, 500, PW - 350, 150};
-        disclaimer = {185, PH - 305, PW - 390, 250};
-        break;
-    }
-    QImage image;
-    const bool builtIn = p.FLogoFileName == QLatin1String(kBuiltInLogoName);
-    if (builtIn)
-        image = builtInProfileLogo();
-    else if (!p.FLogoFileName.isEmpty() && QFile::exists(p.FLogoFileName) && !image.load(p.FLogoFileName))
-        throw std::runtime_error("the logo file cannot be read");
-    if (!image.isNull()) {
-        PictureObject *pic = band->addPicture();
-        pic->image = image;
-        pic->center = builtIn;
-        pic->stretched = true;
-        pic->keepAspectRatio = true;
-        pic->setBounds(logo.l, logo.t, logo.w, logo.h);
-    }
-    MemoObject *t = addText(band, uiText(QStringLiteral("txtURLReport")) + u'\n' + url, title);
-    t->font.size = 12;
-    t->font.bold = true;
-    if (p.FShowCustomerAdressOnCoverPage)
-        addText(band, addressLines(p, false, false), address);
-    MemoObject *d = addText(band, lines(p.FCoverSheetDisclaimer), disclaimer);
-    d->vAlign = VAlign::Bottom;
-    d->hAlign = HAlign::Block;
-}
-
-void buildIntro(ReportPage *page, const TReportProfile &p)
-{
-    page->name = QStringLiteral("IntroPage");
-    Band *band = compositionBand(page);
-    const double PW = page->width(), PH = page->height();
-    const quint32 c1 = p.FCoverPageHighlightColor1, c2 = p.FCoverPageHighlightColor2;
-    Box head{}, address{}, text{};
-    switch (p.FIntroPage) {
-    case 0:
-        addRectangle(band, c2, {5, 5, 60, PH - 20});
-        addRectangle(band, c1, {70, 5, 30, PH - 20});
-        head = {105, 50, PW - 120, 49};
-        address = {105, 100, PW - 120, 280};
-        text = {105, 380, PW - 120, PH - 395};
-        break;
-    case 1:
-        addRectangle(band, c2, {PW - 295, 5, 280, PH - 20});
-        addRectangle(band, c1, {PW - 325, 5, 30, PH - 20});
-        head = {5, 30, PW - 340, 49};
-        address = {5, 79, PW - 340, 280};
-        text = {5, 360, PW - 340, PH - 375};
-        break;
-    default:
-        addRectangle(band, c1, {5, 5, PW - 20, 30});
-        addRectangle(band, c1, {5, PH - 50, PW - 20, 30});
-        head = {25, 60, PW - 65, 49};
-        address = {25, 110, PW - 65, 280};
-        text = {25, 390, PW - 65, PH - 375};
-        break;
-    }
-    MemoObject *h = addText(band, lines(p.FIntroPageHeadLine), head);
-    h->font.size = 12;
-    h->font.bold = true;
-    if (p.FShowCustomerAdressOnCoverPage)
-        addText(band, addressLines(p, false, true) + addressLines(p, true, false), address);
-    addText(band, lines(p.FIntroPageText), text)->hAlign = HAlign::Block;
-}
-
 } // namespace
 
 int UrlReportPageId(int kind)
@@ -657,11 +497,15 @@ UrlReportOutline BuildUrlReport(Report &report, const UrlReportInputs &in,
     }
 
     if (profile && profile->FUseCoverForURLReport && profile->FCoverPage >= 0 && profile->FCoverPage <= 2) {
-        buildCover(newPage(), *profile, s.control(QStringLiteral("lblDetailViewURL")));
+        ReportPage *page = newPage();
+        page->name = QStringLiteral("CoverPage");
+        AddProfileCover(page, *profile, uiText(QStringLiteral("txtURLReport")) + u'\n' + s.control(QStringLiteral("lblDetailViewURL")));
         outline.cover = true;
     }
     if (profile && profile->FUseIntroForURLReport && profile->FIntroPage >= 0 && profile->FIntroPage <= 2) {
-        buildIntro(newPage(), *profile);
+        ReportPage *page = newPage();
+        page->name = QStringLiteral("IntroPage");
+        AddProfileIntro(page, *profile);
         outline.intro = true;
     }
 

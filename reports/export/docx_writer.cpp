@@ -1,18 +1,53 @@
 // Office Open XML word processing: the grid as a table, page breaks between report
-// pages. The DOC command writes this format too (under its .doc name): a real file
+// pages, pictures and charts in the cells they are anchored at. The DOC command writes this format too (under its .doc name): a real file
 // the word processors open, not an old binary document.
 #include "reports/export/export_util.h"
 #include "reports/export/report_grid.h"
 #include "reports/export/writers.h"
 #include "reports/export/zip_package.h"
 
+#include <set>
+
 namespace ovl::report::writers {
 
-QStringList docx(const PreparedReport &report, const ExportOptions &options, const QString &path)
+QStringList docx(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
 {
     using exportutil::xmlEscape;
-    const ReportGrid grid = buildGrid(report, {options.dataOnly, false});
-    const QString ns = QStringLiteral("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
+    const ReportGrid grid = buildGrid(report, {options.dataOnly, false, options.pictures});
+    const QString ns = QStringLiteral("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                                      "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                                      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                                      "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"");
+    // The pictures go into word/media, each with a relationship of the document.
+    std::vector<std::pair<QString, QByteArray>> media;
+    std::set<QString> mediaTypes;
+    QString rels;
+    auto drawing = [&](const GridPicture &picture) {
+        QString mime, extension;
+        const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension);
+        const int n = int(media.size()) + 1;
+        const QString name = QStringLiteral("image%1.%2").arg(n).arg(extension);
+        media.emplace_back(QStringLiteral("word/media/") + name, bytes);
+        mediaTypes.insert(extension + u'|' + mime);
+        rels += QStringLiteral("<Relationship Id=\"rIdImage%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                               "relationships/image\" Target=\"media/%2\"/>")
+                    .arg(n)
+                    .arg(name);
+        const qint64 cx = qRound64(picture.item->w * 9525), cy = qRound64(picture.item->h * 9525);
+        return QStringLiteral("<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+                              "<wp:extent cx=\"%2\" cy=\"%3\"/><wp:docPr id=\"%1\" name=\"Picture %1\"/>"
+                              "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                              "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"%1\" name=\"%4\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                              "<pic:blipFill><a:blip r:embed=\"rIdImage%1\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+                              "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
+                              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+                              "</wp:inline></w:drawing></w:r></w:p>")
+            .arg(n)
+            .arg(cx)
+            .arg(cy)
+            .arg(name);
+    };
     QString grids;
     for (double w : grid.columnWidths)
         grids += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(qRound(w * 15));
@@ -41,6 +76,9 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             }
             body += QStringLiteral("<w:tc><w:tcPr>%1</w:tcPr>")
                         .arg(span > 1 ? QStringLiteral("<w:gridSpan w:val=\"%1\"/>").arg(span) : QString());
+            for (const GridPicture &picture : row.pictures)
+                if (size_t(picture.column) >= c && size_t(picture.column) < c + size_t(span))
+                    body += drawing(picture);
             for (const QString &line : cell.text.split(u'\n'))
                 body += QStringLiteral("<w:p><w:r><w:rPr>%1</w:rPr><w:t xml:space=\"preserve\">%2</w:t></w:r></w:p>")
                             .arg(props, xmlEscape(line));
@@ -59,14 +97,19 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
                 .arg(qRound(pageH * 15));
 
     ZipPackage zip;
+    QString mediaDefaults;
+    for (const QString &t : mediaTypes)
+        mediaDefaults += QStringLiteral("<Default Extension=\"%1\" ContentType=\"%2\"/>").arg(t.section(u'|', 0, 0), t.section(u'|', 1));
     zip.add(QStringLiteral("[Content_Types].xml"),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-            "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+            "%1<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
             "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
-            "</Types>\n");
+            "</Types>\n")
+                .arg(mediaDefaults)
+                .toUtf8());
     zip.add(QStringLiteral("_rels/.rels"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -84,6 +127,14 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document %1><w:body>%2</w:body></w:document>\n")
                 .arg(ns, body)
                 .toUtf8());
+    zip.add(QStringLiteral("word/_rels/document.xml.rels"),
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">%1"
+                           "</Relationships>\n")
+                .arg(rels)
+                .toUtf8());
+    for (auto &[name, bytes] : media)
+        zip.add(name, std::move(bytes));
     exportutil::writeFile(path, zip.build());
     return {path};
 }

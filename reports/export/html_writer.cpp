@@ -76,9 +76,9 @@ QString head(const QString &title, bool html5, const QString &css)
 
 } // namespace
 
-QStringList htmlTable(const PreparedReport &report, const ExportOptions &options, const QString &path)
+QStringList htmlTable(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
 {
-    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines});
+    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines, options.pictures});
     QString body = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\"%1%2>\n")
                        .arg(options.centered ? QStringLiteral(" align=\"center\"") : QString(),
                             options.fixedWidth ? QStringLiteral(" style=\"table-layout:fixed\"") : QString());
@@ -107,6 +107,17 @@ QStringList htmlTable(const PreparedReport &report, const ExportOptions &options
             }
             if (row.pageStart && c == 0 && anchorsByPage.count(row.page))
                 content.prepend(anchorsByPage[row.page]);
+            const size_t end = c + size_t(std::max(1, cell.span));
+            for (const GridPicture &picture : row.pictures)
+                if (size_t(picture.column) >= c && size_t(picture.column) < end) {
+                    QString mime;
+                    const QByteArray bytes =
+                        exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, nullptr);
+                    content += QStringLiteral("<img src=\"data:%1;base64,%2\" width=\"%3\" height=\"%4\" alt=\"\">")
+                                   .arg(mime, QString::fromLatin1(bytes.toBase64()))
+                                   .arg(qRound(picture.item->w))
+                                   .arg(qRound(picture.item->h));
+                }
             body += QStringLiteral("<td%1%2>%3</td>")
                         .arg(cell.span > 1 ? QStringLiteral(" colspan=\"%1\"").arg(cell.span) : QString(),
                              style.isEmpty() ? QString() : QStringLiteral(" style=\"%1\"").arg(style.toHtmlEscaped()),

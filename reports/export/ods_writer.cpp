@@ -9,9 +9,13 @@ namespace ovl::report {
 namespace odf {
 
 void package(ZipPackage &zip, const QString &mimeType, const QString &creator, const QString &title,
-             const QString &content)
+             const QString &content, const std::vector<Picture> &pictures)
 {
     using exportutil::xmlEscape;
+    QString pictureEntries;
+    for (const Picture &p : pictures)
+        pictureEntries += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"%2\"/>\n")
+                              .arg(xmlEscape(p.path), xmlEscape(p.mime));
     zip.add(QStringLiteral("mimetype"), mimeType.toLatin1(), true);
     zip.add(QStringLiteral("META-INF/manifest.xml"),
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -19,8 +23,8 @@ void package(ZipPackage &zip, const QString &mimeType, const QString &creator, c
                            "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"%1\"/>\n"
                            "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
                            "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n"
-                           "</manifest:manifest>\n")
-                .arg(mimeType)
+                           "%2</manifest:manifest>\n")
+                .arg(mimeType, pictureEntries)
                 .toUtf8());
     zip.add(QStringLiteral("meta.xml"),
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta%1>"
@@ -29,16 +33,35 @@ void package(ZipPackage &zip, const QString &mimeType, const QString &creator, c
                 .arg(QLatin1String(kNamespaces), xmlEscape(creator), xmlEscape(title))
                 .toUtf8());
     zip.add(QStringLiteral("content.xml"), content.toUtf8());
+    for (const Picture &p : pictures)
+        zip.add(p.path, p.bytes);
+}
+
+QString frame(const PreparedReport &report, const GridPicture &picture, const ChartDrawer *charts,
+              const ExportOptions &options, std::vector<Picture> &pictures, const QString &attributes)
+{
+    QString mime, extension;
+    const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension);
+    const QString path = QStringLiteral("Pictures/picture%1.%2").arg(pictures.size() + 1).arg(extension);
+    pictures.push_back({path, bytes, mime});
+    return QStringLiteral("<draw:frame draw:name=\"Picture%1\" draw:z-index=\"%1\" svg:width=\"%2in\" svg:height=\"%3in\"%4>"
+                          "<draw:image xlink:href=\"%5\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>"
+                          "</draw:frame>")
+        .arg(pictures.size())
+        .arg(picture.item->w / 96.0)
+        .arg(picture.item->h / 96.0)
+        .arg(attributes, path);
 }
 
 } // namespace odf
 
 namespace writers {
 
-QStringList ods(const PreparedReport &report, const ExportOptions &options, const QString &path)
+QStringList ods(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
 {
     using exportutil::xmlEscape;
-    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines});
+    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines, options.pictures});
+    std::vector<odf::Picture> pictures;
     QString body;
     QString styles = QStringLiteral("<style:style style:name=\"b\" style:family=\"table-cell\">"
                                     "<style:text-properties fo:font-weight=\"bold\"/></style:style>");
@@ -48,6 +71,7 @@ QStringList ods(const PreparedReport &report, const ExportOptions &options, cons
                       .arg(c)
                       .arg(grid.columnWidths[c] / 96.0);
     int sheet = 0;
+    int pictureRows = 0;
     auto open = [&] {
         body += QStringLiteral("<table:table table:name=\"Sheet%1\">").arg(++sheet);
         for (size_t c = 0; c < grid.columnWidths.size(); ++c)
@@ -62,18 +86,36 @@ QStringList ods(const PreparedReport &report, const ExportOptions &options, cons
             body += QStringLiteral("</table:table>");
             open();
         }
-        body += QStringLiteral("<table:table-row>");
-        for (const GridCell &cell : row.cells) {
+        // A row with pictures is as tall as they are, so they do not cover the rows below.
+        if (!row.pictures.empty()) {
+            styles += QStringLiteral("<style:style style:name=\"ro%1\" style:family=\"table-row\">"
+                                     "<style:table-row-properties style:row-height=\"%2in\"/></style:style>")
+                          .arg(++pictureRows)
+                          .arg(row.height / 96.0);
+            body += QStringLiteral("<table:table-row table:style-name=\"ro%1\">").arg(pictureRows);
+        } else {
+            body += QStringLiteral("<table:table-row>");
+        }
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const GridCell &cell = row.cells[c];
+            QString frames;
+            for (const GridPicture &picture : row.pictures)
+                if (size_t(picture.column) == c)
+                    frames += odf::frame(report, picture, charts, options, pictures,
+                                         QStringLiteral(" svg:x=\"%1in\" svg:y=\"%2in\"")
+                                             .arg((picture.item->x - grid.columnLefts[c]) / 96.0)
+                                             .arg((picture.item->y - row.top) / 96.0));
             if (cell.text.isEmpty()) {
-                body += QStringLiteral("<table:table-cell/>");
+                body += frames.isEmpty() ? QStringLiteral("<table:table-cell/>")
+                                         : QStringLiteral("<table:table-cell>%1</table:table-cell>").arg(frames);
                 continue;
             }
             const bool bold = options.styles && cell.item && report.textStyle(cell.item->style).font.bold;
             QString paragraphs;
             for (const QString &line : cell.text.split(u'\n'))
                 paragraphs += QStringLiteral("<text:p>%1</text:p>").arg(xmlEscape(line));
-            body += QStringLiteral("<table:table-cell%1 office:value-type=\"string\">%2</table:table-cell>")
-                        .arg(bold ? QStringLiteral(" table:style-name=\"b\"") : QString(), paragraphs);
+            body += QStringLiteral("<table:table-cell%1 office:value-type=\"string\">%2%3</table:table-cell>")
+                        .arg(bold ? QStringLiteral(" table:style-name=\"b\"") : QString(), frames, paragraphs);
         }
         if (row.cells.empty())
             body += QStringLiteral("<table:table-cell/>");
@@ -89,7 +131,7 @@ QStringList ods(const PreparedReport &report, const ExportOptions &options, cons
                                 .arg(QLatin1String(odf::kNamespaces), styles, body);
     ZipPackage zip;
     odf::package(zip, QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), options.creator, options.title,
-                 content);
+                 content, pictures);
     exportutil::writeFile(path, zip.build());
     return {path};
 }

@@ -7,10 +7,11 @@
 
 namespace ovl::report::writers {
 
-QStringList odt(const PreparedReport &report, const ExportOptions &options, const QString &path)
+QStringList odt(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
 {
     using exportutil::xmlEscape;
-    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines});
+    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines, options.pictures});
+    std::vector<odf::Picture> pictures;
     QString styles = QStringLiteral("<style:style style:name=\"PB\" style:family=\"paragraph\">"
                                     "<style:paragraph-properties fo:break-before=\"page\"/></style:style>"
                                     "<style:style style:name=\"B\" style:family=\"text\">"
@@ -32,9 +33,15 @@ QStringList odt(const PreparedReport &report, const ExportOptions &options, cons
             open();
         }
         body += QStringLiteral("<table:table-row>");
-        for (const GridCell &cell : row.cells) {
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const GridCell &cell = row.cells[c];
             const bool bold = options.styles && cell.item && report.textStyle(cell.item->style).font.bold;
             body += QStringLiteral("<table:table-cell office:value-type=\"string\">");
+            for (const GridPicture &picture : row.pictures)
+                if (size_t(picture.column) == c)
+                    body += QStringLiteral("<text:p>%1</text:p>")
+                                .arg(odf::frame(report, picture, charts, options, pictures,
+                                                QStringLiteral(" text:anchor-type=\"as-char\"")));
             for (const QString &line : cell.text.split(u'\n'))
                 body += bold ? QStringLiteral("<text:p><text:span text:style-name=\"B\">%1</text:span></text:p>").arg(xmlEscape(line))
                              : QStringLiteral("<text:p>%1</text:p>").arg(xmlEscape(line));
@@ -53,7 +60,8 @@ QStringList odt(const PreparedReport &report, const ExportOptions &options, cons
                                            "</office:document-content>\n")
                                 .arg(QLatin1String(odf::kNamespaces), styles, body);
     ZipPackage zip;
-    odf::package(zip, QStringLiteral("application/vnd.oasis.opendocument.text"), options.creator, options.title, content);
+    odf::package(zip, QStringLiteral("application/vnd.oasis.opendocument.text"), options.creator, options.title, content,
+                 pictures);
     exportutil::writeFile(path, zip.build());
     return {path};
 }

@@ -36,11 +36,16 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
 {
     ReportGrid grid;
     grid.pageCount = report.pageCount();
+    auto inGrid = [&options](const PreparedItem &item) {
+        const bool kind = item.kind == ItemKind::Text
+                          || (options.pictures && (item.kind == ItemKind::Picture || item.kind == ItemKind::Chart));
+        return kind && exportutil::keepItem(item, options.dataOnly);
+    };
     std::vector<double> lefts;
     double right = 0;
     for (int p = 0; p < report.pageCount(); ++p)
         for (const PreparedItem &item : report.page(p).items)
-            if (item.kind == ItemKind::Text && exportutil::keepItem(item, options.dataOnly)) {
+            if (inGrid(item)) {
                 lefts.push_back(item.x);
                 right = std::max(right, double(item.x + item.w));
             }
@@ -53,7 +58,7 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
         std::vector<const PreparedItem *> texts;
         std::vector<double> tops;
         for (const PreparedItem &item : report.page(p).items)
-            if (item.kind == ItemKind::Text && exportutil::keepItem(item, options.dataOnly)) {
+            if (inGrid(item)) {
                 texts.push_back(&item);
                 tops.push_back(item.y);
             }
@@ -86,6 +91,10 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
         for (const PreparedItem *item : texts) {
             GridRow &row = grid.rows[rowAt[size_t(edgeIndex(rowTops, item->y))]];
             const int c = edgeIndex(grid.columnLefts, item->x);
+            if (item->kind != ItemKind::Text) {
+                row.pictures.push_back({item, c});
+                continue;
+            }
             GridCell &cell = row.cells[size_t(c)];
             if (!cell.item) {
                 cell.item = item;
@@ -100,6 +109,9 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
         }
         if (grid.rows.size() > first)
             grid.rows[first].pageStart = true;
+        for (size_t r = first; r < grid.rows.size(); ++r)
+            std::stable_sort(grid.rows[r].pictures.begin(), grid.rows[r].pictures.end(),
+                             [](const GridPicture &a, const GridPicture &b) { return a.column < b.column; });
     }
     return grid;
 }

@@ -4,7 +4,8 @@
 // DOCX, RTF, HTML table, text) shares. Columns are the distinct left edges of all
 // texts of the report (so a table keeps its columns across pages); rows are the
 // distinct top edges on each page. Texts that land in one cell are joined with a line
-// break.
+// break. For the formats that hold pictures, pictures and charts take part too: each
+// is anchored at the cell of its top left corner.
 #include "reports/engine/prepared_report.h"
 
 #include <vector>
@@ -18,12 +19,19 @@ struct GridCell
     int span = 1;                          // columns the text covers
 };
 
+struct GridPicture
+{
+    const PreparedItem *item = nullptr;   // a Picture or Chart item
+    int column = 0;
+};
+
 struct GridRow
 {
     int page = 0;
     double top = 0, height = 0;           // report units, on its page
     bool pageStart = false;               // first row of its page
     std::vector<GridCell> cells;          // one per column
+    std::vector<GridPicture> pictures;    // anchored in this row, left to right
 };
 
 struct ReportGrid
@@ -38,6 +46,7 @@ struct GridOptions
 {
     bool dataOnly = false;
     bool emptyLines = false;
+    bool pictures = false;                // pictures and charts take part
 };
 
 ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options);

@@ -40,13 +40,13 @@ QString paragraphsOf(const PreparedReport &report, int page, BandKind band)
 
 } // namespace
 
-QStringList rtf(const PreparedReport &report, const ExportOptions &options, const QString &path)
+QStringList rtf(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
 {
     // Page headers and footers: as text in the body (0), as the document's own header
     // and footer (1), or left out (2).
     const bool asPrint = options.rtfHeaderFooterMode == 1 && !options.dataOnly;
     const bool dataOnly = options.dataOnly || options.rtfHeaderFooterMode != 0;
-    const ReportGrid grid = buildGrid(report, {dataOnly, options.emptyLines});
+    const ReportGrid grid = buildGrid(report, {dataOnly, options.emptyLines, options.pictures});
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
                                  "{\\info{\\author %1}{\\title %2}}\n\\paperw%3\\paperh%4\\margl567\\margr567\\margt567\\margb567\n")
                       .arg(rtfEscape(options.creator), rtfEscape(options.title))
@@ -79,6 +79,21 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
                     text = QStringLiteral("{\\i ") + text + u'}';
                 text = QStringLiteral("\\fs%1 ").arg(qRound(style.font.size * 2)) + text;
             }
+            // RTF holds PNG and JPEG pictures; the other types are written as PNG.
+            for (const GridPicture &picture : row.pictures)
+                if (size_t(picture.column) >= c && size_t(picture.column) < end) {
+                    const int type = options.pictureType == int(PictureType::JPG) ? options.pictureType : int(PictureType::PNG);
+                    QString extension;
+                    const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, type, nullptr, &extension);
+                    const QImage size = QImage::fromData(bytes);
+                    text += QStringLiteral("{\\pict\\%1blip\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\n%6}")
+                                .arg(extension == u"jpg" ? QStringLiteral("jpeg") : QStringLiteral("png"))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(qRound(picture.item->w * 15))
+                                .arg(qRound(picture.item->h * 15))
+                                .arg(QString::fromLatin1(bytes.toHex()));
+                }
             cells += QStringLiteral("\\pard\\intbl ") + text + QStringLiteral("\\cell\n");
             c = end;
         }

@@ -8,15 +8,15 @@ namespace ovl::report::writers {
 QByteArray encodeFor(const QString &text, bool utf8, bool oem);   // csv_writer.cpp
 QStringList csv(const PreparedReport &, const ExportOptions &, const QString &path);
 QStringList text(const PreparedReport &, const ExportOptions &, const QString &path);
-QStringList htmlTable(const PreparedReport &, const ExportOptions &, const QString &path);
+QStringList htmlTable(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList htmlDiv(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
-QStringList rtf(const PreparedReport &, const ExportOptions &, const QString &path);
+QStringList rtf(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList spreadsheetXml(const PreparedReport &, const ExportOptions &, const QString &path);
-QStringList xlsx(const PreparedReport &, const ExportOptions &, const QString &path);
+QStringList xlsx(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList xls(const PreparedReport &, const ExportOptions &, const QString &path);
-QStringList ods(const PreparedReport &, const ExportOptions &, const QString &path);
-QStringList odt(const PreparedReport &, const ExportOptions &, const QString &path);
-QStringList docx(const PreparedReport &, const ExportOptions &, const QString &path);
+QStringList ods(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
+QStringList odt(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
+QStringList docx(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList pptx(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList pdf(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList svg(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);

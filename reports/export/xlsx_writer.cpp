@@ -1,18 +1,20 @@
 // XLSX through libxlsxwriter: the grid as string cells (never formulas), one sheet or
-// one per report page, column widths from the page.
+// one per report page, column widths from the page, pictures and charts at their cells.
 #include "reports/export/export_util.h"
 #include "reports/export/report_grid.h"
 #include "reports/export/writers.h"
 
 #include <QTemporaryDir>
 #include <QFile>
+
+#include <list>
 #include <xlsxwriter.h>
 
 namespace ovl::report::writers {
 
-QStringList xlsx(const PreparedReport &report, const ExportOptions &options, const QString &path)
+QStringList xlsx(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
 {
-    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines});
+    const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines, options.pictures});
     // libxlsxwriter writes the target directly: build in a private folder, then move
     // the finished file over the target at once.
     QTemporaryDir dir;
@@ -42,6 +44,7 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
     int sheetNo = 0;
     lxw_row_t r = 0;
     std::vector<lxw_row_t> breaks;
+    std::list<QByteArray> pictures;   // kept until the workbook is closed
     auto open = [&] {
         sheet = workbook_add_worksheet(book, QStringLiteral("Sheet%1").arg(++sheetNo).toUtf8().constData());
         r = 0;
@@ -63,6 +66,24 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
                 continue;
             const bool isBold = options.styles && cell.item && report.textStyle(cell.item->style).font.bold;
             worksheet_write_string(sheet, r, lxw_col_t(c), cell.text.left(32767).toUtf8().constData(), isBold ? bold : wrap);
+        }
+        if (!row.pictures.empty()) {
+            // The row is as tall as its tallest picture, so the picture does not cover
+            // the rows below.
+            worksheet_set_row(sheet, r, row.height * exportutil::kPointsPerUnit, nullptr);
+            for (const GridPicture &picture : row.pictures) {
+                QString mime, extension;
+                pictures.push_back(exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension));
+                const QByteArray &bytes = pictures.back();
+                lxw_image_options place{};
+                place.x_offset = qRound(picture.item->x - grid.columnLefts[size_t(picture.column)]);
+                place.y_offset = qRound(picture.item->y - row.top);
+                place.x_scale = place.y_scale = 1;
+                place.object_position = LXW_OBJECT_MOVE_AND_SIZE;
+                worksheet_insert_image_buffer_opt(sheet, r, lxw_col_t(picture.column),
+                                                  reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                                  size_t(bytes.size()), &place);
+            }
         }
         if (++r >= LXW_ROW_MAX) {
             open();

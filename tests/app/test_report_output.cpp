@@ -4,8 +4,11 @@
 #include "app_fixture.h"
 
 #include "crawler/domain_crawler.h"
+#include "crawler/service_settings.h"
+#include "crawler/smtp_standin.h"
 #include "reports/engine/data_source.h"
 #include "reports/engine/layout.h"
+#include "reports/engine/report_definition.h"
 #include "reports/engine/report_preview.h"
 #include "reports/export/report_file_names.h"
 
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +109,7 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     ASSERT_TRUE(w.action(QStringLiteral("acReportCSVExport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acReportXLSExport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acReportPPTXExport"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("acReportHTMLExportDummy"))->isEnabled());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
@@ -223,6 +228,143 @@ TEST(AppReportOutput, EMailHandsTheExportToTheMailProgram)
     qputenv("PATH", oldPath);
 }
 
+// The attachments of a message as Python's mail parser reads them: "name|type|text".
+static QString attachmentsOf(const QByteArray &message)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, email\nm = email.message_from_bytes(sys.stdin.buffer.read())\n"
+                             "for p in m.walk():\n"
+                             "  if p.get_filename(): print(p.get_filename() + '|' + p.get_content_type() + '|' + "
+                             "p.get_payload(decode=True).decode('utf-8', 'replace').replace('\\n', ' '))\n"
+                             "  elif p.get_content_type() == 'text/plain': print('body|' + p.get_payload(decode=True).decode())\n")});
+    py.write(message);
+    py.closeWriteChannel();
+    py.waitForFinished(30000);
+    return QString::fromUtf8(py.readAllStandardOutput() + py.readAllStandardError());
+}
+
+TEST(AppReportOutput, EMailOverTheSettingsServerSendsTheExportAsAttachment)
+{
+    ovl::test::SmtpStandIn smtp(ovl::test::SmtpStandIn::Mode::Plain);
+    EMailReportRequest answer;
+    int asked = 0;
+    EMailReportRequest offered;
+    WindowFixture f(true, [&](MainWindowOptions &o) {
+        o.eMailReportDialog = [&](EMailReportRequest &r) {
+            ++asked;
+            offered = r;
+            r = answer;
+            return true;
+        };
+        o.adjustServices = [](TServiceSettings &s) {
+            s.EMailSenderAddress = QStringLiteral("reports@example.com");
+            s.EMailTimeOut = 10000;
+        };
+    });
+    TfrmOvelmark &w = *f.window;
+    DomainCrawler->FParsedURLHost = QStringLiteral("www.example.org");
+    ApplicationSettings->FEMailSMTPServer = QStringLiteral("127.0.0.1");
+    ApplicationSettings->FEMailPort = smtp.port();
+    ApplicationSettings->FEMailEncryption = 0;
+    ApplicationSettings->FEMailUserName = QStringLiteral("user");
+    ApplicationSettings->FEMailPasswort = QStringLiteral("s3cret");
+    ApplicationSettings->FRecipientEMail2 = QStringLiteral("notice@example.org");
+    w.SetLanguage(lIdEnglish);
+    w.lblAnalysisViewTitle->setText(QStringLiteral("Links"));
+    showOnAnalysisPage(w, smallReport());
+
+    answer.smtp = true;
+    answer.recipient = QStringLiteral("owner@example.org");
+    answer.subject = QStringLiteral("Broken links");
+    answer.message = QStringLiteral("See the attachment.");
+    answer.action = QStringLiteral("acReportCSVExport");
+    w.action(QStringLiteral("acEMailReport"))->trigger();
+    waitForExport(w);
+    ASSERT_EQ(asked, 1);
+    // The server of the settings is offered, to the notice's first recipient.
+    EXPECT_TRUE(offered.smtp);
+    EXPECT_EQ(offered.recipient, QStringLiteral("notice@example.org"));
+    ASSERT_EQ(smtp.messages().size(), 1u) << f.dialogs->messages.join(u'\n').toStdString();
+    const QByteArray msg = smtp.messages()[0];
+    EXPECT_TRUE(msg.contains("Subject: Broken links\r\n"));
+    EXPECT_TRUE(msg.contains("To: \"owner@example.org\" <owner@example.org>\r\n"));
+    const QString parts = attachmentsOf(msg);
+    EXPECT_TRUE(parts.contains(u"body|See the attachment.")) << parts.toStdString();
+    const QString name = w.GenerateReportFilename(QStringLiteral("Links")) + QStringLiteral(".csv");
+    EXPECT_TRUE(parts.contains(name + QStringLiteral("|text/csv|"))) << parts.toStdString();
+    EXPECT_TRUE(parts.contains(u"<script>x</script>")) << parts.toStdString();
+    EXPECT_TRUE(parts.contains(u"row 79")) << parts.toStdString();
+    int rcpt = 0;
+    for (const auto &c : smtp.commands()) {
+        rcpt += c.line.startsWith("RCPT TO:<owner@example.org>") ? 1 : 0;
+        // A plain connection never carries the login.
+        EXPECT_FALSE(c.line.startsWith("AUTH")) << c.line.constData();
+        EXPECT_FALSE(c.line.contains("s3cret"));
+    }
+    EXPECT_EQ(rcpt, 1);
+    EXPECT_FALSE(msg.contains("s3cret"));
+    ASSERT_EQ(f.dialogs->messages.size(), 1);
+    EXPECT_EQ(f.dialogs->messages[0], QStringLiteral("The report has been sent to owner@example.org."));
+
+    // TLS asked for, but the server offers none: nothing goes out, the failure is shown.
+    ApplicationSettings->FEMailEncryption = 1;
+    f.dialogs->messages.clear();
+    w.action(QStringLiteral("acEMailReport"))->trigger();
+    waitForExport(w);
+    EXPECT_EQ(smtp.messages().size(), 1u);
+    ASSERT_EQ(f.dialogs->tasks.size(), 1u);
+    EXPECT_EQ(f.dialogs->tasks[0].instruction, uiText(TextId::txtTheReportCouldNotBeSentByEMail));
+    EXPECT_FALSE(f.dialogs->tasks[0].content.contains(QStringLiteral("s3cret")));
+    EXPECT_TRUE(f.dialogs->messages.isEmpty());
+
+    // The server needs a recipient: an empty one is refused before anything is written.
+    answer.recipient.clear();
+    f.dialogs->tasks.clear();
+    w.action(QStringLiteral("acEMailReport"))->trigger();
+    waitForExport(w);
+    EXPECT_EQ(f.dialogs->messages.size(), 1);
+    EXPECT_TRUE(f.dialogs->tasks.empty());
+}
+
+TEST(AppReportOutput, SaveWritesTheDefinitionOfTheReportShown)
+{
+    WindowFixture f;
+    TfrmOvelmark &w = *f.window;
+    DomainCrawler->FParsedURLHost = QStringLiteral("www.example.org");
+    w.SetLanguage(lIdEnglish);
+    w.lblAnalysisViewTitle->setText(QStringLiteral("Links"));
+    EXPECT_FALSE(w.action(QStringLiteral("acSaveReport"))->isEnabled());
+    w.BaseReport->clear();
+    report::Band *band = w.BaseReport->addPage()->addBand(report::BandKind::MasterData);
+    band->height = 20;
+    band->addMemo()->text = QStringLiteral("<script>x</script>");
+    showOnAnalysisPage(w, smallReport());
+    ASSERT_TRUE(w.action(QStringLiteral("acSaveReport"))->isEnabled());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.kvr"));
+    f.dialogs->saveNames.push_back(path);
+    w.action(QStringLiteral("acSaveReport"))->trigger();
+    ASSERT_EQ(f.dialogs->saveTitles.size(), 1);
+    EXPECT_EQ(f.dialogs->saveTitles[0], QStringLiteral("Export report"));
+    EXPECT_TRUE(f.dialogs->saveFilters[0].contains(QStringLiteral("*.kvr")));
+    EXPECT_TRUE(f.dialogs->saveFolders[0].contains(QStringLiteral("/Report_www-example-org_Links_")));
+    const std::unique_ptr<report::Report> back = report::readReportDefinition(readAll(path));
+    ASSERT_EQ(back->pages().size(), 1u);
+    const auto &memo = static_cast<const report::MemoObject &>(*back->pages()[0]->bands()[0]->objects()[0]);
+    EXPECT_EQ(memo.text, QStringLiteral("<script>x</script>"));
+    EXPECT_TRUE(f.dialogs->messages.isEmpty());
+
+    // A file that cannot be written is reported.
+    QFile(dir.filePath(QStringLiteral("blocker"))).open(QIODevice::WriteOnly);
+    f.dialogs->saveNames.push_back(dir.filePath(QStringLiteral("blocker/r.kvr")));
+    w.action(QStringLiteral("acSaveReport"))->trigger();
+    ASSERT_EQ(f.dialogs->messages.size(), 1);
+    EXPECT_TRUE(f.dialogs->messages[0].contains(QStringLiteral("blocker")));
+}
+
 TEST(AppReportOutput, ZoomAndProfileBoxesAndCommandsWithoutAReport)
 {
     WindowFixture f;
@@ -231,7 +373,7 @@ TEST(AppReportOutput, ZoomAndProfileBoxesAndCommandsWithoutAReport)
     w.AnalysisPager->setCurrentWidget(w.pReportView);
     w.UpdateButtons();
     for (const char *name : {"acExportReport", "acPrintReport", "acReportPDFExport", "acReportCSVExport", "acEMailReport",
-                             "acSaveReport"})
+                             "acSaveReport", "acReportHTMLExportDummy"})
         EXPECT_FALSE(w.action(QString::fromLatin1(name))->isEnabled()) << name;
 
     showOnAnalysisPage(w, smallReport());

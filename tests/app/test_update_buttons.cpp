@@ -58,7 +58,7 @@ const std::vector<Row> &table()
         // with a prepared report on the page (the test gives both pages one)
         {{"acExportReport", "acPrintReport"}, {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
         // the window holds no report definition to save
-        {{"acSaveReport"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {{"acSaveReport"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
     };
     return rows;
 }

@@ -9,7 +9,9 @@
 #include "support/loopback_server.h"
 #include "texts/texts.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -259,6 +261,52 @@ TEST(EMailNotice, StartTlsAndImplicitTlsLogInOnlyUnderTls)
             rcpt += c.line.startsWith("RCPT TO:<third@example.com>") ? 1 : 0;
         EXPECT_EQ(rcpt, 1);
     }
+}
+
+TEST(EMailNotice, AMessageWithAttachmentsReadsBackWithItsNamesAndBytes)
+{
+    SmtpStandIn smtp(SmtpStandIn::Mode::StartTls);
+    TServiceSettings s;
+    s.CaFile = smtp.caFile();
+    s.EMailSenderAddress = QStringLiteral("crawler@example.com");
+    TMailMessage m;
+    m.Recipients = {QStringLiteral("owner@example.org")};
+    m.Subject = QStringLiteral("Bericht für Müller");
+    m.Body = QStringLiteral("Zeile 1\n.\nZeile 3");
+    QByteArray binary;
+    for (int i = 0; i < 3000; ++i)
+        binary += char(i * 7);
+    m.Attachments.push_back({QStringLiteral("Bericht_www-example-org_Größe.pdf"), binary, "application/pdf"});
+    m.Attachments.push_back({QStringLiteral("a\"b\r\nX-Evil: 1.csv"), QByteArray("x;y\r\n"), "text/csv\r\nX-Evil: 2"});
+    QString error;
+    ASSERT_TRUE(SendMail(mailSettings(smtp.port(), 1), TSmtpSecurity::StartTls, m, s, &error)) << error.toStdString();
+    ASSERT_EQ(smtp.messages().size(), 1u);
+    const QByteArray msg = smtp.messages()[0];
+    EXPECT_FALSE(msg.contains("\r\nX-Evil"));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, email, email.policy, hashlib\n"
+                             "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
+                             "print('subject|' + str(m['subject']))\n"
+                             "for p in m.walk():\n"
+                             "  if p.get_filename(): print('file|%s|%s|%d|%s' % (p.get_filename(), p.get_content_type(), "
+                             "len(p.get_content()), hashlib.md5(p.get_payload(decode=True)).hexdigest()))\n"
+                             "  elif p.get_content_type() == 'text/plain': print('body|' + repr(p.get_content()))\n")});
+    py.write(msg);
+    py.closeWriteChannel();
+    py.waitForFinished(30000);
+    const QString out = QString::fromUtf8(py.readAllStandardOutput() + py.readAllStandardError());
+    EXPECT_TRUE(out.contains(u"subject|Bericht für Müller\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"body|'Zeile 1\\n.\\nZeile 3'")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("file|Bericht_www-example-org_Größe.pdf|application/pdf|3000|")
+                             + QString::fromLatin1(QCryptographicHash::hash(binary, QCryptographicHash::Md5).toHex())))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(u"file|abX-Evil: 1.csv|application/octet-stream|5|")) << out.toStdString();
+    // The login went out under TLS only.
+    bool onlyTls = false;
+    EXPECT_TRUE(sawAuth(smtp.commands(), &onlyTls));
+    EXPECT_TRUE(onlyTls);
 }
 
 TEST(EMailNotice, PlainConnectionNeverSendsTheLogin)

@@ -287,6 +287,102 @@ TEST_F(ReportExport, PptxHasASlidePerPageWithTextsAndPictures)
     EXPECT_EQ(red.size(), QSize(400, 200));   // twice the chart's size
 }
 
+TEST_F(ReportExport, GridFormatsCarryPicturesAndChartsAtTheirCells)
+{
+    ASSERT_TRUE(have("unzip") && have("xmllint"));
+    const auto report = pictureReport();
+    const RedCharts charts;
+    // The grid: "Before", then a row with the picture (first column) and the chart
+    // (second column), then "After".
+    const ReportGrid grid = buildGrid(*report, {false, false, true});
+    ASSERT_EQ(grid.rows.size(), 3u);
+    ASSERT_EQ(grid.rows[1].pictures.size(), 2u);
+    EXPECT_EQ(grid.rows[1].pictures[0].item->kind, ItemKind::Picture);
+    EXPECT_EQ(grid.rows[1].pictures[0].column, 0);
+    EXPECT_EQ(grid.rows[1].pictures[1].item->kind, ItemKind::Chart);
+    EXPECT_EQ(grid.rows[1].pictures[1].column, 1);
+    EXPECT_EQ(buildGrid(*report, {}).rows.size(), 2u);   // text formats: texts only
+
+    // The pictures of a zip package, decoded: each is blue (the picture) or red (the chart).
+    auto colours = [&](const QString &dir, const QStringList &names, const QString &folder) {
+        QStringList out;
+        for (const QString &n : names)
+            if (n.startsWith(folder)) {
+                const QImage img(QDir(dir).filePath(n));
+                out << (img.isNull() ? QStringLiteral("unreadable") : img.pixelColor(img.width() / 2, img.height() / 2).name());
+            }
+        out.sort();
+        return out;
+    };
+    const QStringList expected{QStringLiteral("#0000ff"), QStringLiteral("#ff0000")};
+    struct Case
+    {
+        ExportFormat format;
+        const char *name;
+        const char *content;
+        const char *media;
+        const char *reference;
+    };
+    for (const Case &c : {Case{ExportFormat::XLSX, "p.xlsx", "xl/drawings/drawing1.xml", "xl/media/", "<xdr:pic>"},
+                          Case{ExportFormat::DOCX, "p.docx", "word/document.xml", "word/media/", "<pic:pic>"},
+                          Case{ExportFormat::ODS, "p.ods", "content.xml", "Pictures/", "<draw:image "},
+                          Case{ExportFormat::ODT, "p.odt", "content.xml", "Pictures/", "<draw:image "}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name));
+        exportReport(c.format, *report, ExportOptions{}, path, &charts);
+        const QStringList names = checkZipParts(path);
+        QTemporaryDir dir;
+        run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), dir.path()});
+        EXPECT_EQ(colours(dir.path(), names, QString::fromLatin1(c.media)), expected) << names.join(u' ').toStdString();
+        const QString content = QString::fromUtf8(readAll(QDir(dir.path()).filePath(QString::fromLatin1(c.content))));
+        EXPECT_EQ(content.count(QString::fromLatin1(c.reference)), 2) << content.left(2000).toStdString();
+        if (c.format == ExportFormat::DOCX || c.format == ExportFormat::XLSX) {
+            const QString opc = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kOpcCheck), path});
+            EXPECT_TRUE(opc.startsWith(u"ok\n")) << opc.toStdString();
+        } else {
+            // Every picture is in the manifest.
+            const QString manifest = QString::fromUtf8(readAll(QDir(dir.path()).filePath(QStringLiteral("META-INF/manifest.xml"))));
+            for (const QString &n : names)
+                if (n.startsWith(u"Pictures/"))
+                    EXPECT_TRUE(manifest.contains(QStringLiteral("manifest:full-path=\"%1\"").arg(n))) << n.toStdString();
+            EXPECT_TRUE(content.contains(u">Before &lt;pictures&gt;<") && content.contains(u">After<"));
+        }
+    }
+
+    // XLSX: the pictures are anchored at their cells, the texts read back around them.
+    if (!run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}).contains(u"Error")) {
+        const QString out = run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import openpyxl, sys, zipfile, re\nws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                                "d = zipfile.ZipFile(sys.argv[1]).read('xl/drawings/drawing1.xml').decode()\n"
+                                                "print(sorted((int(r), int(c)) for c, r in re.findall("
+                                                "r'<xdr:from><xdr:col>(\\d+)</xdr:col>.*?<xdr:row>(\\d+)</xdr:row>', d)))\n"
+                                                "print(ws.cell(1, 1).value, ws.cell(3, 1).value)"),
+                                 file(QStringLiteral("p.xlsx"))});
+        EXPECT_TRUE(out.contains(u"[(1, 0), (1, 1)]")) << out.toStdString();
+        EXPECT_TRUE(out.contains(u"Before <pictures> After")) << out.toStdString();
+    }
+
+    // RTF and the HTML table hold them inline.
+    const QString rtf = file(QStringLiteral("p.rtf"));
+    exportReport(ExportFormat::RTF, *report, ExportOptions{}, rtf, &charts);
+    const QByteArray rtfBytes = readAll(rtf);
+    EXPECT_EQ(rtfBytes.count("{\\pict\\pngblip"), 2);
+    EXPECT_EQ(rtfBytes.count('{'), rtfBytes.count('}'));
+    const QString html = file(QStringLiteral("p.html"));
+    exportReport(ExportFormat::HTMLTable, *report, ExportOptions{}, html, &charts);
+    const QString htmlText = QString::fromUtf8(readAll(html));
+    EXPECT_EQ(htmlText.count(u"<img src=\"data:image/png;base64,"), 2);
+    int code = -1;
+    run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), html}, &code);
+    EXPECT_EQ(code, 0);
+    // Switched off, the pictures stay out.
+    ExportOptions none;
+    none.pictures = false;
+    exportReport(ExportFormat::HTMLTable, *report, none, html, &charts);
+    EXPECT_FALSE(readAll(html).contains("<img"));
+}
+
 TEST_F(ReportExport, XlsxReadsBackAsTextNeverFormulas)
 {
     if (run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}).contains(u"Error"))

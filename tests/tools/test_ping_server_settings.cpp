@@ -197,6 +197,21 @@ TEST_F(PingServerSettings, GroupsAndServersAddRenameRefuseAndDelete)
     EXPECT_FALSE(enabled(*d, "acEditServer"));
     EXPECT_FALSE(enabled(*d, "acDeleteGroup"));
 
+    // A mouse button released over a row makes it the only selected one; the right
+    // one opens the menu with the states of that row.
+    d->serverTree()->selectAll();
+    const QRect groupRow = d->serverTree()->visualItemRect(node(*d, QStringLiteral("Alpha EN")));
+    d->tvPingServerListMouseUp(Qt::RightButton, groupRow.center());
+    EXPECT_EQ(d->serverTree()->selectedItems().size(), 1);
+    EXPECT_TRUE(d->contextMenu()->isVisible());
+    const QList<QAction *> items = d->contextMenu()->actions();
+    ASSERT_EQ(items.size(), 6);
+    QList<bool> states;
+    for (QAction *a : items)
+        states << a->isEnabled();
+    EXPECT_EQ(states, (QList<bool>{true, true, true, true, false, false}));
+    d->contextMenu()->hide();
+
     // Renaming a group to another group's description is refused; to a new one it
     // moves the entry to its sorted place and every node still names its own.
     d->selectNode(node(*d, QStringLiteral("Zeta EN")));

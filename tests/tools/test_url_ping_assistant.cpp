@@ -6,6 +6,7 @@
 #include "texts/texts.h"
 #include "tools/ping/frm_url_ping_assistant.h"
 #include "tools/ping/ping_server_object.h"
+#include "tools/source_viewer/frm_source_code_editor.h"
 
 #include "platform/db/database.h"
 
@@ -348,6 +349,20 @@ TEST_F(UrlPingAssistant, AWholeRunPingsTwoURLsAndSummarises)
     EXPECT_TRUE(lines.last().isEmpty()) << "every line ends in CR LF";
     EXPECT_TRUE(lines.value(15).startsWith(
         texts::text(TextId::txtUpdateOfTheLastPingDateInTheDatabaseSucc)));
+
+    // The log viewer shows the same lines; a language chosen there comes back.
+    QString shown;
+    w.viewLog = [&](QWidget *owner) {
+        TfrmSourceCodeEditor viewer(owner);
+        viewer.ShowPingLOGList();
+        shown = viewer.text();
+        ApplyGermanTexts();
+    };
+    w.btnViewLogClick();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The ping process has been finished successfully.\n\n  Pings succeeded: 2")))
+        << shown.left(80).toStdString();
+    EXPECT_EQ(w.cancelButton()->text(), QStringLiteral("Schliessen"));
+    w.englishButton()->click();
 
     // The Close button now closes without a question.
     int questions = 0;
