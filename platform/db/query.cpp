@@ -114,7 +114,7 @@ bool shortIntoBlob(const Binding &b, const ParamType &desc)
 
 } // namespace
 
-struct Query::Impl
+struct Query::Impl final : detail::LiveStatement
 {
     std::shared_ptr<Connection::Impl> conn;
     IStatus *status = nullptr;
@@ -138,6 +138,7 @@ struct Query::Impl
     Buffer outBuf;
 
     Firebird::IResultSet *cursor = nullptr;
+    bool cursorLost = false;   // its connection closed under an open cursor
     std::shared_ptr<detail::TraHandle> tra;
     bool haveRow = false;
     bool singletonPending = false;
@@ -157,6 +158,7 @@ struct Query::Impl
     void buildInput(Firebird::ITransaction *transaction);
     ISC_QUAD writeBlob(Firebird::ITransaction *transaction, const QByteArray &bytes);
     void closeCursor();
+    void freeStatement() override;
 
     int indexOf(const QString &name) const;
     const Field &field(int index) const;
@@ -167,8 +169,25 @@ struct Query::Impl
     QVariant variant(int index) const;
 };
 
+void Query::Impl::freeStatement()
+{
+    ThrowStatusWrapper st(status);
+    cursorLost = cursor != nullptr;
+    closeCursor();
+    if (stmt) {
+        try {
+            stmt->free(&st);   // releases the interface on success
+        } catch (const FbException &) {
+            stmt->release();
+        }
+        stmt = nullptr;
+    }
+}
+
 Query::Impl::~Impl()
 {
+    if (conn)
+        std::erase(conn->statements, static_cast<detail::LiveStatement *>(this));
     ThrowStatusWrapper st(status);
     closeCursor();
     if (stmt && !conn->att) {
@@ -214,6 +233,7 @@ void Query::Impl::prepare(Firebird::ITransaction *transaction)
     const QByteArray text = translated.sql.toUtf8();
     stmt = conn->att->prepare(&st, transaction, text.size(), text.constData(), 3,
                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    conn->statements.push_back(this);
     hasCursor = (stmt->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
 
     inDescribed = stmt->getInputMetadata(&st);
@@ -796,6 +816,7 @@ void Query::clearBindings()
 void Query::execute(Transaction &transaction)
 {
     d->closeCursor();
+    d->cursorLost = false;
     d->haveRow = false;
     d->singletonPending = false;
     d->executed = false;
@@ -838,7 +859,7 @@ bool Query::next()
     }
     for (auto &cached : d->blobCache)
         cached.reset();
-    if (!d->cursor) {
+    if (!d->cursor && !d->cursorLost) {
         d->haveRow = false;
         return false;
     }
