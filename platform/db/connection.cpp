@@ -71,8 +71,6 @@ void Connection::Impl::detach()
     if (!att)
         return;
     ThrowStatusWrapper st(status);
-    for (detail::LiveStatement *statement : std::exchange(statements, {}))
-        statement->freeStatement();
     for (const auto &weak : transactions) {
         const auto handle = weak.lock();
         if (!handle || !handle->tra)

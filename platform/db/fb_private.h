@@ -24,15 +24,6 @@ struct TraHandle
     Firebird::ITransaction *tra = nullptr;
 };
 
-// A prepared statement that its connection frees before detaching.
-struct LiveStatement
-{
-    virtual void freeStatement() = 0;
-
-protected:
-    ~LiveStatement() = default;
-};
-
 } // namespace detail
 
 struct Connection::Impl
@@ -45,11 +36,6 @@ struct Connection::Impl
     // Transactions started here: rolled back before detaching, so that nothing made on
     // this connection reaches the engine after it has gone.
     std::vector<std::weak_ptr<detail::TraHandle>> transactions;
-    // Statements prepared here and not yet freed: their cursors are closed and they are
-    // freed before the transactions end and the connection detaches. A statement (or
-    // open cursor) that outlives its attachment left the engine spinning in a later
-    // detach.
-    std::vector<detail::LiveStatement *> statements;
 
     Impl();
     ~Impl();

@@ -114,7 +114,7 @@ bool shortIntoBlob(const Binding &b, const ParamType &desc)
 
 } // namespace
 
-struct Query::Impl final : detail::LiveStatement
+struct Query::Impl
 {
     std::shared_ptr<Connection::Impl> conn;
     IStatus *status = nullptr;
@@ -138,7 +138,6 @@ struct Query::Impl final : detail::LiveStatement
     Buffer outBuf;
 
     Firebird::IResultSet *cursor = nullptr;
-    bool cursorLost = false;   // its connection closed under an open cursor
     std::shared_ptr<detail::TraHandle> tra;
     bool haveRow = false;
     bool singletonPending = false;
@@ -158,7 +157,6 @@ struct Query::Impl final : detail::LiveStatement
     void buildInput(Firebird::ITransaction *transaction);
     ISC_QUAD writeBlob(Firebird::ITransaction *transaction, const QByteArray &bytes);
     void closeCursor();
-    void freeStatement() override;
 
     int indexOf(const QString &name) const;
     const Field &field(int index) const;
@@ -169,25 +167,8 @@ struct Query::Impl final : detail::LiveStatement
     QVariant variant(int index) const;
 };
 
-void Query::Impl::freeStatement()
-{
-    ThrowStatusWrapper st(status);
-    cursorLost = cursor != nullptr;
-    closeCursor();
-    if (stmt) {
-        try {
-            stmt->free(&st);   // releases the interface on success
-        } catch (const FbException &) {
-            stmt->release();
-        }
-        stmt = nullptr;
-    }
-}
-
 Query::Impl::~Impl()
 {
-    if (conn)
-        std::erase(conn->statements, static_cast<detail::LiveStatement *>(this));
     ThrowStatusWrapper st(status);
     closeCursor();
     if (stmt && !conn->att) {
@@ -233,7 +214,6 @@ void Query::Impl::prepare(Firebird::ITransaction *transaction)
     const QByteArray text = translated.sql.toUtf8();
     stmt = conn->att->prepare(&st, transaction, text.size(), text.constData(), 3,
                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    conn->statements.push_back(this);
     hasCursor = (stmt->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
 
     inDescribed = stmt->getInputMetadata(&st);
@@ -816,7 +796,6 @@ void Query::clearBindings()
 void Query::execute(Transaction &transaction)
 {
     d->closeCursor();
-    d->cursorLost = false;
     d->haveRow = false;
     d->singletonPending = false;
     d->executed = false;
@@ -859,7 +838,7 @@ bool Query::next()
     }
     for (auto &cached : d->blobCache)
         cached.reset();
-    if (!d->cursor && !d->cursorLost) {
+    if (!d->cursor) {
         d->haveRow = false;
         return false;
     }
