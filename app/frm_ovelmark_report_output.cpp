@@ -244,7 +244,7 @@ void TfrmOvelmark::acReportExport(const report::ExportCommand &command)
     const QString title = reportTitle();
     const QString folder = ApplicationSettings ? ApplicationSettings->ReportsFolder : QString();
     const QString file = dialogs().saveFileName(this, uiText(TextId::txtExportReport),
-                                                QString::fromLatin1(command.filter).replace(u'|', u'(') + u')',
+                                                QStringLiteral("%1 (*.%2)").arg(QLatin1String(command.caption), QLatin1String(command.extension)),
                                                 QString::fromLatin1(command.extension),
                                                 QDir(folder).filePath(GenerateReportFilename(title)));
     const std::shared_ptr<const report::PreparedReport> prepared = outputReport();
@@ -310,7 +310,7 @@ bool TfrmOvelmark::askEMailReport(EMailReportRequest &request)
     auto *body = new QPlainTextEdit(request.message, &dialog);
     auto *format = new QComboBox(&dialog);
     for (const report::ExportCommand &c : report::exportCommands())
-        format->addItem(QString::fromLatin1(c.filter).section(u'|', 0, 0), QString::fromLatin1(c.action));
+        format->addItem(QString::fromLatin1(c.caption), QString::fromLatin1(c.action));
     format->setCurrentIndex(format->findData(request.action));
     // The desktop mail program, or the server of the e-mail settings when one is set.
     auto *via = new QComboBox(&dialog);

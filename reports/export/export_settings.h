@@ -16,7 +16,7 @@ struct ExportCommand
 {
     const char *action;       // "acReportPDFExport"
     ExportFormat format;
-    const char *filter;       // save dialog filter
+    const char *caption;      // the format's name in the save dialog and the e-mail dialog
     const char *extension;    // default extension
 };
 

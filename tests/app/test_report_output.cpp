@@ -10,12 +10,15 @@
 #include "reports/engine/layout.h"
 #include "reports/engine/report_definition.h"
 #include "reports/engine/report_preview.h"
+#include "reports/export/export_settings.h"
 #include "reports/export/report_file_names.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QProcess>
 #include <QStackedWidget>
@@ -138,6 +141,22 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     waitForExport(w);
     EXPECT_EQ(int(f.notifications->calls.size()), notices);
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+
+    // Every export's save dialog lists files of its format, as Qt's own dialog reads the filter.
+    for (const report::ExportCommand &command : report::exportCommands()) {
+        SCOPED_TRACE(command.action);
+        f.dialogs->saveFilters.clear();
+        w.action(QLatin1String(command.action))->trigger();   // cancelled
+        waitForExport(w);
+        ASSERT_EQ(f.dialogs->saveFilters.size(), 1);
+        QFileDialog dialog(nullptr, QString(), dir.path(), f.dialogs->saveFilters[0]);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(QDir::match(model->nameFilters(), QStringLiteral("report.") + QLatin1String(command.extension)))
+            << f.dialogs->saveFilters[0].toStdString();
+        EXPECT_FALSE(QDir::match(model->nameFilters(), QStringLiteral("notes.md")));
+    }
 }
 
 TEST(AppReportOutput, AFailedWriteIsReportedWithoutSuccessNotice)
