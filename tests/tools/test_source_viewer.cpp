@@ -16,10 +16,25 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace ovl;
 using namespace ovl::test;
+
+namespace {
+
+// The live fetch hands its text back through the event loop.
+void waitForFetch(TfrmSourceCodeEditor &viewer)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (viewer.IsFetching() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(viewer.IsFetching());
+}
+
+} // namespace
 
 TEST(SourceViewer, StylerFollowsTheFirstMarkAnywhereInTheName)
 {
@@ -54,6 +69,7 @@ TEST(SourceViewer, LiveFetchDecodesTheCharsetAndFollowsRedirectsWithCookies)
     TfrmSourceCodeEditor viewer;
     viewer.fetchOptions.userAgent = QStringLiteral("Tenvoric SEO Software");
     viewer.LoadSource(server.url(QStringLiteral("/start")), true);
+    waitForFetch(viewer);
     EXPECT_EQ(viewer.text(), QStringLiteral("<p>Gr\u00fc\u00dfe</p>"));
     EXPECT_EQ(viewer.styler(), SourceStyler::HTML);
     EXPECT_EQ(viewer.title(), QStringLiteral("Source code editor - ") + server.url(QStringLiteral("/start")));
@@ -61,6 +77,7 @@ TEST(SourceViewer, LiveFetchDecodesTheCharsetAndFollowsRedirectsWithCookies)
 
     TfrmSourceCodeEditor other;
     other.LoadSource(server.url(QStringLiteral("/missing")), true);
+    waitForFetch(other);
     EXPECT_TRUE(other.text().isEmpty()) << "an error status shows no body";
 }
 

@@ -34,7 +34,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <future>
 
 namespace ovl {
 namespace {
@@ -271,7 +270,20 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
     SourceEditor->clear();
 }
 
-TfrmSourceCodeEditor::~TfrmSourceCodeEditor() = default;
+TfrmSourceCodeEditor::~TfrmSourceCodeEditor()
+{
+    stopLiveFetch();
+}
+
+void TfrmSourceCodeEditor::stopLiveFetch()
+{
+    if (m_fetchCancel)
+        *m_fetchCancel = true;
+    if (m_fetch.joinable())
+        m_fetch.join();
+    delete m_fetchProgress;
+    m_fetchProgress = nullptr;
+}
 
 QAction *TfrmSourceCodeEditor::action(const QString &name) const
 {
@@ -440,30 +452,41 @@ void TfrmSourceCodeEditor::LoadSource(const QString &Source, bool IsWebSource)
     EditorMode = 0;
     SourceString = Source;
     if (IsWebSource) {
-        // The fetch runs beside a modal progress box: the window stays live and the
-        // user can cancel, and no other command can start meanwhile.
-        std::atomic<bool> cancelled{false};
+        // The fetch runs on its own thread; a window-modal progress box (after a
+        // moment) lets the user cancel, and the text arrives through the event loop.
+        stopLiveFetch();
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        m_fetchCancel = cancel;
+        m_fetchProgress = new QProgressDialog(Source, uiText(TextId::txtClose), 0, 0, this);
+        m_fetchProgress->setWindowModality(Qt::WindowModal);
+        m_fetchProgress->setMinimumDuration(300);
+        connect(m_fetchProgress, &QProgressDialog::canceled, this, [cancel] { *cancel = true; });
         const LiveFetchOptions options = fetchOptions;
-        auto future = std::async(std::launch::async, [Source, options, &cancelled] {
-            return FetchLiveSource(Source, options, [&cancelled] { return cancelled.load(); });
+        m_fetch = std::thread([this, Source, options, cancel] {
+            const QString text = FetchLiveSource(Source, options, [cancel] { return cancel->load(); }).text;
+            // Queued to this window: dropped by Qt when the window is gone meanwhile
+            // (its destructor waits for this thread first).
+            QMetaObject::invokeMethod(
+                this, [this, text, cancel] {
+                    if (cancel == m_fetchCancel)   // not a fetch replaced by a later one
+                        finishLiveFetch(text);
+                },
+                Qt::QueuedConnection);
         });
-        if (future.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
-            QProgressDialog progress(Source, uiText(TextId::txtClose), 0, 0, parentWidget());
-            progress.setWindowModality(Qt::ApplicationModal);
-            progress.setMinimumDuration(0);
-            progress.show();
-            while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-                if (progress.wasCanceled())
-                    cancelled = true;
-            }
-        }
-        SourceEditor->setPlainText(future.get().text);
     } else if (QFileInfo(Source).isFile()) {
         loadFile(Source);
     }
     setStyler(StylerForName(Source));
     setSourceTitle();
+}
+
+void TfrmSourceCodeEditor::finishLiveFetch(const QString &text)
+{
+    if (m_fetch.joinable())
+        m_fetch.join();
+    delete m_fetchProgress;
+    m_fetchProgress = nullptr;
+    SourceEditor->setPlainText(text);
 }
 
 void TfrmSourceCodeEditor::ShowSource(const QString &Source, const QString &SourceURLName)

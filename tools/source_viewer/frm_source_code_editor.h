@@ -5,11 +5,15 @@
 #include "tools/source_viewer/source_loading.h"
 
 #include <QDialog>
+#include <QProgressDialog>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 class QAction;
 class QPlainTextEdit;
@@ -34,7 +38,9 @@ public:
     void ShowSitemapLOGList(const QString &CreationLOG);
     // Entry routines: source mode. LoadDBSource throws when the database cannot be read.
     void LoadDBSource(const QString &URL, qint64 ID, const QString &DBFileName);
+    // A web source is fetched in the background: its text shows once IsFetching() is false.
     void LoadSource(const QString &Source, bool IsWebSource);
+    bool IsFetching() const { return m_fetchProgress != nullptr; }
     void ShowSource(const QString &Source, const QString &SourceURLName);
 
     void SetLanguage(TLanguageID LanguageID);
@@ -76,8 +82,15 @@ private:
     void setSourceTitle();
     void enterFileMode();
     void loadFile(const QString &path);
+    void finishLiveFetch(const QString &text);
+    void stopLiveFetch();
 
     SourceStyler m_styler = SourceStyler::None;
+    // A page fetched live: the fetch runs on its own thread and hands its text back
+    // through the event loop; closing the window cancels it and waits for it.
+    std::thread m_fetch;
+    std::shared_ptr<std::atomic<bool>> m_fetchCancel;
+    QProgressDialog *m_fetchProgress = nullptr;
     QSyntaxHighlighter *m_highlighter = nullptr;
     bool m_fileHadBom = false;
     QString m_title;
