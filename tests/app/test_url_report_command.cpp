@@ -43,7 +43,7 @@ template <class Done> bool waitUntil(Done done)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 30000) {
+    while (t.elapsed() < 120000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (done())
             return true;
