@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -70,7 +71,18 @@ public:
     // Posts what the throttles still hold.
     void FlushMessages();
 
+    // From any worker: a write to the result database failed (the disk filled up
+    // between two checks of the guard, an I/O error). The controller's next resource
+    // check reports it, whatever its interval, and the crawl is stopped as by the stop
+    // command; the first reason is kept for the user.
+    void ReportWriteFailure(const QString &reason);
+    bool WriteFailed() const { return m_writeFailed.load(); }
+    QString WriteFailureReason() const;
+
 private:
+    std::atomic<bool> m_writeFailed{false};
+    mutable std::mutex m_writeFailureLock;
+    QString m_writeFailureReason;
     std::counting_semaphore<64> m_databaseTurns{2};
     std::mutex m_idleLock;
     std::condition_variable m_idleCv;
