@@ -353,8 +353,9 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     // Times at which the first and the last tenth of the analysed pages were done.
     const qint64 n = o.url.isEmpty() && o.site.isEmpty() ? o.pages : 0;
     qint64 t10 = -1, t90 = -1;
-    long rssAtTenth = 0;
-    qint64 knownAtTenth = 0;
+    long rssAtTenth = 0, rssAtHalf = 0, maxAfterHalf = 0;
+    int ticks = 0;
+    qint64 knownAtTenth = 0, knownAtHalf = 0;
     QTimer sampler;
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
@@ -364,6 +365,12 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
             t10 = total.elapsed();
             rssAtTenth = rssKb();
             knownAtTenth = crawler.FProgressData.FAdded.load();
+        }
+        if (rssAtHalf == 0 && known > 0 && done >= known / 2) {
+            rssAtHalf = maxAfterHalf = rssKb();
+            knownAtHalf = crawler.FProgressData.FAdded.load();
+        } else if (rssAtHalf > 0 && ++ticks % 20 == 0) {
+            maxAfterHalf = std::max(maxAfterHalf, rssKb());
         }
         if (t90 < 0 && done >= known - known / 10 && known > 0)
             t90 = total.elapsed();
@@ -404,6 +411,11 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
         // tenth; what grows after that grows with the URLs.
         std::printf("  memory growth after the first tenth: %.0f bytes per further known URL\n",
                     (peakKb - rssAtTenth) * 1024.0 / double(f.added - knownAtTenth));
+    if (rssAtHalf > 0 && f.added > knownAtHalf)
+        // With big pages the workers' buffers take a while to reach their size; from
+        // the half on, what still grows is what grows with the URLs.
+        std::printf("  memory growth over the second half: %.0f bytes per further known URL (%+ld KB)\n",
+                    (maxAfterHalf - rssAtHalf) * 1024.0 / double(f.added - knownAtHalf), maxAfterHalf - rssAtHalf);
 
     const QString file = crawler.FResultDataBaseFileName;
     const qint64 fileBytes = QFileInfo(file).size();
