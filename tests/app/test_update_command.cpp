@@ -10,7 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QTest>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,17 @@ struct UpdateCommandCase
     std::vector<TextId> taskTitles;
     bool questionWithVersion; // the question names the offered version
 };
+
+// Lets the window's events run until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()> &condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return condition();
+}
 
 } // namespace
 
@@ -67,7 +79,7 @@ TEST(AppUpdateCommand, TellsTheUserWhatTheServiceAnswered)
         f.dialogs->taskAnswers.push_back(false); // no: not now
 
         f.window->action(QStringLiteral("acCheckForUpdates"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.window->updateCheckRunning(), 20000);
+        ASSERT_TRUE(waitUntil([&f] { return !f.window->updateCheckRunning(); }, 20000));
 
         // The first line of each message; a failure says on the next why.
         QStringList expected, firstLines;
@@ -109,7 +121,7 @@ TEST(AppUpdateCommand, YesOpensTheUpdateManager)
                      [&] { ++launched; });
     f.dialogs->taskAnswers.push_back(true);
     f.window->action(QStringLiteral("acCheckForUpdates"))->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.window->updateCheckRunning(), 20000);
+    ASSERT_TRUE(waitUntil([&f] { return !f.window->updateCheckRunning(); }, 20000));
     // A disabled command does not trigger: the commands were recomputed with the
     // update found before the manager was asked for. (Once the manager closes, the
     // check runs again with its interval, which here turns the command off.)
@@ -161,10 +173,10 @@ TEST(AppUpdateCommand, SaysWhatFailedAndTheWindowStaysLiveWhileItWaits)
             EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
             bool ticked = false;
             QTimer::singleShot(50, [&ticked] { ticked = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(ticked, 1000);
+            EXPECT_TRUE(waitUntil([&ticked] { return ticked; }, 1000));
             EXPECT_TRUE(f.window->updateCheckRunning());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!f.window->updateCheckRunning(), 20000);
+        ASSERT_TRUE(waitUntil([&f] { return !f.window->updateCheckRunning(); }, 20000));
         EXPECT_TRUE(check->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         ASSERT_EQ(f.dialogs->messages.size(), 1);
