@@ -100,6 +100,15 @@ bool isWebAddress(const QString &url)
     return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
 }
 
+// The room left of the ribbon's tabs: the tab widget lays its tab bar out after the
+// corner widget's size hint, so the margin says its width there.
+class TabStartMargin : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(105, 1); }
+};
+
 QString failureText(const QString &detail)
 {
     const bool german = ApplicationSettings && ApplicationSettings->FCurrentLanguageID == lIdGerman;
@@ -286,7 +295,7 @@ void TfrmOvelmark::resizeEvent(QResizeEvent *e)
     // The ribbon's tabs start 105 pixels in from the window's left edge.
     QWidget *margin = tbpMainPager ? tbpMainPager->cornerWidget(Qt::TopLeftCorner) : nullptr;
     if (tbpMainPager && !margin) {
-        margin = new QWidget(tbpMainPager);
+        margin = new TabStartMargin(tbpMainPager);
         margin->setObjectName(QStringLiteral("tbpMainPagerStartMargin"));
         tbpMainPager->setCornerWidget(margin, Qt::TopLeftCorner);
     }

@@ -176,8 +176,9 @@ TEST_F(Page, GermanCaptionsShowWholeAndALongValueGivesWay)
             // "Domainregistrierung" beside "Kein Registrierungsdatum verfügbar": a caption
             // that fits its row at all is never cut for the value.
             const int need = caption->fontMetrics().horizontalAdvance(caption->text());
-            if (need + 40 <= caption->parentWidget()->width())
+            if (need + 40 <= caption->parentWidget()->width()) {
                 EXPECT_GE(caption->width(), need) << r.name.toStdString() << ": " << caption->text().toStdString();
+            }
             EXPECT_LE(caption->geometry().right(), value->geometry().left()) << r.name.toStdString();
             EXPECT_EQ(value->toolTip(), value->text()) << r.name.toStdString();
         }
