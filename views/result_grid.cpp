@@ -1,5 +1,6 @@
 #include "views/result_grid.h"
 
+#include "crawler/crawl_types.h"
 #include "analysis/result_query.h"
 #include "analysis/result_set_model.h"
 
@@ -193,6 +194,8 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (col == m_statusColumn)
+            return StatusTextOfRow(localText(index.row(), col), fieldText(index.row(), QStringLiteral("URL")));
         return GridDisplayText(m_viewId, col, localText(index.row(), col));
     case RawTextRole:
         return rawText(index.row(), col);
@@ -201,6 +204,9 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
             return {};
         return rawText(index.row(), m_statusColumn);
     case Qt::ToolTipRole:
+        if (col == m_statusColumn)
+            return PlainTextToolTip(
+                StatusTextOfRow(localText(index.row(), col), fieldText(index.row(), QStringLiteral("URL"))));
         return PlainTextToolTip(GridDisplayText(m_viewId, col, localText(index.row(), col)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[size_t(col)].alignment | Qt::AlignVCenter);
