@@ -92,8 +92,15 @@ protected:
                                                   QStyle::State_HasFocus);
         option->font.setBold(highlighted);
         const QVariant status = index.data(StatusTextRole);
-        const QColor c = CellFontColour(index.data(ResultGridModel::RawTextRole).toString(), status.isValid(),
-                                        status.toString(), highlighted, m_model->statusColours);
+        QString cell = index.data(ResultGridModel::RawTextRole).toString();
+        // A stored -1 is hidden, unless the cell says something else in its place (the
+        // status of a link the crawl does not check: "not checked (ftp)").
+        if (cell == QLatin1String("-1")) {
+            const QString shown = index.data(Qt::DisplayRole).toString();
+            if (!shown.isEmpty() && shown.at(0).isLetter())
+                cell = shown;
+        }
+        const QColor c = CellFontColour(cell, status.isValid(), status.toString(), highlighted, m_model->statusColours);
         if (c.isValid()) {
             option->palette.setColor(QPalette::Text, c);
             option->palette.setColor(QPalette::HighlightedText, c);
