@@ -264,7 +264,9 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(g.FPNGFILES, 3);
     EXPECT_EQ(g.FIMAGEURLS, 3);
     EXPECT_EQ(g.FCSSFILES, 1);
-    EXPECT_EQ(g.FHTMLFILES, 46);
+    // missing.html and error.html answer as text/plain: what the server said counts,
+    // not the extension.
+    EXPECT_EQ(g.FHTMLFILES, 44);
     EXPECT_EQ(g.FURLSWITHTITLETAG, analysedPages);
     EXPECT_EQ(g.FURLSWITHDESCRIPTIONTAG, analysedPages);
     EXPECT_EQ(g.FURLSWITHIMAGES, 21);
