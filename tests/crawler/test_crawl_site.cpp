@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -263,12 +264,17 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(g.FPNGFILES, 3);
     EXPECT_EQ(g.FIMAGEURLS, 3);
     EXPECT_EQ(g.FCSSFILES, 1);
-    EXPECT_EQ(g.FHTMLFILES, 46);
+    // missing.html and error.html answer as text/plain: what the server said counts,
+    // not the extension.
+    EXPECT_EQ(g.FHTMLFILES, 44);
     EXPECT_EQ(g.FURLSWITHTITLETAG, analysedPages);
     EXPECT_EQ(g.FURLSWITHDESCRIPTIONTAG, analysedPages);
     EXPECT_EQ(g.FURLSWITHIMAGES, 21);
     EXPECT_EQ(g.FIMAGELINKSWITHOUTALTTAG, 1);
     EXPECT_EQ(g.FIMAGELINKSWITHALTTAG, 21);
+    // The stored total of IMG tags the dashboard shows: every tag, as in the detail rows.
+    EXPECT_EQ(g.FIMGLINKS, imgRows);
+    EXPECT_EQ(g.FIMAGELINKS, imgRows);
     EXPECT_EQ(g.FURLSWITHH1TAG, 1 + kPages + 1);
     EXPECT_EQ(g.FREDIRECTEDURLS, 1);
     EXPECT_EQ(g.FFAILEDURLS, 0);
@@ -401,6 +407,70 @@ TEST(CrawlSite, HeadRefusedPagesAreFetchedWithGet)
     EXPECT_EQ(r.rows.at(server.url("/")).title, "Only GET");
 }
 
+// What the server said is what is stored: the charset a page was decoded with, the
+// type an error answer named; links of other schemes are listed as not checked and are
+// no failures of the crawl; an unreachable host keeps its own code.
+TEST(CrawlSite, StoredValuesFollowTheAnswersAndOtherSchemesAreNotFailures)
+{
+    LoopbackServer server;
+    int refusedPort = 0;
+    {
+        LoopbackServer closed;
+        refusedPort = closed.port();
+    }
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/x.html").arg(refusedPort);
+    // EUC-KR named only in the page, not in the header: "\xC7\xD1\xB1\xB9" is two syllables.
+    const QByteArray korean = "<html><head><meta charset=\"euc-kr\"><title>\xC7\xD1\xB1\xB9</title></head><body>"
+                              "<a href=\"/nohead\">a</a> <a href=\"/utf8.html\">b</a> "
+                              "<a href=\"ftp://127.0.0.1/pub/file.txt\">c</a> <a href=\"news:comp.lang.c\">d</a> "
+                              "<a href=\"file:///usr/share/doc/index.html\">e</a> "
+                              "<a href=\"chrome://settings/\">f</a> <a href=\"" + refused.toUtf8() + "\">g</a>"
+                              "</body></html>";
+    server.route("/", ScriptedResponse{200, "text/html", {}, korean});
+    server.route("/utf8.html", ScriptedResponse{200, "text/html", {}, "<html><title>\xC3\xA4</title></html>"});
+    // A path without extension whose HEAD answers 404 as an HTML page.
+    server.route("/nohead", ScriptedResponse{404, "text/html; charset=iso-8859-1", {}, "<html>gone</html>"});
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FMaxRetryCount = 1;
+    crawl.crawler.FMaxSleepTime = 0;
+    ASSERT_TRUE(crawl.driver.Run(60s));
+
+    db::Connection con = db::Connection::open(crawl.crawler.FResultDataBaseFileName);
+    db::Transaction tx(con, {db::Isolation::Snapshot, true});
+    db::Query q(con, "SELECT URL, HTTPSTATUS, FAILURESTATUS, MIMETYPE, CHARSET, TITLE FROM URLTable");
+    q.execute(tx);
+    struct Stored
+    {
+        int status, failure;
+        QString mime, charset, title;
+    };
+    std::map<QString, Stored> rows;
+    while (q.next())
+        rows[q.getString("URL")] = {q.getInt("HTTPSTATUS"), q.getInt("FAILURESTATUS"), q.getString("MIMETYPE"),
+                                    q.getString("CHARSET"), q.getString("TITLE")};
+    ASSERT_TRUE(rows.count(server.url("/")));
+    EXPECT_EQ(rows[server.url("/")].charset, QStringLiteral("euc-kr"));
+    EXPECT_EQ(rows[server.url("/")].title, QString::fromUtf8("\xED\x95\x9C\xEA\xB5\xAD"));
+    EXPECT_EQ(rows[server.url("/utf8.html")].charset, QStringLiteral("UTF-8"));
+    ASSERT_TRUE(rows.count(server.url("/nohead")));
+    EXPECT_EQ(rows[server.url("/nohead")].status, 404);
+    EXPECT_EQ(rows[server.url("/nohead")].mime, QStringLiteral("text/html"));
+    for (const char *other : {"ftp://127.0.0.1/pub/file.txt", "news:comp.lang.c", "file:///usr/share/doc/index.html",
+                              "chrome://settings/"}) {
+        SCOPED_TRACE(other);
+        // Stored as the page wrote it, or as the crawl normalised it.
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const auto &r) {
+            return r.first.startsWith(QString::fromLatin1(other).left(5), Qt::CaseInsensitive);
+        });
+        ASSERT_NE(it, rows.end());
+        EXPECT_EQ(it->second.failure, int(ufsNotChecked));
+    }
+    ASSERT_TRUE(rows.count(refused));
+    EXPECT_EQ(rows[refused].status, int(tfRefused));
+    // Nothing here failed the crawl; no request left 127.0.0.1 (the ftp link was never asked).
+    EXPECT_EQ(crawl.crawler.FGlobalAnalysisData.Snapshot().FFAILEDURLS, 0);
+}
+
 TEST(CrawlSite, MissingPagesAreTriedAgainUpToTheRetryLimit)
 {
     LoopbackServer server;
@@ -497,4 +567,104 @@ TEST(CrawlSite, AHugeRobotsTxtIsObeyedUpToTheCap)
     EXPECT_EQ(r.rows.size(), 2u);
     EXPECT_TRUE(server.requestsFor("/private/p.html").empty());
     EXPECT_EQ(server.requestsFor("/after-the-cap/x.html").size(), 2u) << "a rule past the cap is not read";
+}
+
+// Links as browsers read them: the character references of an href are decoded
+// before the address is resolved, and a host outside ASCII is keyed and asked for by
+// its IDNA name.
+TEST(CrawlSite, LinksAreReadAsBrowsersReadThem)
+{
+    LoopbackServer server;
+    const QByteArray port = QByteArray::number(server.port());
+    server.route("/", html("<html><body>"
+                           "<a href=\"/p?a=1&#038;b=2\">WordPress</a> "
+                           "<a href=\"/q?x=&#39;y&#39;\">apostrophes</a> "
+                           "<a href=\"/r?c=&quot;d&quot;\">quotes</a> "
+                           "<a href=\"/s?e=1&amp;f=2&#x26;g=3\">hex and named</a> "
+                           "<a href=\"/caf&eacute;.html\">named letter</a> "
+                           "<a href=\"/t?a=1&copy=2\">no semicolon: no reference</a> "
+                           "<a href=\"http://m\xC3\xBCller.localhost:" + port + "/idn.html\">IDNA</a>"
+                           "</body></html>"));
+    for (const char *path : {"/p", "/q", "/r", "/s", "/caf%C3%A9.html", "/t", "/idn.html"})
+        server.route(path, html("<html><title>T</title></html>"));
+    Crawl crawl(server.url("/"), 2);
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+
+    const struct
+    {
+        const char *path, *query;
+    } asked[] = {{"/p", "a=1&b=2"}, {"/q", "x='y'"}, {"/r", "c=%22d%22"}, {"/s", "e=1&f=2&g=3"},
+                 {"/caf%C3%A9.html", ""}, {"/t", "a=1&copy=2"}};
+    for (const auto &a : asked) {
+        SCOPED_TRACE(a.path);
+        const auto got = server.requestsFor(a.path);
+        ASSERT_FALSE(got.empty());
+        for (const auto &req : got)
+            EXPECT_EQ(req.query, QByteArray(a.query));
+        const QString key = server.url(QString::fromLatin1(a.path) + (*a.query ? QStringLiteral("?") : QString()) +
+                                       QString::fromLatin1(a.query));
+        EXPECT_TRUE(r.rows.count(key)) << key.toStdString();
+    }
+
+    const QString idnKey = QStringLiteral("http://xn--mller-kva.localhost:%1/idn.html").arg(server.port());
+    ASSERT_TRUE(r.rows.count(idnKey));
+    EXPECT_EQ(r.rows.at(idnKey).location, 1);
+    const auto idn = server.requestsFor("/idn.html");
+    ASSERT_EQ(idn.size(), 1u) << "another host: the HEAD only";
+    EXPECT_EQ(idn[0].header("Host"), "xn--mller-kva.localhost:" + port);
+}
+
+// A retry waits for its pause in the queue: the other pages of the host go ahead.
+TEST(CrawlSite, ARetryDoesNotHoldUpThePagesAfterIt)
+{
+    LoopbackServer server;
+    constexpr int chain = 8;
+    server.route("/", html("<html><body><a href=\"/missing/\">gone</a> <a href=\"/c1.html\">1</a></body></html>"));
+    for (int i = 1; i <= chain; ++i) {
+        const QByteArray next = i < chain ? "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>" : "";
+        server.route(QStringLiteral("/c%1.html").arg(i).toUtf8(), html("<html><body>" + next + "</body></html>"));
+    }
+    server.route("/missing/", ScriptedResponse::text("gone", 404));
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FMaxRetryCount = 3;
+    crawl.crawler.FSleepTimeIncrementor = 3000; // 3 s, then 6 s before the next attempts
+    crawl.crawler.FMaxSleepTime = 10000;
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    EXPECT_EQ(r.rows.at(server.url("/missing/")).retryCount, 3);
+    EXPECT_EQ(r.rows.at(server.url("/missing/")).httpStatus, 404);
+    // The chain of pages, each found on the one before, is fetched while the missing
+    // folder waits for its second attempt.
+    int missingSeen = 0;
+    int lastChainBeforeRetry = 0;
+    for (const auto &req : server.requests()) {
+        if (req.path == "/missing/")
+            ++missingSeen;
+        else if (req.path.startsWith("/c") && missingSeen < 2)
+            lastChainBeforeRetry = std::max(lastChainBeforeRetry, req.path.mid(2).split('.').first().toInt());
+    }
+    EXPECT_EQ(missingSeen, 3);
+    EXPECT_EQ(lastChainBeforeRetry, chain);
+}
+
+// A robots.txt that begins with a byte-order mark cut short, or a whole one followed
+// by bytes that are not UTF-8, still gives its first group.
+TEST(CrawlSite, RobotsTxtWithAByteOrderMarkKeepsItsFirstGroup)
+{
+    const QByteArray group = "User-agent: *\nDisallow: /private/\n";
+    const QByteArray bodies[] = {"\xEF" + group, "\xEF\xBB" + group,
+                                 "\xEF\xBB\xBF" + group + "Disallow: /caf\xE9/\n"};
+    for (const QByteArray &robots : bodies) {
+        SCOPED_TRACE(robots.left(3).toHex().toStdString());
+        LoopbackServer server;
+        server.route("/robots.txt", ScriptedResponse{200, "text/plain", {}, robots});
+        server.route("/", html("<html><body><a href=\"/a.html\">a</a> <a href=\"/private/p.html\">p</a></body></html>"));
+        server.route("/a.html", html("<html><title>A</title></html>"));
+        server.route("/private/p.html", html("<html><title>P</title></html>"));
+        Crawl crawl(server.url("/"), 2);
+        ASSERT_TRUE(crawl.driver.Run(60s));
+        EXPECT_EQ(server.requestsFor("/a.html").size(), 2u);
+        EXPECT_TRUE(server.requestsFor("/private/p.html").empty());
+    }
 }
