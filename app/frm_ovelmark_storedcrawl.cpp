@@ -137,6 +137,8 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
         if (check.Accepted()) {
             DBCheck = true;
             notAnalysed = check.NotAnalysed;
+            // From here on the copy stays attached while the crawl is on screen.
+            copy->KeepAttached();
         } else {
             dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtNoValidDBFile),
                                   uiText(TextId::txtYouHaveSelectedAnInvalidDatabaseFileWich),
