@@ -137,6 +137,8 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
         if (check.Accepted()) {
             DBCheck = true;
             notAnalysed = check.NotAnalysed;
+            // From here on the copy stays attached while the crawl is on screen.
+            copy->KeepAttached();
         } else {
             // The refusal says what the check found: a damaged or empty file is no
             // foreign file, and the user decides differently about each.

@@ -1,52 +1,106 @@
 #include "app/quit_signals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QWidget>
 
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace ovl {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-
-extern "C" void onQuitSignal(int)
+sigset_t quitSignals()
 {
-    const int saved = errno;
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &c, 1);
-    errno = saved;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// A started program (a browser, the mail client, an installer) must be able to be
+// ended as usual: the block is inherited through fork and exec.
+void unblockInChild()
+{
+    const sigset_t set = quitSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 } // namespace
 
-void InstallQuitSignals(std::function<void()> onSignal)
+void BlockQuitSignals()
 {
-    static std::function<void()> handler;
-    handler = std::move(onSignal);
-    if (g_pipe[0] < 0) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
-            return;
-        ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
-        auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-            char buf[16];
-            [[maybe_unused]] const ssize_t n = ::read(g_pipe[0], buf, sizeof buf);
-            if (handler)
-                handler();
+    const sigset_t set = quitSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    static const int registered = pthread_atfork(nullptr, nullptr, unblockInChild);
+    (void)registered;
+}
+
+QuitSignals::QuitSignals(QWidget *window) : m_window(window)
+{
+    const sigset_t set = quitSignals();
+    m_fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (m_fd >= 0) {
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+            signalfd_siginfo info;
+            bool any = false;
+            while (::read(m_fd, &info, sizeof info) == ssize_t(sizeof info))
+                any = true;
+            if (any)
+                request();
         });
+    } else {
+        qWarning("ovelmark: SIGINT and SIGTERM cannot be read (signalfd failed); they stay blocked");
     }
-    struct sigaction sa = {};
-    sa.sa_handler = onQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    m_timer.setInterval(50);
+    connect(&m_timer, &QTimer::timeout, this, &QuitSignals::step);
+}
+
+QuitSignals::~QuitSignals()
+{
+    delete m_notifier;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void QuitSignals::startupDone()
+{
+    m_started = true;
+}
+
+void QuitSignals::request()
+{
+    m_pending = true;
+    // Through the event loop, also when the request comes inside a modal window's or
+    // the start-up's own loop.
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void QuitSignals::step()
+{
+    if (!m_pending) {
+        m_timer.stop();
+        return;
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;   // the next one, if any, on the next turn
+    }
+    if (!m_started)
+        return;
+    m_pending = false;
+    m_timer.stop();
+    m_window->close();
 }
 
 } // namespace ovl

@@ -171,8 +171,24 @@ std::shared_ptr<TStoredCrawlCopy> TStoredCrawlCopy::Make(const QString &Database
     return copy;
 }
 
+bool TStoredCrawlCopy::KeepAttached()
+{
+    if (m_keeper)
+        return true;
+    try {
+        m_keeper = std::make_unique<db::Connection>(db::Connection::open(m_file, readOptions()));
+    } catch (const db::DbError &) {
+        m_keeper.reset();
+        return false;
+    }
+    return true;
+}
+
 TStoredCrawlCopy::~TStoredCrawlCopy()
 {
+    if (m_keeper)
+        m_keeper->close();
+    m_keeper.reset();
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
     if (m_lockFd >= 0)

@@ -12,6 +12,9 @@
 
 namespace ovl {
 
+namespace db {
+class Connection;
+}
 class TDomainCrawler;
 
 enum class TStoredCrawlCheck {
@@ -61,10 +64,20 @@ public:
 
     QString FileName() const { return m_file; }
 
+    // Keeps one read attachment to the copy until the object goes. The engine sets a
+    // database up at its first attachment and takes it down again at its last detach
+    // (its lock and monitoring files included); the check, the reload, the dashboard
+    // and every view open connections of their own, one after the other and from
+    // more than one thread, and each of them would otherwise be a first or a last
+    // one. Call after the full check, which needs the file to itself. False (and
+    // nothing kept) when the copy cannot be opened; the callers go on without it.
+    bool KeepAttached();
+
 private:
     TStoredCrawlCopy() = default;
     QString m_folder;
     QString m_file;
+    std::unique_ptr<db::Connection> m_keeper;
     int m_lockFd = -1; // held (flock) while the copy lives: a process that died leaves it free
 };
 

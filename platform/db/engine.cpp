@@ -2,6 +2,7 @@
 // links to the engine's plug-ins, character-set module and message file, and a lock
 // folder of our own. The folder is private to the user (mode 0700, owned by them).
 #include "platform/db/database.h"
+#include "platform/db/engine_shutdown.h"
 #include "platform/db/fb_private.h"
 
 #include <QByteArray>
@@ -9,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QtDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,7 @@ extern const char *const kSystemFirebirdRoot;
 namespace {
 
 std::once_flag g_once;
+std::atomic<bool> g_used{false};   // a database was opened or created
 QString g_root;
 QString g_error;
 
@@ -135,6 +139,24 @@ void initEmbeddedEngine()
     std::call_once(g_once, setUp);
     if (!g_error.isEmpty())
         throw DbError(g_error);
+    g_used.store(true);
+}
+
+bool shutdownEmbeddedEngine(unsigned timeoutMs)
+{
+    if (!g_used.exchange(false))
+        return true;
+    Firebird::IStatus *status = detail::master()->getStatus();
+    Firebird::CheckStatusWrapper st(status);
+    Firebird::IProvider *dispatcher = detail::master()->getDispatcher();
+    dispatcher->shutdown(&st, timeoutMs, fb_shutrsn_app_stopped);
+    const bool ok = !(st.getState() & Firebird::IStatus::STATE_ERRORS);
+    if (!ok)
+        qWarning("the database engine did not shut down cleanly: %s",
+                 qPrintable(detail::toError(status).message()));
+    dispatcher->release();
+    status->dispose();
+    return ok;
 }
 
 QString embeddedEngineRoot()

@@ -5,8 +5,12 @@
 #include "settings/global_routines.h"
 #include "texts/texts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace ovl {
 
@@ -102,6 +106,29 @@ void writeColor(IniFile &ini, const QString &section, const QString &k, TColor c
     ini.writeString(section, k, ColorToString(c));
 }
 
+// Reads the profile file; false with the system's reason when it exists but cannot be
+// read.
+bool readProfilesFile(const QString &path, IniFile *ini, QString *reason)
+{
+    if (QFileInfo(path).isDir()) {
+        *reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *reason = f.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(EACCES)) : f.errorString();
+        return false;
+    }
+    f.close();
+    try {
+        *ini = IniFile::load(path);
+    } catch (const std::exception &e) {
+        *reason = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TReportProfilesObject::TReportProfilesObject()
@@ -132,8 +159,13 @@ void TReportProfilesObject::Load()
     const bool progress = !FIsClosing && !FIsLoading;
     if (progress && ShowProgress)
         ShowProgress(txtLoadingReportTemplates_2());
-    if (QFileInfo::exists(FReportProfilesFile)) {
-        const IniFile ini = IniFile::load(FReportProfilesFile);
+    m_unreadableReason.clear();
+    IniFile ini;
+    if (QFileInfo::exists(FReportProfilesFile) && !readProfilesFile(FReportProfilesFile, &ini, &m_unreadableReason)) {
+        // A file that cannot be read (a folder, no read right) is told and kept as it
+        // is: the profiles in memory stay, and nothing writes over the file.
+        error(unreadableMessage());
+    } else if (QFileInfo::exists(FReportProfilesFile)) {
         if (ini.readString(kIdentifier, QStringLiteral("FileType"), QString()) != QLatin1String("ReportTemplateList")) {
             error(txtThereIsNoValidFileIncludingTheReportTemp());
         } else {
@@ -269,8 +301,19 @@ bool TReportProfilesObject::SaveNow()
     return ok;
 }
 
+QString TReportProfilesObject::unreadableMessage() const
+{
+    // The file's name and the system's reason go with the text of an invalid file.
+    return txtThereIsNoValidFileIncludingTheReportTemp() + QStringLiteral("\n\n\"%1\": %2")
+        .arg(QDir::toNativeSeparators(FReportProfilesFile), m_unreadableReason);
+}
+
 bool TReportProfilesObject::write()
 {
+    if (!m_unreadableReason.isEmpty()) {
+        error(unreadableMessage());
+        return false;
+    }
     IniFile ini;
     ini.writeString(kIdentifier, QStringLiteral("Application"), QStringLiteral("Ovelmark"));
     ini.writeString(kIdentifier, QStringLiteral("Vendor"), QStringLiteral("Tenvoric"));

@@ -31,7 +31,10 @@ public:
 
     // Replaces the profiles by those of the file. A missing file leaves them; a file of
     // another kind shows the error and leaves them; a file without a count shows the
-    // error and leaves none. Posts WM_REPORT_TEMPLATES_CHANGED in every case.
+    // error and leaves none; a file that exists but cannot be read (a folder, no read
+    // right) shows why and leaves them, and Save and SaveNow then leave that file alone
+    // (false, the reason shown) until a later Load reads it. Posts
+    // WM_REPORT_TEMPLATES_CHANGED in every case.
     void Load();
     // Writes the file when ApplicationSettings->ReportProfilesChanged is set: a new
     // file beside the old one, which then becomes the ".bak". False (with the error
@@ -39,6 +42,8 @@ public:
     bool Save();
     // Writes the file whatever the change flag says.
     bool SaveNow();
+    // The file existed but could not be read at the last load.
+    bool fileUnreadable() const { return !m_unreadableReason.isEmpty(); }
 
     // The profiles in the store's order: by name, without regard to case.
     int count() const { return int(m_profiles.size()); }
@@ -90,8 +95,11 @@ private:
     void writeProfile(IniFile &ini, int i, const TReportProfile &p) const;
     bool write();
     void error(const QString &text) const;
+    QString unreadableMessage() const;
 
     std::vector<std::unique_ptr<TReportProfile>> m_profiles;
+    // Why the file could not be read at the last load; empty when it could.
+    QString m_unreadableReason;
 };
 
 // The store of the running program (made and freed by the main window).

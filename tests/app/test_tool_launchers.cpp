@@ -149,6 +149,14 @@ TEST(AppToolLaunchers, RowCommandsHandTheSelectedRowOver)
     EXPECT_EQ(viewer.launches[0].url, QStringLiteral("http://a.example/p.html"));
     EXPECT_EQ(viewer.launches[0].resultDatabase, rows.database.path());
     EXPECT_FALSE(webWhileOpen) << "the other source command waits while the viewer is open";
+    // "Show/Edit source code" of the grid's context menu opens the same stored source.
+    QAction *showEdit = f.window->action(QStringLiteral("acShowEditSourceCode"));
+    showEdit->setEnabled(true);
+    showEdit->trigger();
+    ASSERT_EQ(viewer.launches.size(), 2u);
+    EXPECT_EQ(viewer.launches[1].workMode, vlSourceFromDB);
+    EXPECT_EQ(viewer.launches[1].id, 42);
+    EXPECT_EQ(viewer.launches[1].url, QStringLiteral("http://a.example/p.html"));
     ToolLaunchers::setOpener(QStringLiteral("TfrmSourceCodeEditor"), recorder);
 
     // A ping command gives the assistant the row as one queue item.
@@ -190,4 +198,32 @@ TEST(AppToolLaunchers, ExportAndPrintSettingsCommandsOpenTheirPage)
         a->trigger();
         EXPECT_EQ(shown, QString::fromLatin1(c.page)) << c.action;
     }
+}
+
+TEST(AppToolLaunchers, AClosedToolWindowLeavesTheOpenViewAndItsReportAlone)
+{
+    WindowFixture f;
+    RecordingOpener downloader(QStringLiteral("TfrmDownloadImages"));
+    DomainCrawler->FResultDataBaseFileName = QStringLiteral("/tmp/crawl.fdb");
+    DomainCrawler->FStatus = 0;
+    f.window->tbpAnalyserPager->setCurrentWidget(f.window->pWebSiteStructure);
+    int rebuilt = 0;
+    f.window->viewHooks.RebuildOpenView = [&rebuilt] { ++rebuilt; };
+    f.window->SetLanguage(lIdEnglish); // the window's language changes: the view follows
+    EXPECT_EQ(rebuilt, 1);
+
+    // Opening and cancelling a tool re-applies the same language: the open view (a
+    // prepared report among them) is not built again.
+    QAction *content = f.window->action(QStringLiteral("acContentDownloader"));
+    content->setEnabled(true);
+    content->trigger();
+    ASSERT_EQ(downloader.launches.size(), 1u);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, lIdEnglish);
+
+    // A language the tool switched to is followed.
+    ApplicationSettings->FCurrentLanguageID = lIdGerman;
+    content->setEnabled(true);
+    content->trigger();
+    EXPECT_EQ(rebuilt, 2);
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -304,6 +305,55 @@ TEST_F(StoreFixture, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(test::readFile(file), before);
     EXPECT_EQ(test::readFile(dir.filePath("gaps.bak")), bakBefore);
+}
+
+// A profile file that is there but cannot be read (a folder in its place, a file
+// without read right) does not stop the program: the reason is shown, the profiles in
+// memory stay, and nothing writes over the file until a later load reads it.
+TEST_F(StoreFixture, AnUnreadableFileIsToldAndNeverWrittenOver)
+{
+    auto s = store(copyOf("gaps.adf"));
+    s->Load();
+    ASSERT_EQ(s->count(), 2);
+    ApplicationSettings->ReportProfilesChanged = true;
+
+    const QString folder = dir.filePath("reporttemplates.adf");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inside"));
+    s->FReportProfilesFile = folder;
+    s->Load();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(folder))) << errors[0].toStdString();
+    EXPECT_TRUE(s->fileUnreadable());
+    EXPECT_EQ(s->count(), 2);
+    EXPECT_EQ(postedMessages(), 2);
+    EXPECT_FALSE(s->Save());
+    EXPECT_FALSE(s->SaveNow());
+    EXPECT_EQ(errors.size(), 3);
+    EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("reporttemplates.bak")));
+
+    // A file without read right, where the rights are enforced (not for root).
+    const QString locked = copyOf("legacy.adf");
+    const QByteArray content = test::readFile(locked);
+    QFile(locked).setPermissions(QFile::WriteOwner);
+    if (!QFile(locked).open(QIODevice::ReadOnly)) {
+        s->FReportProfilesFile = locked;
+        s->Load();
+        EXPECT_EQ(errors.size(), 4);
+        EXPECT_FALSE(s->SaveNow());
+        QFile(locked).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(test::readFile(locked), content);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("legacy.bak")));
+    }
+    QFile(locked).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+    // Once the file reads again, it is the store's file as before.
+    const QString good = copyOf("legacy.adf");
+    s->FReportProfilesFile = good;
+    s->Load();
+    EXPECT_FALSE(s->fileUnreadable());
+    EXPECT_EQ(s->count(), 1);
+    EXPECT_TRUE(s->SaveNow());
 }
 
 TEST_F(StoreFixture, NewIdentitiesAreUniqueAndSnapshotsAreCopies)
