@@ -334,7 +334,17 @@ void ViewDispatcher::UpdateAnalysisTreeView()
     const auto selected = tvAnalysis->selectedItems();
     if (!selected.isEmpty()) {
         if (const TAnalysisDataObject *o = tvAnalysis->dataObject(selected.first())) {
-            lblAnalysisViewTitle->setText(treeCaption(o->ID));
+            // The title as the view gave it (its own wording, its rows, a filter's share),
+            // only in the current language: the tree's caption is another text.
+            m_titleBase = GetStringFromID(o->ID, vtmTitle, m_crawler);
+            TResultGrid *grid = o->ID == CurrentAnalysisView ? currentGrid() : nullptr;
+            if (grid && grid->model()->source())
+                GridRowsChanged(grid);
+            else if (o->ID == CurrentAnalysisView && m_titleCount >= 0)
+                lblAnalysisViewTitle->setText(m_titleBase + QStringLiteral(" [") + QLocale().toString(m_titleCount) +
+                                              QLatin1Char(']'));
+            else
+                lblAnalysisViewTitle->setText(m_titleBase);
             lblAnalysisViewDescription->setText(GetStringFromID(o->ID, vtmDescription, m_crawler));
         }
     }
@@ -413,6 +423,7 @@ void ViewDispatcher::tvAnalysisNodeClick(QTreeWidgetItem *node)
     BusyGuard guard{*this};
     clearViewArea();
     setActivePage(view->ViewLayout);
+    m_titleCount = -1;
     lblAnalysisViewTitle->setText(GetStringFromID(id, vtmTitle, m_crawler));
     lblAnalysisViewDescription->setText(GetStringFromID(id, vtmDescription, m_crawler));
     CurrentAnalysisView = id;

@@ -43,8 +43,15 @@ protected:
         w.window->resize(1200, 800);
         w.dialogs->fileNames.push_back(makeStoredCrawl(dir, QStringLiteral("http://www.example.com/"), 300, 300));
         w.window->action(QStringLiteral("acLoadAnalyseDB"))->trigger();
+        QString said = w.dialogs->messages.join('\n');
+        for (const auto &task : w.dialogs->tasks)
+            said += QLatin1Char('\n') + task.title + QLatin1Char(' ') + task.instruction + QLatin1Char(' ') + task.content;
+        ASSERT_TRUE(w.window->DBCheck) << said.toStdString();
         ASSERT_TRUE(w.window->ShowSelectedAnalysisView(avURLList));
-        ASSERT_NE(w.window->ShownGrid(), nullptr);
+        ASSERT_NE(w.window->ShownGrid(), nullptr)
+            << "tab " << w.window->tbpAnalyserPager->currentWidget()->objectName().toStdString() << ", page "
+            << w.window->AnalysisPager->currentIndex() << ", view " << w.window->CurrentAnalysisView << "; "
+            << said.toStdString();
         ASSERT_EQ(w.window->ShownGrid()->model()->rowCount(), 300);
         w.notifications->calls.clear();
         ApplicationSettings->FntOnExportTable = true;
@@ -205,7 +212,6 @@ TEST_F(TableCommands, ColumnCommandsFitAndSize)
 
 TEST_F(TableCommands, PrintWithStoredSettingsRepeatsTheHeaderAndNumbersThePages)
 {
-    GTEST_SKIP() << "expects the tree counts from the crawl counters; a node now counts the rows its view shows: to be rewritten for that";
     pdfFile = dir.filePath(QStringLiteral("printed.pdf"));
     ApplicationSettings->FTablePrintSettingsLeftMargin = 25;
     w.window->action(QStringLiteral("acPrintTable"))->trigger();
@@ -219,7 +225,7 @@ TEST_F(TableCommands, PrintWithStoredSettingsRepeatsTheHeaderAndNumbersThePages)
                                                            QStringLiteral("2"), pdfFile, QStringLiteral("-")});
     EXPECT_TRUE(page2.contains(QStringLiteral("URL"))) << page2.toStdString() << w.dialogs->tasks.size()
                                                        << w.notifications->calls.join('|').toStdString();
-    EXPECT_TRUE(page2.contains(w.window->lblAnalysisViewTitle->text().left(8)));
+    EXPECT_TRUE(page2.contains(w.window->lblAnalysisViewTitle->text().left(8))) << page2.toStdString();
     EXPECT_TRUE(page2.contains(QStringLiteral("2/%1").arg(pages)));
     // The left margin: no word starts before 25 mm (70.9 points).
     const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),

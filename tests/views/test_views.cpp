@@ -88,6 +88,12 @@ protected:
             h << g->model()->headerData(c, Qt::Horizontal).toString();
         return h;
     }
+    // The tree counts each view's rows off the window's thread once the crawl's file is known.
+    bool rowCountsArrive()
+    {
+        return QTest::qWaitFor([this] { return !dispatcher->rowCounts().empty(); }, 20000);
+    }
+    QString nodeText(int id) const { return dispatcher->tvAnalysis->findNode(id)->text(0); }
     QStringList column(TResultGrid *g, int c) const
     {
         QStringList v;
@@ -233,18 +239,19 @@ TEST_F(ViewsOnFixture, HeaderClickResortsAlphabeticallyAndToggles)
 
 TEST_F(ViewsOnFixture, CaptionsAndHeadersFollowTheLanguage)
 {
-    GTEST_SKIP() << "expects the tree counts from the crawl counters; a node now counts the rows its view shows: to be rewritten for that";
     ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avLinkingStructure));
+    ASSERT_TRUE(rowCountsArrive());
     EXPECT_EQ(gridHeaders(dispatcher->AV1DBGrid),
               (QStringList{"URL", "internal Links", "external Links", "HTTP Status", "MIME Type"}));
-    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avURLList)->text(0), "URL list [14]");
+    // The count is the rows the view shows (13), not the crawl's counter of known URLs (14).
+    EXPECT_EQ(nodeText(avURLList), "URL list [13]");
 
     ApplyGermanTexts();
     dispatcher->UpdateAnalysisTreeView();
     dispatcher->RebuildCurrentView();
     EXPECT_EQ(gridHeaders(dispatcher->AV1DBGrid),
               (QStringList{"URL", "interne Links", "externe Links", "HTTP Status", "MIME Type"}));
-    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avURLList)->text(0), "URL Liste [14]");
+    EXPECT_EQ(nodeText(avURLList), "URL Liste [13]");
     EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), "Verlinkung/Struktur");
     EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().title, "Verlinkung / Struktur");
 }
@@ -315,15 +322,42 @@ TEST_F(ViewsOnFixture, DisplayRulesReachTheGrid)
 
 TEST_F(ViewsOnFixture, ANewCrawlRecaptionsAndRebuildsTheViewOnScreen)
 {
-    GTEST_SKIP() << "expects the tree counts from the crawl counters; a node now counts the rows its view shows: to be rewritten for that";
-    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode));
-    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avHTTPStatusCode400To499)->text(0), "HTTP Status code 400-499 [1]");
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avURLList));
+    ASSERT_TRUE(rowCountsArrive());
+    EXPECT_EQ(nodeText(avHTTPStatusCode400To499), "HTTP Status code 400-499 [1]");
+    EXPECT_EQ(nodeText(avURLList), "URL list [13]");
+    // The tree's counts arriving leave the view's own title and a filter's share alone.
+    dispatcher->AV2DBGrid->setFilter(0, FilterOperation::Contains, QStringLiteral("SITE.TEST/img"));
+    const QString filtered = dispatcher->lblAnalysisViewTitle->text();
+    EXPECT_TRUE(filtered.startsWith("URL List [1 ")) << filtered.toStdString();
+    dispatcher->UpdateAnalysisTreeView();
+    EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), filtered);
+    dispatcher->AV2DBGrid->setFilter(0, FilterOperation::Contains, QString());
+    EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), "URL List [13]");
+
+    // While a crawl runs the captions carry its live counters.
+    crawler->FStatus = 1;
     crawler->FGlobalAnalysisData.FHTTP4URLS = 2500;
     crawler->FGlobalAnalysisData.FHTTP2URLS = 4;
     dispatcher->CrawlDataChanged();
-    EXPECT_EQ(dispatcher->tvAnalysis->findNode(avHTTPStatusCode400To499)->text(0),
-              QStringLiteral("HTTP Status code 400-499 [") + formatCount(2500) + "]");
-    EXPECT_EQ(dispatcher->CurrentAnalysisView, avHTTPStatusCode);
+    EXPECT_EQ(nodeText(avHTTPStatusCode400To499), QStringLiteral("HTTP Status code 400-499 [") + formatCount(2500) + "]");
+    crawler->FStatus = 0;
+
+    // Another crawl's file: the counts of its views, the view on screen rebuilt from it.
+    const QString other = s_dir->filePath(QStringLiteral("other.db"));
+    if (!QFileInfo::exists(other))
+        fixture::buildLargeCrawl(other, 40);
+    crawler->FResultDataBaseFileName = other;
+    module->ResultDBQuery.Close();   // as the window does when another crawl comes
+    module->ResultDBConnection.close();
+    dispatcher->CrawlDataChanged();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return nodeText(avURLList) == "URL list [40]"; }, 20000))
+        << nodeText(avURLList).toStdString();
+    EXPECT_EQ(dispatcher->CurrentAnalysisView, avURLList);
+    EXPECT_EQ(dispatcher->AV2DBGrid->model()->rowCount(), 40);
+    EXPECT_EQ(dispatcher->lblAnalysisViewTitle->text(), "URL List [40]");   // the view's own title
+    // The summary chart follows the crawl's counters.
+    ASSERT_TRUE(dispatcher->ShowSelectedAnalysisView(avHTTPStatusCode));
     EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[1].value, 4.0);
     EXPECT_EQ(dispatcher->AV1SummaryChart->chartData().points[3].value, 2500.0);
 }
