@@ -571,6 +571,14 @@ void TfrmOvelmark::closeEvent(QCloseEvent *e)
     }
 }
 
+bool TfrmOvelmark::CloseWithoutQuestions()
+{
+    m_closeWithoutQuestions = true;
+    const bool closed = close();
+    m_closeWithoutQuestions = false;
+    return closed;
+}
+
 bool TfrmOvelmark::viewBusy() const { return Views && Views->AnalysisInProgress; }
 
 bool TfrmOvelmark::FormCloseQuery()
@@ -590,7 +598,9 @@ bool TfrmOvelmark::FormCloseQuery()
     if ((DomainCrawler && (DomainCrawler->FInit || DomainCrawler->FStatus == 2)) || ReportProgress)
         return false;
     if (DomainCrawler && DomainCrawler->FStatus == 1) {
-        const Dialogs::Answer a = dialogs().confirmYesNoCancel(this, txtThereIsAnAnalysisInProcessDoYouWantToCan());
+        const Dialogs::Answer a = m_closeWithoutQuestions
+                                      ? Dialogs::Answer::Yes
+                                      : dialogs().confirmYesNoCancel(this, txtThereIsAnAnalysisInProcessDoYouWantToCan());
         if (a != Dialogs::Answer::Yes)
             return false;
         DomainCrawler->FCancelled = true;

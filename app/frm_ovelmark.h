@@ -395,6 +395,11 @@ public:
            *lblItemsInDBText = nullptr;
     QTableWidget *ProgressGrid = nullptr;
 
+    // Closes as the close box does, but asks nothing: a running crawl is stopped with
+    // what it stored. For a quit that no one is there to answer (SIGTERM at logout).
+    // False while the close is refused for now (a crawl being set up, a report built).
+    bool CloseWithoutQuestions();
+
 protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -502,6 +507,7 @@ private:
     QHash<QToolButton *, QAction *> m_buttonHolders;
     bool m_shownOnce = false;
     bool m_closeAccepted = false;
+    bool m_closeWithoutQuestions = false;
     bool m_closeDeferred = false;   // a close request came while a view was built
     bool m_closing = false;         // the close request is waiting for a crawl to stop
     bool m_singletonsFreed = false;

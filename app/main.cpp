@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
         ovl::ReadScreenMetrics(nullptr);
         ovl::TfrmOvelmark window;
         // A quit request from now on waits for the end of the start-up.
-        ovl::QuitSignals quit(&window);
+        ovl::QuitSignals quit(&window, [&window] { return window.CloseWithoutQuestions(); });
         guard.setRaiseHandler([&window] {
             qInfo("ovelmark: raised by a second start");
             if (window.isMinimized())

@@ -41,8 +41,11 @@ void BlockQuitSignals()
     (void)registered;
 }
 
-QuitSignals::QuitSignals(QWidget *window) : m_window(window)
+QuitSignals::QuitSignals(QWidget *window, std::function<bool()> closeWindow)
+    : m_window(window), m_closeWindow(std::move(closeWindow))
 {
+    if (!m_closeWindow)
+        m_closeWindow = [this] { return m_window->close(); };
     const sigset_t set = quitSignals();
     m_fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (m_fd >= 0) {
@@ -98,9 +101,10 @@ void QuitSignals::step()
     }
     if (!m_started)
         return;
+    if (!m_closeWindow())
+        return;   // refused for now: again on the next turn
     m_pending = false;
     m_timer.stop();
-    m_window->close();
 }
 
 } // namespace ovl

@@ -1,6 +1,8 @@
 #pragma once
-// SIGINT and SIGTERM close the main window as its close box does (a running crawl is
-// asked about, the settings are saved, the program ends with 0).
+// SIGINT and SIGTERM close the main window as its close box does (the settings are
+// saved, the program ends with 0), except that nobody is asked: the desktop sends them
+// at logout and shut-down, when no one answers a question, so a running crawl is
+// stopped with what it stored so far.
 //
 // The signals never interrupt a thread. The embedded database engine puts handlers of
 // its own in for both of them, which start an engine shut-down on a thread of the
@@ -11,6 +13,8 @@
 // from a signal file descriptor. Programs started from here get them unblocked again.
 #include <QObject>
 #include <QTimer>
+
+#include <functional>
 
 class QSocketNotifier;
 class QWidget;
@@ -26,11 +30,15 @@ void BlockQuitSignals();
 // ended: the window's creation and the loading of the stored state must not be freed
 // under their own feet. A request while a message box or other modal window is open
 // first closes that window (as its Cancel or close button would), so that the code
-// waiting on it comes back before the main window closes.
+// waiting on it comes back before the main window closes. A close the window refuses
+// for now (a crawl being set up or stopped, a report being built) is tried again until
+// it goes through: a request is never lost.
 class QuitSignals : public QObject
 {
 public:
-    explicit QuitSignals(QWidget *window);
+    // closeWindow closes the window without questions and says whether it closed; by
+    // default the window's own close().
+    explicit QuitSignals(QWidget *window, std::function<bool()> closeWindow = {});
     ~QuitSignals() override;
 
     // The start-up is over: a request that came meanwhile now closes the window.
@@ -43,6 +51,7 @@ private:
     void step();
 
     QWidget *m_window;
+    std::function<bool()> m_closeWindow;
     QSocketNotifier *m_notifier = nullptr;
     int m_fd = -1;
     bool m_started = false;

@@ -23,6 +23,41 @@ namespace ovl {
 
 namespace {
 
+// Scrolls by whole rows, and at the end too: a standard table lines its last row up with
+// the bottom there, so after Ctrl+End the top row stands half under the header. Here the
+// top row stays whole and the space left over is below the last row.
+class WholeRowTable : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        if (dy)
+            alignTopRow();
+    }
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        alignTopRow();
+    }
+
+private:
+    void alignTopRow()
+    {
+        const QScrollBar *bar = verticalScrollBar();
+        if (verticalScrollMode() != ScrollPerItem || bar->maximum() <= 0 || bar->value() != bar->maximum())
+            return;
+        const int wanted = verticalHeader()->sectionPosition(bar->value());
+        if (wanted < 0 || verticalHeader()->offset() == wanted)
+            return;
+        verticalHeader()->setOffset(wanted);
+        viewport()->update();
+    }
+};
+
 constexpr int StatusTextRole = Qt::UserRole + 2;
 
 // The stored value as plain text: what the colour rules and the URL commands read.
@@ -236,7 +271,7 @@ QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, i
 // --- TResultGrid ---
 
 TResultGrid::TResultGrid(QWidget *parent)
-    : QWidget(parent), m_model(new ResultGridModel(this)), m_table(new QTableView(this)),
+    : QWidget(parent), m_model(new ResultGridModel(this)), m_table(new WholeRowTable(this)),
       m_filterRow(new QWidget(this)), m_filterDelay(new QTimer(this))
 {
     m_table->setModel(m_model);
@@ -251,6 +286,8 @@ TResultGrid::TResultGrid(QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSortingEnabled(false);   // the rows come sorted from the query
     m_table->setMouseTracking(true);
+    // Whole rows: after Ctrl+End or a page step the top row is never half under the header.
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(20);
     // Every row has the same height: the table never measures rows it does not show.

@@ -29,11 +29,13 @@ using namespace ovl::test;
 
 namespace {
 
+// The whole report takes about 15 s on an idle machine and several times that on a
+// loaded one: the bound only keeps a hang from running forever.
 template <class Done> bool waitUntil(Done done)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 120000) {
+    while (t.elapsed() < 400000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (done())
             return true;

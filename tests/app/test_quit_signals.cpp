@@ -23,11 +23,17 @@ class Window : public QWidget
 {
 public:
     int closeRequests = 0;
+    int refusals = 0;   // closes refused before one is accepted
 
 protected:
     void closeEvent(QCloseEvent *e) override
     {
         ++closeRequests;
+        if (refusals > 0) {
+            --refusals;
+            e->ignore();
+            return;
+        }
         QWidget::closeEvent(e);
     }
 };
@@ -109,4 +115,19 @@ TEST(QuitSignals, AModalWindowIsClosedBeforeTheMainWindow)
     requestsWhileOpen = window.closeRequests;
     EXPECT_EQ(requestsWhileOpen, 0);
     EXPECT_TRUE(waitUntil([&] { return window.closeRequests == 1; }));
+}
+
+// A close the window refuses for now (a report being built) is asked again until it
+// goes through: the signal is not lost.
+TEST(QuitSignals, ARefusedCloseIsTriedAgainUntilItGoesThrough)
+{
+    Window window;
+    window.refusals = 3;
+    window.show();
+    QuitSignals quit(&window);
+    quit.startupDone();
+    quit.request();
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(window.closeRequests, 4);
+    EXPECT_FALSE(quit.pending());
 }

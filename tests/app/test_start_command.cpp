@@ -1,5 +1,6 @@
 // The start command: its checks against a site on 127.0.0.1, then the crawl's start.
 #include "app_fixture.h"
+#include "app/quit_signals.h"
 
 #include "crawler/domain_crawler.h"
 #include "settings/secret_store.h"
@@ -450,6 +451,58 @@ TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
     // The end-of-crawl handling ran before the shut-down went on.
     EXPECT_EQ(w.ProgressGrid->item(0, 2)->text(), QStringLiteral("100"));
     EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pWebSiteStructure);
+    EXPECT_EQ(DomainCrawler, nullptr);
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(url));
+}
+
+// SIGTERM at logout: nobody answers the crawl's question, so the quit stops the crawl,
+// keeps what it stored and saves the settings without asking.
+TEST(AppShutdownRealCrawl, AQuitSignalMidCrawlStopsItWithoutAQuestion)
+{
+    LoopbackServer site;
+    ScriptedResponse home;
+    QByteArray body = "<html><body>";
+    for (int i = 0; i < 20; ++i)
+        body += "<a href=\"/p" + QByteArray::number(i) + ".html\">p</a> ";
+    home.body = body + "</body></html>";
+    site.route("/", home);
+    ScriptedResponse slow;
+    slow.body = "<html><body>slow</body></html>";
+    slow.delay = std::chrono::milliseconds(3000);
+    for (int i = 0; i < 20; ++i)
+        site.route("/p" + QByteArray::number(i) + ".html", slow);
+
+    TempHome tempHome;
+    MainWindowOptions o;
+    auto dialogs = std::make_shared<FakeDialogs>();
+    o.dialogs = dialogs;
+    o.secrets = std::make_shared<MemorySecretStore>();
+    o.isOnline = [] { return true; };
+    TfrmOvelmark w(o);
+    QuitSignals quit(&w, [&w] { return w.CloseWithoutQuestions(); });
+    w.LoadStoredState();
+    ApplicationSettings->FNumberOfThreads = 2;
+    ApplicationSettings->FThreadCreationDelay = 0;
+    w.show();
+    quit.startupDone();
+    const QString url = site.url(QStringLiteral("/"));
+    w.cbURL->setEditText(url);
+    w.acGetSiteStructureExecute();
+    QElapsedTimer t;
+    t.start();
+    while (DomainCrawler->FProgressData.FAdded.load() < 5 && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(DomainCrawler->FStatus, 1);
+    const QString config = tempHome.documents() + QStringLiteral("/Tenvoric/Ovelmark/config.adf");
+
+    quit.request();
+    t.restart();
+    while (w.isVisible() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(quit.pending());
+    EXPECT_TRUE(dialogs->confirmations.isEmpty()) << dialogs->confirmations.join('|').toStdString();
+    EXPECT_EQ(w.ProgressGrid->item(0, 2)->text(), QStringLiteral("100"));   // the end of the crawl was handled
     EXPECT_EQ(DomainCrawler, nullptr);
     EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(url));
 }

@@ -304,7 +304,9 @@ TEST(CrawlRealSite, UnreachableAndBrokenAnswersAreFinalWithTheirReason)
 
     Crawl crawl(site.url("/", "127.0.0.1"), 4);
     crawl.crawler.FReadTimeOut = 400;
-    crawl.crawler.FConnectionTimeOut = 400;
+    // The connect phase includes the TLS handshake, which a loaded machine can take
+    // longer than 400 ms for: the untrusted authority must be the reason, not the clock.
+    crawl.crawler.FConnectionTimeOut = 5000;
     ASSERT_TRUE(crawl.driver.Run(60s));
     const auto rows = readRows(crawl.crawler.FResultDataBaseFileName);
 

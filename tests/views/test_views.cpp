@@ -430,6 +430,16 @@ TEST_F(ViewsOnLargeCrawl, TheScrollBarSpansEveryRowAndTheEndReadsOnlyTheEnd)
     t->viewport()->repaint();
     EXPECT_EQ(t->verticalScrollBar()->value(), t->verticalScrollBar()->maximum());
     EXPECT_EQ(rows->windowReads(), readsAtOpen + 1);   // one statement for the rows at the end
+    // Ctrl+End from the top: the last row shows and the top row is whole under the header.
+    t->scrollToTop();
+    t->setFocus();
+    t->setCurrentIndex(m->index(0, 0));
+    QTest::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+    t->viewport()->repaint();
+    EXPECT_EQ(t->currentIndex().row(), 2999);
+    EXPECT_LT(t->rowViewportPosition(2999) + t->rowHeight(2999), t->viewport()->height() + 1);
+    const int top = t->rowAt(0);
+    EXPECT_EQ(t->rowViewportPosition(top), 0) << "row " << top << " starts above the viewport";
     // Sorted by status, then by ID: the last row is the highest ID of status 500.
     int lastId = 3000;
     while (lastId % 7 != 6)
