@@ -10,6 +10,7 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/end_rule.h"
 #include "settings/global_routines.h"
+#include "settings/settings_keys.h"
 #include "settings/gui/global_routines_gui.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
@@ -58,6 +59,33 @@ void setCellText(QTableWidget *grid, int row, int column, const QString &text)
         item->setText(text);
 }
 
+// The caption the settings dialog shows for a crawl setting, so the message names the
+// setting as the user sees it.
+QString settingCaption(const SettingLimit &limit)
+{
+    static const struct
+    {
+        const char *key;
+        TextId caption;
+    } captions[] = {
+        {"NumberOfThreads", TextId::txtNumberOfThreads},
+        {"ThreadCreationDelay", TextId::txtThreadCreationDelayInMilliseconds},
+        {"HTTPConnectionReadTimeOut", TextId::txtReadTimeout},
+        {"HTTPConnectionTimeOut", TextId::txtConnectionTimeout},
+        {"HTTPConnectionRedirections", TextId::txtMaximumOfRedirections},
+        {"HTTPConnectionRetries", TextId::txtMaximumConnectionRetries},
+        {"HTTPConnectionRetryMaxSleepTime", TextId::txtMaximumDelayTimeBetweenTheHTTPRequests},
+        {"HTTPConnectionRetryMaxSleepTimeIncrementor", TextId::txtDelayTimeIncrementor},
+        {"HTTPAuthentificationRetries", TextId::txtHTTPAuthentificationRetries},
+        {"MaxURLsToAnalyse", TextId::txtMaximumURLsToAnalyse},
+        {"MaxURLLevel", TextId::txtMaximumURLLevel},
+    };
+    for (const auto &c : captions)
+        if (qstrcmp(c.key, limit.key) == 0)
+            return uiText(c.caption);
+    return QString::fromLatin1(limit.key);
+}
+
 } // namespace
 
 // ---- start -------------------------------------------------------------------------
@@ -85,6 +113,17 @@ void TfrmOvelmark::acGetSiteStructureExecute()
     QString address = cbURL->currentText();
     if (address.isEmpty()) {
         dialogs().information(this, txtYouHaveToEnterAnURLToAnalyseBeforeYouCan());
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+
+    // A crawl with a setting it cannot work with (no worker threads, no time-out) would
+    // never move: say which setting, before anything else happens.
+    if (const SettingLimit *bad = firstUnworkableCrawlSetting(*ApplicationSettings)) {
+        const QLocale locale;
+        dialogs().information(this, texts::formatText(TextId::txtTheSettingSHoldsSACrawlNeedsAValueFromST,
+                                                      {settingCaption(*bad), locale.toString(ApplicationSettings->*bad->field),
+                                                       locale.toString(bad->min), locale.toString(bad->max)}));
         QGuiApplication::restoreOverrideCursor();
         return;
     }

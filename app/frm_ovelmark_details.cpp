@@ -125,7 +125,8 @@ void TfrmOvelmark::acShowLinkItemDataExecute()
     // A view whose rows carry no id finds the row by its address.
     if (!isNumber)
         id = -1;
-    if (url.isEmpty() || mimeType.isEmpty() || idText == QLatin1String("-1"))
+    // A URL without a type (never answered, or not checked) opens with its link data.
+    if (url.isEmpty() || idText == QLatin1String("-1"))
         dialogs().information(this, uiText(TextId::txtTheURLDetailsCannotBeRetrievedFromTheDat));
     else
         ShowLinkDetails(id, url, mimeType);

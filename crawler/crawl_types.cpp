@@ -1,5 +1,7 @@
 #include "crawler/crawl_types.h"
 
+#include "texts/texts.h"
+
 #include <cstring>
 
 namespace ovl {
@@ -80,6 +82,70 @@ QString TransferFailureText(int code)
     case tfRefusedRedirect: return QStringLiteral("redirect refused");
     default: return QString();
     }
+}
+
+QString TransferFailureReason(int code)
+{
+    const auto localised = [](TextId id) {
+        const QString &current = texts::text(id);
+        return current.isEmpty() ? texts::textIn(::lIdEnglish, id) : current;
+    };
+    switch (code) {
+    case tfNotResolved: return localised(TextId::txtHostNameNotResolved);
+    case tfRefused: return localised(TextId::txtConnectionRefused);
+    case tfTimedOut: return localised(TextId::txtTimedOut);
+    case tfTLSRefused: return localised(TextId::txtTLSRefused);
+    case tfTooLarge: return localised(TextId::txtTooLarge);
+    case tfBrokenTransfer: return localised(TextId::txtTransferBroken);
+    case tfTooManyRedirects: return localised(TextId::txtTooManyRedirects);
+    case tfRefusedRedirect: return localised(TextId::txtRedirectRefused);
+    default: return QString();
+    }
+}
+
+QString StatusTextWithReason(const QString &status)
+{
+    bool ok = false;
+    const int code = status.trimmed().toInt(&ok);
+    if (!ok)
+        return status;
+    const QString reason = TransferFailureReason(code);
+    return reason.isEmpty() ? status : status + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+QString UncheckedScheme(const QString &url)
+{
+    const QString u = url.trimmed();
+    const qsizetype colon = u.indexOf(u':');
+    // One letter before the colon is a drive, not a scheme.
+    if (colon < 2)
+        return QString();
+    for (qsizetype i = 0; i < colon; ++i) {
+        const QChar ch = u.at(i);
+        const bool letter = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+        if (!letter && (i == 0 || !((ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-' || ch == u'.')))
+            return QString();
+    }
+    const QString scheme = u.left(colon).toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("data"))
+        return QString();
+    return scheme;
+}
+
+QString StatusTextOfRow(const QString &status, const QString &url)
+{
+    const QString s = status.trimmed();
+    if (s.isEmpty() || s == QLatin1String("-1") || s == QLatin1String("-")) {
+        const QString scheme = UncheckedScheme(url);
+        if (!scheme.isEmpty()) {
+            QString text = texts::text(TextId::txtNotCheckedS);
+            if (text.isEmpty())
+                text = texts::textIn(::lIdEnglish, TextId::txtNotCheckedS);
+            return text.replace(QLatin1String("%s"), scheme);
+        }
+        return status;
+    }
+    return StatusTextWithReason(status);
 }
 
 } // namespace ovl

@@ -22,6 +22,9 @@ enum TURLFailureStatus : quint8 {
     ufsNoFailure = 1,
     ufsEmbeddedData = 2,
     ufsFaultyLink = 3,
+    // A link whose scheme the crawl does not request (ftp:, news:, file:, ...): listed,
+    // never counted as a failure of the crawl.
+    ufsNotChecked = 4,
 };
 
 // The crawl engine's own status codes, stored in URLTable.HTTPSTATUS in place of an HTTP
@@ -40,6 +43,17 @@ enum TTransferFailure : int {
 // Short English reason of a code, for the connection trace and the log; empty when the
 // code is none of the above.
 QString TransferFailureText(int code);
+// The same reason in the interface language, for what the user reads.
+QString TransferFailureReason(int code);
+// A stored HTTPSTATUS as the user reads it: one of our codes with its reason beside
+// it ("901 (host name not resolved)"), any other value as it stands.
+QString StatusTextWithReason(const QString &status);
+// The scheme of an address the crawl does not request ("ftp", "news", "file"), in
+// lower case; empty for http, https, data and for text without a scheme.
+QString UncheckedScheme(const QString &url);
+// What the status column says of a row: the status with its reason, or for a link the
+// crawl does not check, "not checked (ftp)".
+QString StatusTextOfRow(const QString &status, const QString &url);
 
 // Stored as its ordinal in SettingsTable.ANALYSERMODE; this program always crawls
 // in amOvelmark (1 belongs to the suite's other product and is never set here).

@@ -5,8 +5,10 @@
 #include "settings/app_settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -114,13 +116,15 @@ QString defaultFolder(const QString &leaf)
 
 } // namespace
 
-QString ResultFileBaseName(const QString &host, const QDateTime &start)
+QString ResultFileBaseName(const QString &host, const QDateTime &start, int port)
 {
     const QLocale loc = QLocale::system();
     const QString stamp = loc.toString(start.date(), QLocale::ShortFormat) + u'_'
                           + loc.toString(start.time(), LocaleLongTimeFormat());
-    const qsizetype dot = host.lastIndexOf(u'.');
-    const QString base = dot < 0 ? QString() : host.left(dot);
+    // The whole host: cut at its last dot, 127.0.0.1 and 127.0.0.2 shared one name.
+    QString base = host;
+    if (port > 0)
+        base += u'-' + QString::number(port);
     return safeFileNamePart(base, true) + u'_' + safeFileNamePart(stamp, false);
 }
 
@@ -318,14 +322,29 @@ void TDomainCrawler::MakeResultFileNames()
     const qsizetype sep = FAnalyseURL.indexOf(QStringLiteral("://"));
     FParsedURLProtocol = sep < 0 ? QStringLiteral("http") : FAnalyseURL.left(sep);
 
-    const QString base = ResultFileBaseName(FParsedURLHost, FStartTime);
+    // A port other than the scheme's default is part of the name.
+    const QUrl address(FAnalyseURL.contains(QLatin1String("://")) ? FAnalyseURL : QStringLiteral("http://") + FAnalyseURL);
+    int port = address.port(-1);
+    if ((port == 80 && address.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) ||
+        (port == 443 && address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0))
+        port = -1;
+    const QString stem = ResultFileBaseName(FParsedURLHost, FStartTime, port);
     if (ResultDBFolder.isEmpty())
         ResultDBFolder = defaultFolder(QStringLiteral("Results"));
-    FResultDataBaseFileName = QDir(ResultDBFolder).filePath(base + QStringLiteral(".db"));
-    if (FLOGMode == 1) {
-        if (LOGFolder.isEmpty())
-            LOGFolder = defaultFolder(QStringLiteral("LOGs"));
-        FLogFileName = QDir(LOGFolder).filePath(base + QStringLiteral(".log"));
+    if (FLOGMode == 1 && LOGFolder.isEmpty())
+        LOGFolder = defaultFolder(QStringLiteral("LOGs"));
+    // Two crawls started in the same second would get one name: the later one takes the
+    // first free "_2", "_3" ..., so no crawl's file or log is ever written over.
+    QString base = stem;
+    for (int n = 2;; ++n) {
+        FResultDataBaseFileName = QDir(ResultDBFolder).filePath(base + QStringLiteral(".db"));
+        if (FLOGMode == 1)
+            FLogFileName = QDir(LOGFolder).filePath(base + QStringLiteral(".log"));
+        const bool taken = QFileInfo::exists(FResultDataBaseFileName) ||
+                           (FLOGMode == 1 && QFileInfo::exists(FLogFileName));
+        if (!taken || n > 100000)
+            break;
+        base = stem + u'_' + QString::number(n);
     }
 }
 

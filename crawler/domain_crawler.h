@@ -70,10 +70,11 @@ private:
 // with its own lock and the queue of waiting URLs (crawler/url_dictionary.h).
 using TURLDictionary = TResultURLDictionary;
 
-// Folder and name of a crawl's result database and log: the start host up to its
-// last ".", "_", the start date and time in the user's locale with every character
-// a file name should not hold turned into "-".
-QString ResultFileBaseName(const QString &host, const QDateTime &start);
+// Folder and name of a crawl's result database and log: the whole start host, "-" and
+// the port when the address names one other than its scheme's default, "_", the start
+// date and time in the user's locale with every character a file name should not hold
+// turned into "-". Two crawls of two ports of one host get two names.
+QString ResultFileBaseName(const QString &host, const QDateTime &start, int port = -1);
 
 class TDomainCrawler
 {

@@ -117,6 +117,27 @@ void InsertSorted(QStringList &list, const QString &entry)
 
 namespace {
 
+// How often the upper-cased source opens the tag named by entry ("<P " or "<P"): with
+// or without attributes, never counting a longer name ("<PRE" is no "<P").
+int countTagOpenings(const QString &entry, const QString &upperSource)
+{
+    const QString name = entry.trimmed().toUpper();
+    if (name.size() < 2)
+        return 0;
+    int n = 0;
+    for (qsizetype at = upperSource.indexOf(name); at >= 0; at = upperSource.indexOf(name, at + name.size())) {
+        const qsizetype after = at + name.size();
+        if (after >= upperSource.size()) {
+            ++n;
+            break;
+        }
+        const QChar c = upperSource.at(after);
+        if (c.isSpace() || c == u'>' || c == u'/')
+            ++n;
+    }
+    return n;
+}
+
 const QString kJoin = QStringLiteral("\n\r"); // joins repeated tags: line feed, carriage return
 
 void joinInto(QString &target, const QString &value)
@@ -478,7 +499,7 @@ void Analysis::htmlTagUse()
     if (!s.OvelmarkMode || s.HTMLTagList.isEmpty() || !s.HTMLTagAnalysis || upperSource.isEmpty())
         return;
     for (const QString &t : s.HTMLTagList) {
-        const int n = pagetext::CountSubstring(t, upperSource);
+        const int n = countTagOpenings(t, upperSource);
         if (n > 0)
             pagetext::InsertSorted(m.HTMLTagList, QString::number(n) + QLatin1String("#|DTCS|#") + t +
                                                       QLatin1String(">#|DTS|#"));
@@ -601,6 +622,8 @@ void AddPageCounters(TGlobalAnalysisCounters &g, const TPageMeasures &m, const T
     if (hasContent) ++g.FURLSWITHCONTENT; else ++g.FURLSWITHOUTCONTENT;
     if (p.IMGCount > 0) {
         g.FIMAGELINKS += p.IMGCount;
+        // The stored total the dashboard and the reports show; it stayed 0 before.
+        g.FIMGLINKS += p.IMGCount;
         ++g.FURLSWITHIMAGES;
     } else {
         ++g.FURLSWITHOUTIMAGES;

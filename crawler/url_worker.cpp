@@ -116,11 +116,14 @@ QByteArray metaCharset(const QByteArray &body)
 
 // Decodes a page as browsers do: the charset of the HTTP header, else a byte-order
 // mark, else the META declaration, else UTF-8 when the bytes are valid UTF-8, else
-// Windows-1252. A charset no decoder knows is passed over.
-QString decodeBody(const QByteArray &body, const QString &headerCharset)
+// Windows-1252. A charset no decoder knows is passed over. used, when given, gets the
+// name of the charset the text was decoded with.
+QString decodeBody(const QByteArray &body, const QString &headerCharset, QString *used = nullptr)
 {
-    auto decodeAs = [&body](QByteArray name, QString &out) {
-        name = name.trimmed().toLower();
+    QString usedName;
+    auto decodeAs = [&body, &usedName](QByteArray name, QString &out) {
+        const QByteArray given = name.trimmed();
+        name = given.toLower();
         // A page cannot really be in UTF-16 when its META could be read as ASCII.
         if (name.startsWith("utf-16"))
             name = "utf-8";
@@ -128,31 +131,40 @@ QString decodeBody(const QByteArray &body, const QString &headerCharset)
             return false;
         if (name == "utf-8" || name == "utf8") {
             out = QString::fromUtf8(body);
+            usedName = QStringLiteral("UTF-8");
             return true;
         }
         QStringDecoder decoder(name.constData());
         if (!decoder.isValid())
             return false;
         out = decoder.decode(body);
+        usedName = QString::fromLatin1(given);
         return true;
+    };
+    auto result = [&](QString text, const QString &name) {
+        if (used)
+            *used = name;
+        return text;
     };
     QString out;
     if (decodeAs(headerCharset.toLatin1(), out))
-        return out;
+        return result(out, usedName);
     if (body.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(body.mid(3));
+        return result(QString::fromUtf8(body.mid(3)), QStringLiteral("UTF-8"));
     if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(body.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return utf16.decode(body.mid(2));
+        const bool le = body.startsWith("\xFF\xFE");
+        QStringDecoder utf16(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return result(utf16.decode(body.mid(2)), le ? QStringLiteral("UTF-16LE") : QStringLiteral("UTF-16BE"));
     }
     if (decodeAs(metaCharset(body), out))
-        return out;
+        return result(out, usedName);
     QStringDecoder utf8(QStringConverter::Utf8);
     out = utf8.decode(body);
     if (!utf8.hasError())
-        return out;
+        return result(out, QStringLiteral("UTF-8"));
     QStringDecoder windows1252("windows-1252");
-    return windows1252.isValid() ? QString(windows1252.decode(body)) : QString::fromLatin1(body);
+    return result(windows1252.isValid() ? QString(windows1252.decode(body)) : QString::fromLatin1(body),
+                  windows1252.isValid() ? QStringLiteral("windows-1252") : QStringLiteral("ISO-8859-1"));
 }
 
 QDateTime httpDate(const QByteArray &value)
@@ -574,6 +586,7 @@ void TURLWorker::Impl::fetch()
     if (head.error == http::ErrorKind::Aborted)
         return;
     bool needGetAnyway = false;
+    QString answerType;   // the Content-Type of an error answer to the HEAD
     if (head.ok() && ownStatus(head) < 400) {
         applyHeaders(head);
         noteAnswer(ownStatus(head));
@@ -593,6 +606,7 @@ void TURLWorker::Impl::fetch()
         noteAnswer(status);
         countFailure(status);
         rawHeader = QString::fromLatin1(head.headers.toText());
+        answerType = QString::fromLatin1(head.contentType);
     }
     if (w.m_terminated)
         return;
@@ -602,13 +616,17 @@ void TURLWorker::Impl::fetch()
     if (mimeType.isEmpty())
         mimeType = mimeTypeOfExtension(job.URL);
     mimeType = cutAtSemicolon(mimeType);
-    addMimeType();
 
     const QString lowerMime = mimeType.toLower();
     const bool pageType = lowerMime.contains(QLatin1String("html")) || lowerMime.contains(QLatin1String("xml")) ||
                           lowerMime.contains(QLatin1String("text/plain")) ||
                           mimeType == QLatin1String("application/x-httpd-php") ||
                           lowerMime.contains(QLatin1String("css"));
+    // Whether a GET follows is decided as before; what is stored is the type the server
+    // named, not a guess from the extension.
+    if (!answerType.trimmed().isEmpty())
+        mimeType = cutAtSemicolon(answerType.trimmed());
+    addMimeType();
     if ((pageType || needGetAnyway) && job.Location == 0) {
         http::Response get = request(false, requestURL);
         if (get.error == http::ErrorKind::Aborted)
@@ -622,7 +640,8 @@ void TURLWorker::Impl::fetch()
             noteAnswer(ownStatus(get));
             bodyBytes = get.body.size();
             charset = charset.isEmpty() ? charsetOf(QString::fromLatin1(get.contentType)) : charset;
-            source = decodeBody(get.body, charset);
+            // The charset stored is the one the page was decoded with, wherever it came from.
+            source = decodeBody(get.body, charset, &charset);
             if (cut) {
                 // What came is kept and stored, but the URL is marked as too large.
                 bodyCut = true;
@@ -659,7 +678,8 @@ void TURLWorker::Impl::classifyWithoutRequest()
         if (failure == ufsNotAnalysed)
             failure = ufsEmbeddedData;
     } else if (failure == ufsNotAnalysed) {
-        failure = ufsFaultyLink;
+        // An address of another scheme (ftp:, news:, file:) is not checked, not broken.
+        failure = UncheckedScheme(job.URL).isEmpty() ? ufsFaultyLink : ufsNotChecked;
     }
     mimeType = cutAtSemicolon(mimeType);
     charset.clear();

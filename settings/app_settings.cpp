@@ -7,12 +7,26 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace ovl {
 
 TApplicationSettingsObject *ApplicationSettings = nullptr;
 
+namespace {
+std::atomic<int> g_interfaceLanguage{-1};
+}
+
+void NoteInterfaceLanguage(TLanguageID language)
+{
+    g_interfaceLanguage.store(int(language), std::memory_order_release);
+}
+
 TLanguageID CurrentLanguage()
 {
+    const int shown = g_interfaceLanguage.load(std::memory_order_acquire);
+    if (shown == int(lIdEnglish) || shown == int(lIdGerman))
+        return TLanguageID(shown);
     return ApplicationSettings ? ApplicationSettings->FCurrentLanguageID : lIdGerman;
 }
 

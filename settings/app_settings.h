@@ -418,7 +418,11 @@ QStringList referenceDataFolders();
 // The one instance, made by the main window; null before and after.
 extern TApplicationSettingsObject *ApplicationSettings;
 
-// The interface language in force: that of ApplicationSettings, German without one.
+// The interface language in force: the language of the text table the user sees once
+// one is loaded (every reader, texts, numbers and unit words alike, asks here), else
+// that of ApplicationSettings, German without one.
 TLanguageID CurrentLanguage();
+// Called by the text table each time it switches: the one source of CurrentLanguage().
+void NoteInterfaceLanguage(TLanguageID language);
 
 } // namespace ovl

@@ -414,41 +414,65 @@ int readInt32(const IniFile &ini, const QString &section, const QString &key, in
     return static_cast<int>(v);
 }
 
-// What a number read from the file may be: the range the settings dialog offers. A
-// thread count of 0 would never end a crawl, a time-out of 0 would switch it off, a
-// huge count would exhaust the machine.
-struct NumberRange
-{
-    const char *key;
-    int min, max;
-};
-const NumberRange kNumberRanges[] = {
-    {"NumberOfThreads", 1, 100},
-    {"ThreadPriority", 0, 6},
-    {"ThreadCreationDelay", 0, 60000},
-    {"ProxyServerPort", 1, 65535},
-    {"HTTPConnectionReadTimeOut", 1000, 600000},
-    {"HTTPConnectionTimeOut", 1000, 600000},
-    {"HTTPConnectionRedirections", 0, 50},
-    {"HTTPConnectionRetries", 1, 50},
-    {"HTTPConnectionRetryMaxSleepTime", 0, 600000},
-    {"HTTPConnectionRetryMaxSleepTimeIncrementor", 0, 1000},
-    {"HTTPAuthentificationRetries", 0, 50},
-    {"MaxURLsToAnalyse", 0, std::numeric_limits<int>::max()},
-    {"MaxURLLevel", 1, 1000},
-    {"ScreenShotWidth", 16, 10000},
-    {"ScreenShotHeight", 16, 10000},
-    {"GeoIpInfoAnalysationDepth", 0, 100},
-    {"EMailPort", 0, 65535},
-};
-
 } // namespace
+
+// What a number may be for the program to work with it. The settings dialog declares
+// narrower ranges but keeps what the user types, so the file may hold any value the
+// dialog saved: the reader keeps every value inside these limits, and the crawl's start
+// refuses a crawl setting outside them instead of starting a crawl that cannot move.
+const std::vector<SettingLimit> &settingLimits()
+{
+    using T = TApplicationSettingsObject;
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    static const std::vector<SettingLimit> limits = {
+        // Every worker owns an HTTP handle, a parser and a database connection.
+        {"NumberOfThreads", &T::FNumberOfThreads, 1, 1000, true},
+        {"ThreadPriority", &T::FThreadPriority, 0, 6, false},
+        {"ThreadCreationDelay", &T::FThreadCreationDelay, 0, 3600000, true},
+        {"ProxyServerPort", &T::FProxyServerPort, 0, 99999, false},
+        // A time-out of 0 would switch waiting off: a silent server would hold a worker.
+        {"HTTPConnectionReadTimeOut", &T::FHTTPConnectionReadTimeOut, 1, 3600000, true},
+        {"HTTPConnectionTimeOut", &T::FHTTPConnectionTimeOut, 1, 3600000, true},
+        {"HTTPConnectionRedirections", &T::FHTTPConnectionRedirections, 0, 1000, true},
+        {"HTTPConnectionRetries", &T::FHTTPConnectionRetries, 0, 100000, true},
+        {"HTTPConnectionRetryMaxSleepTime", &T::FHTTPConnectionRetryMaxSleepTime, 0, 3600000, true},
+        {"HTTPConnectionRetryMaxSleepTimeIncrementor", &T::FHTTPConnectionRetryMaxSleepTimeIncrementor, 0, 3600000,
+         true},
+        {"HTTPAuthentificationRetries", &T::FHTTPAuthentificationRetries, 0, 100000, true},
+        {"MaxURLsToAnalyse", &T::FMaxURLsToAnalyse, 0, kIntMax, true},
+        {"MaxURLLevel", &T::FMaxURLLevel, 1, 1000000, true},
+        // A screen shot of these sizes is an image in memory.
+        {"ScreenShotWidth", &T::FScreenShotWidth, 16, 10000, false},
+        {"ScreenShotHeight", &T::FScreenShotHeight, 16, 10000, false},
+        {"GeoIpInfoAnalysationDepth", &T::FGeoIpInfoAnalysationDepth, 0, 100, false},
+        {"EMailPort", &T::FEMailPort, 0, 65535, false},
+    };
+    return limits;
+}
+
+const SettingLimit *settingLimit(const QString &key)
+{
+    for (const SettingLimit &l : settingLimits())
+        if (key.compare(QLatin1String(l.key), Qt::CaseInsensitive) == 0)
+            return &l;
+    return nullptr;
+}
+
+const SettingLimit *firstUnworkableCrawlSetting(const TApplicationSettingsObject &s)
+{
+    for (const SettingLimit &l : settingLimits())
+        if (l.checkedAtCrawlStart && (s.*l.field < l.min || s.*l.field > l.max))
+            return &l;
+    return nullptr;
+}
 
 int clampSetting(const QString &key, int value)
 {
-    for (const NumberRange &r : kNumberRanges)
-        if (key == QLatin1String(r.key))
-            return std::clamp(value, r.min, r.max);
+    if (const SettingLimit *l = settingLimit(key)) {
+        // A crawl setting outside its limits is kept as saved: the crawl's start says
+        // what is wrong with it, where a silent change here would not.
+        return l->checkedAtCrawlStart ? value : std::clamp(value, l->min, l->max);
+    }
     // Lengths, counts and colours: never negative, colours at most 0xFFFFFF.
     if (key.endsWith(QLatin1String("Length")) || key.endsWith(QLatin1String("Count")))
         return std::clamp(value, 0, 100000);

@@ -31,7 +31,23 @@ struct KeyDef
 };
 
 const std::vector<KeyDef> &productKeys();
-// A number read from the file for the key, kept in the range the settings allow.
+
+// The range in which the program can work with a whole-number setting. One table for
+// the settings file's reader and the crawl's start.
+struct SettingLimit
+{
+    const char *key;
+    int TApplicationSettingsObject::*field;
+    int min, max;
+    // True: the reader keeps any value and the crawl's start refuses one outside the
+    // range. False: the reader brings the value into the range.
+    bool checkedAtCrawlStart;
+};
+const std::vector<SettingLimit> &settingLimits();
+const SettingLimit *settingLimit(const QString &key);
+// The first crawl setting a crawl cannot start with, or null.
+const SettingLimit *firstUnworkableCrawlSetting(const TApplicationSettingsObject &s);
+// A number read from the file for the key, as the reader keeps it.
 int clampSetting(const QString &key, int value);
 // The keys whose values are secrets.
 const QStringList &secretKeys();

@@ -2,6 +2,7 @@
 
 #include "texts/text_data.h"
 
+#include "settings/app_settings.h"
 #include "settings/global_routines.h"
 
 #include <QHash>
@@ -60,6 +61,9 @@ void publish(TLanguageID language)
     if (auto loader = g_reportLoader.load(std::memory_order_acquire))
         loader(language);
     g_current.store(&tableOf(language), std::memory_order_release);
+    // Whatever reads the interface language reads the language of this table.
+    if (language == lIdEnglish || language == lIdGerman)
+        NoteInterfaceLanguage(language);
     // Numbers and dates shown to the user follow the interface language. The crawl
     // threads format with the system's locale or none, never with this default.
     QLocale::setDefault(language == lIdGerman ? QLocale(QLocale::German, QLocale::Germany)

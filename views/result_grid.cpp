@@ -1,5 +1,6 @@
 #include "views/result_grid.h"
 
+#include "crawler/crawl_types.h"
 #include "analysis/result_query.h"
 #include "analysis/result_set_model.h"
 
@@ -91,8 +92,15 @@ protected:
                                                   QStyle::State_HasFocus);
         option->font.setBold(highlighted);
         const QVariant status = index.data(StatusTextRole);
-        const QColor c = CellFontColour(index.data(ResultGridModel::RawTextRole).toString(), status.isValid(),
-                                        status.toString(), highlighted, m_model->statusColours);
+        QString cell = index.data(ResultGridModel::RawTextRole).toString();
+        // A stored -1 is hidden, unless the cell says something else in its place (the
+        // status of a link the crawl does not check: "not checked (ftp)").
+        if (cell == QLatin1String("-1")) {
+            const QString shown = index.data(Qt::DisplayRole).toString();
+            if (!shown.isEmpty() && shown.at(0).isLetter())
+                cell = shown;
+        }
+        const QColor c = CellFontColour(cell, status.isValid(), status.toString(), highlighted, m_model->statusColours);
         if (c.isValid()) {
             option->palette.setColor(QPalette::Text, c);
             option->palette.setColor(QPalette::HighlightedText, c);
@@ -193,6 +201,8 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (col == m_statusColumn)
+            return StatusTextOfRow(localText(index.row(), col), fieldText(index.row(), QStringLiteral("URL")));
         return GridDisplayText(m_viewId, col, localText(index.row(), col));
     case RawTextRole:
         return rawText(index.row(), col);
@@ -201,6 +211,9 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
             return {};
         return rawText(index.row(), m_statusColumn);
     case Qt::ToolTipRole:
+        if (col == m_statusColumn)
+            return PlainTextToolTip(
+                StatusTextOfRow(localText(index.row(), col), fieldText(index.row(), QStringLiteral("URL"))));
         return PlainTextToolTip(GridDisplayText(m_viewId, col, localText(index.row(), col)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[size_t(col)].alignment | Qt::AlignVCenter);

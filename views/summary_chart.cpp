@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QLocale>
 #include <QChartView>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -93,6 +94,9 @@ void TSummaryChart::setChartData(const SummaryChartData &data)
     clearChart();
     m_data = data;
     QChart *c = chart();
+    // The chart took the locale in force when it was made; the language may have
+    // changed since.
+    c->setLocale(QLocale());
     QFont tf = c->titleFont();
     tf.setPointSize(12);
     c->setTitleFont(tf);

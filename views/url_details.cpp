@@ -1,5 +1,6 @@
 #include "views/url_details.h"
 
+#include "crawler/crawl_types.h"
 #include "platform/http/http_client.h"
 #include "settings/global_routines.h"
 #include "texts/texts.h"
@@ -31,6 +32,10 @@ QString DetailUIText(TextId id)
 
 TDetailViewMode DetailViewModeFor(const QString &mimeType, const QString &url)
 {
+    // No type: the URL was never answered (unreachable, or a scheme the crawl does not
+    // check). What is known of it is its link data, not a page.
+    if (mimeType.trimmed().isEmpty())
+        return dvmFile;
     auto has = [&](const char *part) { return mimeType.contains(QLatin1String(part), Qt::CaseInsensitive); };
     if (has("css") || has("html") || has("xml") || has("php"))
         return dvmContent;
@@ -253,7 +258,7 @@ bool completeRelated(db::Connection &c, db::Transaction &t, std::vector<TRelated
         if (q.next()) {
             related.columns[0] = q.getString(QStringLiteral("URL"));
             if (!q.isNull(QStringLiteral("HTTPSTATUS")) && q.getInt64(QStringLiteral("HTTPSTATUS")) != -1)
-                related.columns[1] = q.getString(QStringLiteral("HTTPSTATUS"));
+                related.columns[1] = StatusTextWithReason(q.getString(QStringLiteral("HTTPSTATUS")));
             for (int i = 0; i < 6; ++i) {
                 const QString v = q.getString(QLatin1String(rest[i]));
                 if (!v.isEmpty())
@@ -485,8 +490,28 @@ QString byteSizeText(qint64 n)
 {
     if (n < 1)
         return QStringLiteral("-");
-    return FormatByteSize(n) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(' ') + DetailUIText(TextId::txtByteS) +
+    return FormatByteSize(n) + QStringLiteral(" (") + QLocale().toString(n) + QLatin1Char(' ') + DetailUIText(TextId::txtByteS) +
            QLatin1Char(')');
+}
+
+// The crawl stores the response's date as text in the system's format; it is shown in
+// the interface language's (German month names, day first), or as stored when it
+// cannot be read back.
+QString requestTimeText(const QString &stored)
+{
+    const QLocale system = QLocale::system();
+    QDateTime dt = system.toDateTime(stored, QLocale::ShortFormat);
+    if (!dt.isValid())
+        dt = system.toDateTime(stored, QLocale::LongFormat);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(stored, Qt::ISODate);
+    if (!dt.isValid())
+        return stored;
+    const QLocale shown;
+    QString format = shown.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return shown.toString(dt.date(), format) + QLatin1Char(' ') + shown.toString(dt.time(), QStringLiteral("HH:mm:ss"));
 }
 
 QString dateOrDash(const QDateTime &dt)
@@ -504,27 +529,27 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     QHash<QString, QString> f;
     auto dashNeg = [&](const char *column) {
         const qint64 n = d.number(column);
-        return n < 0 ? QStringLiteral("-") : QString::number(n);
+        return n < 0 ? QStringLiteral("-") : QLocale().toString(n);
     };
     auto dashMinusOne = [&](const char *column) {
         const qint64 n = d.number(column);
-        return n == -1 ? QStringLiteral("-") : QString::number(n);
+        return n == -1 ? QStringLiteral("-") : QLocale().toString(n);
     };
 
     // Link info and extended link info.
     f[QStringLiteral("lblURLLinkLabel")] = DetailAnchor(d.requestedURL);
     f[QStringLiteral("lblLinkType")] = dashIfEmpty(d.requestedMimeType);
-    f[QStringLiteral("lblHTTPStatus")] = dashMinusOne("HTTPSTATUS");
+    f[QStringLiteral("lblHTTPStatus")] = StatusTextOfRow(dashMinusOne("HTTPSTATUS"), d.requestedURL);
     f[QStringLiteral("lblURLLevelText")] = dashMinusOne("URLLEVEL");
     f[QStringLiteral("lblSiteCharSet")] = dashIfEmpty(d.text("CHARSET"));
-    f[QStringLiteral("lblSiteRequestDateTime")] = dashIfEmpty(d.text("REQUESTDATETIME"));
+    f[QStringLiteral("lblSiteRequestDateTime")] = dashIfEmpty(requestTimeText(d.text("REQUESTDATETIME")));
     f[QStringLiteral("lblSiteServer")] = dashIfEmpty(d.text("SERVER"));
     f[QStringLiteral("lblURLLengthText")] = dashIfEmpty(d.text("URLLENGTH"));
     f[QStringLiteral("lblSiteRetryCount")] = dashNeg("RETRYCOUNT");
     const qint64 ms = d.number("ANALYSISTIME");
     f[QStringLiteral("lblSiteAnalysisTime")] =
         ms == -1 ? QStringLiteral("-")
-                 : MillisecondsToText(int(ms)) + QStringLiteral(" (") + QString::number(ms) + QLatin1Char(' ') +
+                 : MillisecondsToText(int(ms)) + QStringLiteral(" (") + QLocale().toString(ms) + QLatin1Char(' ') +
                        DetailUIText(TextId::txtMs) + QLatin1Char(')');
     f[QStringLiteral("lblLastPing")] = dateOrDash(d.dateTime("LASTPING"));
     f[QStringLiteral("lblLastSitemap")] = dateOrDash(d.dateTime("LASTADDEDTOSITEMAP"));
@@ -562,7 +587,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     f[QStringLiteral("lblAnalysisStatusText")] =
         status >= 0 && status <= 3 ? DetailUIText(statusTexts[status]) : QStringLiteral("-");
     f[QStringLiteral("lblReferingLinksCountLinkage")] =
-        d.referringURLs.empty() ? QStringLiteral("-") : QString::number(d.referringURLs.size());
+        d.referringURLs.empty() ? QStringLiteral("-") : QLocale().toString(d.referringURLs.size());
 
     // Extended META information.
     f[QStringLiteral("edDescriptionTag")] = d.text("DESCRIPTION");
@@ -576,14 +601,14 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     f[QStringLiteral("lblSiteTitleTagOccurrenciesCount")] = dashNeg("TITLECOUNT");
     const qint64 titleLength = d.number("TITLELENGTH");
     f[QStringLiteral("lblSiteTitleTagLengthCount")] =
-        titleLength > 0 ? QString::number(titleLength) : QStringLiteral("-");
+        titleLength > 0 ? QLocale().toString(titleLength) : QStringLiteral("-");
     f[QStringLiteral("lblSiteKeywordsTagOccurrenciesCount")] = dashNeg("KEYWORDSOCCCOUNT");
     f[QStringLiteral("lblKeywordsTagOccCount")] = dashNeg("KEYWORDSOCCCOUNT");
 
     // H tag distribution.
     for (int level = 0; level <= 6; ++level) {
         const QByteArray column = "URLH" + QByteArray::number(level) + "COUNT";
-        f[QStringLiteral("lblH%1TagsCount").arg(level)] = QString::number(d.number(column.constData(), 0));
+        f[QStringLiteral("lblH%1TagsCount").arg(level)] = QLocale().toString(d.number(column.constData(), 0));
     }
 
     // Content and source.
@@ -607,7 +632,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     // Content statistics.
     auto withUnit = [&](const char *column, TextId unit) {
         const qint64 n = d.number(column);
-        return n < 1 ? QStringLiteral("-") : QString::number(n) + QLatin1Char(' ') + DetailUIText(unit);
+        return n < 1 ? QStringLiteral("-") : QLocale().toString(n) + QLatin1Char(' ') + DetailUIText(unit);
     };
     f[QStringLiteral("lblContentCharsCount")] = withUnit("CHARCOUNT", TextId::txtCharacters);
     f[QStringLiteral("lblContentWordsCount")] = withUnit("WORDCOUNT", TextId::txtWords);
@@ -624,7 +649,7 @@ QHash<QString, QString> DetailFieldTexts(const TURLDetails &d, const QString &an
     const qint64 kwLength = d.number("KEYWORDSLENGTH");
     f[QStringLiteral("lblKeywordsLengthCount")] = f[QStringLiteral("lblSiteKeywordsTagLengthCount")] =
         kwLength == -1 ? QStringLiteral("-")
-                       : QString::number(kwLength) + QLatin1Char(' ') + DetailUIText(TextId::txtCharacters);
+                       : QLocale().toString(kwLength) + QLatin1Char(' ') + DetailUIText(TextId::txtCharacters);
 
     // Picture.
     const bool image = d.requestedMimeType.toUpper().contains(QLatin1String("IMAGE"));

@@ -11,6 +11,7 @@
 #include "views/view_texts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
@@ -146,6 +147,7 @@ ViewDispatcher::ViewDispatcher(TAnalysisDataModule *module, TDomainCrawler *craw
 
 ViewDispatcher::~ViewDispatcher()
 {
+    stopRowCounts();
     if (m_cursorOverridden)
         QApplication::restoreOverrideCursor();
     delete m_host;
@@ -235,17 +237,104 @@ void ViewDispatcher::UpdateStatusColours()
 void ViewDispatcher::CrawlDataChanged()
 {
     UpdateNodeColours();
+    refreshRowCounts(true);
     UpdateAnalysisTreeView();
     RebuildCurrentView();
 }
 
+QString ViewDispatcher::treeCaption(int id) const
+{
+    const auto it = m_rowCounts.find(id);
+    return it == m_rowCounts.end() ? GetStringFromID(id, vtmTreeCaption, m_crawler) : TreeCaptionWithCount(id, it->second);
+}
+
+void ViewDispatcher::stopRowCounts()
+{
+    if (m_rowCountsCancel)
+        m_rowCountsCancel->store(true);
+    if (m_rowCounter.joinable())
+        m_rowCounter.join();
+    m_rowCountsCancel.reset();
+}
+
+void ViewDispatcher::refreshRowCounts(bool again)
+{
+    // While a crawl runs the captions carry its live counters.
+    const bool idle = m_module && m_crawler && m_crawler->FStatus.load() == 0;
+    const QString file = idle ? m_crawler->DatabaseToRead() : QString();
+    if (!again && file == m_rowCountsFile)
+        return;
+    stopRowCounts();
+    m_rowCounts.clear();
+    m_rowCountsFile = file;
+    const quint64 generation = ++m_rowCountsGeneration;
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+
+    // Every grid view whose node carries a count: its statement without the order,
+    // counted as the grid counts its rows.
+    std::vector<std::pair<int, QString>> statements;
+    for (QTreeWidgetItem *node : tvAnalysis->nodesInOrder()) {
+        const TAnalysisDataObject *o = tvAnalysis->dataObject(node);
+        if (!o || o->DefaultBaseSQL.isEmpty() || !ViewCaptionCount(o->ID, nullptr) || !viewDefinition(o->ID))
+            continue;
+        const bool grid = o->ViewLayout == vlGrid ||
+                          (o->ViewLayout == vlSummaryChartAndGrid && !viewDefinition(o->ID)->chart.chartOnly);
+        if (!grid)
+            continue;
+        QString sql = o->DefaultSQLExec.isEmpty() ? o->DefaultBaseSQL : o->DefaultSQLExec;
+        const qsizetype order = sql.lastIndexOf(QLatin1String(" ORDER BY"), -1, Qt::CaseInsensitive);
+        if (order > 0)
+            sql.truncate(order);
+        statements.emplace_back(o->ID, QStringLiteral("SELECT COUNT(*) FROM (%1) OVL_COUNTED").arg(sql));
+    }
+    if (statements.empty())
+        return;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_rowCountsCancel = cancel;
+    const db::ConnectionOptions options = m_module->connectionOptions();
+    // Off the window's thread, on a connection and a snapshot of its own: a large crawl
+    // takes a while to count.
+    m_rowCounter = std::thread([this, file, options, statements = std::move(statements), cancel, generation] {
+        auto counts = std::make_shared<std::unordered_map<int, qint64>>();
+        try {
+            db::Connection c = db::Connection::open(file, options);
+            db::Transaction t(c, db::TransactionOptions{db::Isolation::Snapshot, true, 0});
+            for (const auto &[id, sql] : statements) {
+                if (cancel->load())
+                    return;
+                db::Query q(c, sql);
+                q.execute(t);
+                if (q.next())
+                    (*counts)[id] = q.getInt64(0);
+            }
+        } catch (const std::exception &) {
+            // A file that cannot be read: the captions keep the crawl's counters.
+            return;
+        }
+        if (cancel->load())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, counts, generation] {
+                if (generation != m_rowCountsGeneration)
+                    return;
+                m_rowCounts = std::move(*counts);
+                UpdateAnalysisTreeView();
+                emit rowCountsReady();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void ViewDispatcher::UpdateAnalysisTreeView()
 {
-    tvAnalysis->recaption([this](int id) { return GetStringFromID(id, vtmTreeCaption, m_crawler); });
+    refreshRowCounts(false);
+    tvAnalysis->recaption([this](int id) { return treeCaption(id); });
     const auto selected = tvAnalysis->selectedItems();
     if (!selected.isEmpty()) {
         if (const TAnalysisDataObject *o = tvAnalysis->dataObject(selected.first())) {
-            lblAnalysisViewTitle->setText(GetStringFromID(o->ID, vtmTreeCaption, m_crawler));
+            lblAnalysisViewTitle->setText(treeCaption(o->ID));
             lblAnalysisViewDescription->setText(GetStringFromID(o->ID, vtmDescription, m_crawler));
         }
     }

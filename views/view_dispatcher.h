@@ -21,7 +21,12 @@
 #include "views/summary_chart.h"
 
 #include <QObject>
+#include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <unordered_map>
 
 class QLabel;
 class QStackedWidget;
@@ -131,7 +136,21 @@ public:
     TAnalysisDataModule *dataModule() const { return m_module; }
     TDomainCrawler *crawler() const { return m_crawler; }
 
+    // The rows each grid view of the crawl on show holds, counted from its own statement
+    // once the crawl has ended or was loaded: a node's count is the number of rows its
+    // view shows. Empty while a crawl runs or while the counting runs.
+    const std::unordered_map<int, qint64> &rowCounts() const { return m_rowCounts; }
+    // The caption of a node: its title and, where it counts, its rows (or the crawl's
+    // counter until they are known).
+    QString treeCaption(int id) const;
+
+signals:
+    // The row counts of the crawl on show are known and the tree shows them.
+    void rowCountsReady();
+
 private:
+    void refreshRowCounts(bool again);
+    void stopRowCounts();
     void clearViewArea();
     void runCase(TAnalysisDataObject &view);
     void gridProcedure(TAnalysisDataObject &view, TResultGrid *grid, QLabel *noItems, bool withCount);
@@ -147,6 +166,11 @@ private:
     bool m_cursorOverridden = false;
     QString m_titleBase;      // the open view's title without its row count
     qint64 m_titleCount = -1; // the count in the title; -1: the title shows none
+    std::unordered_map<int, qint64> m_rowCounts;
+    QString m_rowCountsFile;  // the file the counts are of, or being counted of
+    quint64 m_rowCountsGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_rowCountsCancel;
+    std::thread m_rowCounter;
 };
 
 } // namespace ovl

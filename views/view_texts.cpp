@@ -126,6 +126,15 @@ std::optional<qint64> ViewCaptionCount(int ID, const TDomainCrawler *crawler)
     return countOf(it->count, crawler);
 }
 
+QString TreeCaptionWithCount(int ID, qint64 count)
+{
+    const auto &views = tables().views;
+    const auto it = views.constFind(ID);
+    if (it == views.constEnd() || it->count.isEmpty())
+        return GetStringFromID(ID, vtmTreeCaption, nullptr);
+    return textByName(it->caption) + QStringLiteral(" [") + formatCount(count) + QLatin1Char(']');
+}
+
 QString GetStringFromID(int ID, int Mode, const TDomainCrawler *crawler)
 {
     if (Mode < 0 || Mode > 5)

@@ -30,6 +30,10 @@ QString GetStringFromID(int ID, int Mode, const TDomainCrawler *crawler);
 // when the caption stands alone.
 std::optional<qint64> ViewCaptionCount(int ID, const TDomainCrawler *crawler);
 
+// The tree caption of a view with the given count in place of its counter; the plain
+// caption for a view whose caption carries no count.
+QString TreeCaptionWithCount(int ID, qint64 count);
+
 // The UI text of a text id given by its name ("txtURL_2"); none for an unknown name.
 std::optional<TextId> textIdByName(const QString &name);
 // Its text in the current language; empty for an unknown name.

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -138,6 +139,45 @@ TEST(AppStartCommand, EmptyAddressAsksForOne)
     startWith(f, QString());
     EXPECT_EQ(f.dialogs->messages, QStringList{german(TextId::txtYouHaveToEnterAnURLToAnalyseBeforeYouCan)});
     EXPECT_EQ(f.engine->count("Start"), 0);
+}
+
+TEST(AppStartCommand, UnworkableCrawlSettingsAreRefusedByName)
+{
+    // Values the settings dialog keeps as typed but a crawl cannot work with: the
+    // start names the setting and starts nothing.
+    struct Case
+    {
+        int TApplicationSettingsObject::*field;
+        int value;
+        TextId caption;
+        QString range;
+    };
+    const Case cases[] = {
+        {&TApplicationSettingsObject::FNumberOfThreads, 0, TextId::txtNumberOfThreads, QStringLiteral("1 bis 1.000")},
+        {&TApplicationSettingsObject::FNumberOfThreads, 5000, TextId::txtNumberOfThreads, QStringLiteral("1 bis 1.000")},
+        {&TApplicationSettingsObject::FHTTPConnectionReadTimeOut, 0, TextId::txtReadTimeout,
+         QStringLiteral("1 bis 3.600.000")},
+        {&TApplicationSettingsObject::FHTTPConnectionRetries, -1, TextId::txtMaximumConnectionRetries,
+         QStringLiteral("0 bis 100.000")},
+    };
+    LoopbackServer site;
+    site.route("/", ScriptedResponse::text("<html><body>x</body></html>", 200));
+    WindowFixture f;
+    for (const Case &c : cases) {
+        const int kept = ApplicationSettings->*c.field;
+        ApplicationSettings->*c.field = c.value;
+        f.dialogs->messages.clear();
+        startWith(f, site.url(QStringLiteral("/")));
+        ASSERT_EQ(f.dialogs->messages.size(), 1);
+        const QString &m = f.dialogs->messages[0];
+        EXPECT_TRUE(m.contains(QLatin1Char('"') + german(c.caption) + QLatin1Char('"'))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QLocale(QLocale::German).toString(c.value))) << m.toStdString();
+        EXPECT_TRUE(m.contains(c.range)) << m.toStdString();
+        ApplicationSettings->*c.field = kept;
+    }
+    EXPECT_EQ(f.engine->count("Start"), 0);
+    EXPECT_EQ(ApplicationSettings->FAppMode, amIdle);
+    EXPECT_EQ(site.requestCount(), 0);
 }
 
 TEST(AppStartCommand, MissingSchemeIsAskedFor)

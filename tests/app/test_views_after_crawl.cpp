@@ -41,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <unordered_map>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -591,4 +592,127 @@ TEST_F(ViewsAfterCrawl, TheViewReportCommandPreparesTheViewOnScreenAndTheDetailK
     EXPECT_EQ(w.DetailsPager->currentWidget(), w.pURLReportView);
     EXPECT_EQ(w.ReportMode, int(report::rmUrl));
     EXPECT_TRUE(reportText(w.URLReportPreview).contains(site.url("/")));
+}
+
+namespace {
+
+// A richer home page: duplicate headings, images with and without ALT, a link to a
+// closed port (902), links of schemes the crawl does not check, an outside host.
+void serveRichHome(LoopbackServer &site, int closedPort)
+{
+    QByteArray home = "<html><head><title>Home</title><meta name=\"description\" content=\"d\"></head><body>"
+                      "<h1>Same heading</h1><h2>Sub</h2><h2>Sub</h2><p>Text <b>bold</b></p>"
+                      "<img src=\"/i.png\"><img src=\"/i.png\" alt=\"A picture\" title=\"T\">"
+                      "<a href=\"/a.html\">A</a> <a href=\"/b.html\">B</a> <a href=\"/gone.html\">gone</a> "
+                      "<a href=\"http://127.0.0.1:%1/closed.html\">closed</a> "
+                      "<a href=\"ftp://127.0.0.1/pub/file.txt\">ftp</a> <a href=\"news:comp.lang.c\">news</a> "
+                      "<a href=\"http://localhost:%2/outside.html\">outside</a></body></html>";
+    home.replace("%1", QByteArray::number(closedPort));
+    home.replace("%2", QByteArray::number(site.port()));
+    ScriptedResponse r = ScriptedResponse::text(home, 200);
+    r.contentType = "text/html; charset=UTF-8";
+    site.route("/", r);
+    ScriptedResponse page = ScriptedResponse::text("<html><head><title>P</title></head><body>"
+                                                   "<h1>Same heading</h1><img src=\"/i.png\"></body></html>", 200);
+    page.contentType = "text/html; charset=UTF-8";
+    site.route("/outside.html", page);
+    site.route("/i.png", ScriptedResponse{200, "image/png", {}, QByteArray("\x89PNG\r\n\x1a\n", 8)});
+}
+
+int closedLoopbackPort()
+{
+    LoopbackServer gone;
+    return gone.port();
+}
+
+bool waitForRowCounts(TfrmOvelmark &w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        if (!w.Views->rowCounts().empty())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
+}
+
+} // namespace
+
+// One meaning per node: the count a node shows is the number of rows its view shows,
+// for every node that counts, after a real crawl.
+TEST_F(ViewsAfterCrawl, EveryNodeCountsTheRowsItsViewShows)
+{
+    TfrmOvelmark &w = *window;
+    serveRichHome(site, closedLoopbackPort());
+    ASSERT_TRUE(crawlSite());
+    ASSERT_TRUE(waitForRowCounts(w));
+    const std::unordered_map<int, qint64> counts = w.Views->rowCounts();
+    int checked = 0, nonEmpty = 0;
+    QStringList wrong;
+    for (QTreeWidgetItem *node : w.Views->tvAnalysis->nodesInOrder()) {
+        const TAnalysisDataObject *o = w.Views->tvAnalysis->dataObject(node);
+        if (!o)
+            continue;
+        const auto it = counts.find(o->ID);
+        if (it == counts.end())
+            continue;
+        const QString caption = node->text(0);
+        clickNode(w.tvAnalysis, node);
+        QCoreApplication::processEvents();
+        TResultGrid *grid = w.Views->currentGrid();
+        const qint64 rows = grid ? grid->model()->rowCount() : 0;
+        const QString shown = QStringLiteral(" [") + QLocale().toString(it->second) + QLatin1Char(']');
+        if (rows != it->second || !caption.endsWith(shown))
+            wrong << QStringLiteral("%1 %2: caption \"%3\", %4 rows").arg(o->ID).arg(node->text(0), caption).arg(rows);
+        ++checked;
+        nonEmpty += rows > 0;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+    // Most nodes are grid views; many of them hold rows on this site.
+    EXPECT_GE(checked, 120);
+    EXPECT_GE(nonEmpty, 30);
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
+}
+
+// An unreachable URL shows why beside its status, in the grid and its tooltip, and opens
+// in the detail view with its referring page; a link the crawl does not check says so,
+// with its scheme, and is no failure.
+TEST_F(ViewsAfterCrawl, UnreachableAndUncheckedLinksSayWhy)
+{
+    TfrmOvelmark &w = *window;
+    const int closed = closedLoopbackPort();
+    serveRichHome(site, closed);
+    ASSERT_TRUE(crawlSite());
+    EXPECT_EQ(DomainCrawler->FGlobalAnalysisData.Snapshot().FFAILEDURLS, 0);
+    clickNode(w.tvAnalysis, w.Views->tvAnalysis->findNode(avURLList));
+    QCoreApplication::processEvents();
+    const ResultGridModel *m = w.AV2DBGrid->model();
+    const QString closedURL = QStringLiteral("http://127.0.0.1:%1/closed.html").arg(closed);
+    const int row = rowOf(m, 0, closedURL);
+    ASSERT_GE(row, 0);
+    const int statusColumn = 1;
+    ASSERT_EQ(m->columns()[statusColumn].field, QStringLiteral("HTTPSTATUS"));
+    const QString reason = QStringLiteral("902 (") + texts::textIn(lIdGerman, TextId::txtConnectionRefused) + ')';
+    EXPECT_EQ(m->data(m->index(row, statusColumn), Qt::DisplayRole).toString(), reason);
+    EXPECT_TRUE(m->data(m->index(row, statusColumn), Qt::ToolTipRole).toString().contains(reason));
+    int ftp = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->rawText(r, 0).startsWith(QLatin1String("ftp:"), Qt::CaseInsensitive))
+            ftp = r;
+    ASSERT_GE(ftp, 0);
+    EXPECT_EQ(m->data(m->index(ftp, statusColumn), Qt::DisplayRole).toString(), QStringLiteral("nicht geprüft (ftp)"));
+
+    // The detail view opens for it as for any other row.
+    QTableView *table = w.AV2DBGrid->table();
+    table->setCurrentIndex(table->model()->index(row, 0));
+    table->selectRow(row);
+    w.action(QStringLiteral("acShowLinkItemData"))->trigger();
+    ASSERT_TRUE(waitForDetails(w));
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.join('\n').toStdString();
+    EXPECT_EQ(w.tbpAnalyserPager->currentWidget(), w.pDetailsView);
+    EXPECT_EQ(w.DetailView->lblDetailViewURL->text(), closedURL);
+    EXPECT_EQ(fieldText(w, "lblHTTPStatus"), reason);
+    EXPECT_TRUE(listColumn(w, "lvParentURLs").contains(site.url("/")));
+    w.action(QStringLiteral("acBackToMainView"))->trigger();
 }

@@ -116,6 +116,18 @@ TEST(CrawlPageMeasure, TagUseAndCheckPoints)
     EXPECT_EQ(r->m.CSSTagList, QStringList{"1#|DTCS|#color#|DTS|#"});
     EXPECT_EQ(r->m.ARows.size(), 2u);
 
+    // Every opening of a tag counts, with or without attributes, in any letter case;
+    // a longer name sharing the start ("<PRE", "<TBODY", "<BR") does not.
+    TCrawlRunSettings all;
+    all.HTMLTagList = {"<P ", "<TD ", "<TITLE ", "<B ", "<BODY "};
+    auto page = measure("<html><head><title>t</title></head><BODY class=\"x\"><p>one</p><P>two<br/></P>"
+                        "<p\nclass=\"c\">three</p><pre>x</pre><table><tbody><tr><td>1</td><td a=\"1\">2</td>"
+                        "</tr></tbody></table><b>b</b><p/></body></html>",
+                        "text/html", all);
+    EXPECT_EQ(page->m.HTMLTagList,
+              QStringList({"1#|DTCS|#<B >#|DTS|#", "1#|DTCS|#<BODY >#|DTS|#", "1#|DTCS|#<TITLE >#|DTS|#",
+                           "2#|DTCS|#<TD >#|DTS|#", "4#|DTCS|#<P >#|DTS|#"}));
+
     auto stopped = std::make_unique<Measured>();
     stopped->host.stopAfterProgress = 25; // asked to end after the A pass
     TPageInput in{"http://example.org/", "text/html", "<a href=\"/1\">1</a><img src=\"a.png\">", 0};

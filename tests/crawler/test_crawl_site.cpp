@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -263,12 +264,17 @@ TEST(CrawlSite, AWholeSiteWithFourWorkers)
     EXPECT_EQ(g.FPNGFILES, 3);
     EXPECT_EQ(g.FIMAGEURLS, 3);
     EXPECT_EQ(g.FCSSFILES, 1);
-    EXPECT_EQ(g.FHTMLFILES, 46);
+    // missing.html and error.html answer as text/plain: what the server said counts,
+    // not the extension.
+    EXPECT_EQ(g.FHTMLFILES, 44);
     EXPECT_EQ(g.FURLSWITHTITLETAG, analysedPages);
     EXPECT_EQ(g.FURLSWITHDESCRIPTIONTAG, analysedPages);
     EXPECT_EQ(g.FURLSWITHIMAGES, 21);
     EXPECT_EQ(g.FIMAGELINKSWITHOUTALTTAG, 1);
     EXPECT_EQ(g.FIMAGELINKSWITHALTTAG, 21);
+    // The stored total of IMG tags the dashboard shows: every tag, as in the detail rows.
+    EXPECT_EQ(g.FIMGLINKS, imgRows);
+    EXPECT_EQ(g.FIMAGELINKS, imgRows);
     EXPECT_EQ(g.FURLSWITHH1TAG, 1 + kPages + 1);
     EXPECT_EQ(g.FREDIRECTEDURLS, 1);
     EXPECT_EQ(g.FFAILEDURLS, 0);
@@ -399,6 +405,70 @@ TEST(CrawlSite, HeadRefusedPagesAreFetchedWithGet)
         EXPECT_EQ(row.retryCount, 0) << url.toStdString();
     }
     EXPECT_EQ(r.rows.at(server.url("/")).title, "Only GET");
+}
+
+// What the server said is what is stored: the charset a page was decoded with, the
+// type an error answer named; links of other schemes are listed as not checked and are
+// no failures of the crawl; an unreachable host keeps its own code.
+TEST(CrawlSite, StoredValuesFollowTheAnswersAndOtherSchemesAreNotFailures)
+{
+    LoopbackServer server;
+    int refusedPort = 0;
+    {
+        LoopbackServer closed;
+        refusedPort = closed.port();
+    }
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/x.html").arg(refusedPort);
+    // EUC-KR named only in the page, not in the header: "\xC7\xD1\xB1\xB9" is two syllables.
+    const QByteArray korean = "<html><head><meta charset=\"euc-kr\"><title>\xC7\xD1\xB1\xB9</title></head><body>"
+                              "<a href=\"/nohead\">a</a> <a href=\"/utf8.html\">b</a> "
+                              "<a href=\"ftp://127.0.0.1/pub/file.txt\">c</a> <a href=\"news:comp.lang.c\">d</a> "
+                              "<a href=\"file:///usr/share/doc/index.html\">e</a> "
+                              "<a href=\"chrome://settings/\">f</a> <a href=\"" + refused.toUtf8() + "\">g</a>"
+                              "</body></html>";
+    server.route("/", ScriptedResponse{200, "text/html", {}, korean});
+    server.route("/utf8.html", ScriptedResponse{200, "text/html", {}, "<html><title>\xC3\xA4</title></html>"});
+    // A path without extension whose HEAD answers 404 as an HTML page.
+    server.route("/nohead", ScriptedResponse{404, "text/html; charset=iso-8859-1", {}, "<html>gone</html>"});
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FMaxRetryCount = 1;
+    crawl.crawler.FMaxSleepTime = 0;
+    ASSERT_TRUE(crawl.driver.Run(60s));
+
+    db::Connection con = db::Connection::open(crawl.crawler.FResultDataBaseFileName);
+    db::Transaction tx(con, {db::Isolation::Snapshot, true});
+    db::Query q(con, "SELECT URL, HTTPSTATUS, FAILURESTATUS, MIMETYPE, CHARSET, TITLE FROM URLTable");
+    q.execute(tx);
+    struct Stored
+    {
+        int status, failure;
+        QString mime, charset, title;
+    };
+    std::map<QString, Stored> rows;
+    while (q.next())
+        rows[q.getString("URL")] = {q.getInt("HTTPSTATUS"), q.getInt("FAILURESTATUS"), q.getString("MIMETYPE"),
+                                    q.getString("CHARSET"), q.getString("TITLE")};
+    ASSERT_TRUE(rows.count(server.url("/")));
+    EXPECT_EQ(rows[server.url("/")].charset, QStringLiteral("euc-kr"));
+    EXPECT_EQ(rows[server.url("/")].title, QString::fromUtf8("\xED\x95\x9C\xEA\xB5\xAD"));
+    EXPECT_EQ(rows[server.url("/utf8.html")].charset, QStringLiteral("UTF-8"));
+    ASSERT_TRUE(rows.count(server.url("/nohead")));
+    EXPECT_EQ(rows[server.url("/nohead")].status, 404);
+    EXPECT_EQ(rows[server.url("/nohead")].mime, QStringLiteral("text/html"));
+    for (const char *other : {"ftp://127.0.0.1/pub/file.txt", "news:comp.lang.c", "file:///usr/share/doc/index.html",
+                              "chrome://settings/"}) {
+        SCOPED_TRACE(other);
+        // Stored as the page wrote it, or as the crawl normalised it.
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const auto &r) {
+            return r.first.startsWith(QString::fromLatin1(other).left(5), Qt::CaseInsensitive);
+        });
+        ASSERT_NE(it, rows.end());
+        EXPECT_EQ(it->second.failure, int(ufsNotChecked));
+    }
+    ASSERT_TRUE(rows.count(refused));
+    EXPECT_EQ(rows[refused].status, int(tfRefused));
+    // Nothing here failed the crawl; no request left 127.0.0.1 (the ftp link was never asked).
+    EXPECT_EQ(crawl.crawler.FGlobalAnalysisData.Snapshot().FFAILEDURLS, 0);
 }
 
 TEST(CrawlSite, MissingPagesAreTriedAgainUpToTheRetryLimit)

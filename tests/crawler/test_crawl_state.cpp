@@ -4,6 +4,7 @@
 #include "settings/secret_store.h"
 #include "support/temp_home.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -187,25 +188,62 @@ TEST(DomainCrawler, ResultFileNames)
 {
     const QDateTime start(QDate(2018, 3, 27), QTime(14, 5, 33));
     const QString name = ResultFileBaseName(QStringLiteral("www.example.com"), start);
-    EXPECT_TRUE(name.startsWith(QStringLiteral("www.example_"))) << name.toStdString();
-    for (QChar c : name.mid(12)) // the stamp: no blank, ":", "/", "." or other refused character
+    EXPECT_TRUE(name.startsWith(QStringLiteral("www.example.com_"))) << name.toStdString();
+    for (QChar c : name.mid(16)) // the stamp: no blank, ":", "/", "." or other refused character
         EXPECT_TRUE(c.isLetterOrNumber() || c == u'-' || c == u'_') << name.toStdString();
     EXPECT_TRUE(name.contains(QStringLiteral("14-05-33"))) << name.toStdString();
-    // A host without a dot gives an empty base.
-    EXPECT_TRUE(ResultFileBaseName(QStringLiteral("localhost"), start).startsWith(u'_'));
+    EXPECT_TRUE(ResultFileBaseName(QStringLiteral("localhost"), start).startsWith(QStringLiteral("localhost_")));
 
+    // The whole host and a port other than the default: two ports, two last octets,
+    // four names.
+    struct Case
+    {
+        const char *address, *prefix;
+    };
+    const Case cases[] = {
+        {"https://www.Example.com:8443/x", "www.example.com-8443_"},
+        {"http://127.0.0.1:8182/", "127.0.0.1-8182_"},
+        {"http://127.0.0.1:8183/", "127.0.0.1-8183_"},
+        {"http://127.0.0.2/", "127.0.0.2_"},
+        {"http://example.org:80/", "example.org_"},
+        {"https://example.org:443/", "example.org_"},
+    };
+    QTemporaryDir results, logs;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.address);
+        TDomainCrawler c;
+        c.Reset(true, TCrawlSettings{});
+        c.FAnalyseURL = QString::fromLatin1(k.address);
+        c.FStartTime = start;
+        c.ResultDBFolder = results.path();
+        c.LOGFolder = logs.path();
+        c.FLOGMode = 1;
+        c.MakeResultFileNames();
+        const QString base = QFileInfo(c.FResultDataBaseFileName).completeBaseName();
+        EXPECT_TRUE(base.startsWith(QString::fromLatin1(k.prefix))) << base.toStdString();
+        EXPECT_EQ(QFileInfo(c.FLogFileName).completeBaseName(), base);
+    }
     TDomainCrawler c;
     c.Reset(true, TCrawlSettings{});
     c.FAnalyseURL = QStringLiteral("https://www.Example.com:8443/x");
     c.FStartTime = start;
-    c.ResultDBFolder = QStringLiteral("/tmp/results");
-    c.LOGFolder = QStringLiteral("/tmp/logs");
+    c.ResultDBFolder = results.path();
+    c.LOGFolder = logs.path();
     c.FLOGMode = 1;
     c.MakeResultFileNames();
     EXPECT_EQ(c.FParsedURLHost, QStringLiteral("www.example.com"));
     EXPECT_EQ(c.FParsedURLProtocol, QStringLiteral("https"));
-    EXPECT_EQ(c.FResultDataBaseFileName, QStringLiteral("/tmp/results/") + name + QStringLiteral(".db"));
-    EXPECT_EQ(c.FLogFileName, QStringLiteral("/tmp/logs/") + name + QStringLiteral(".log"));
+    const QString first = c.FResultDataBaseFileName;
+
+    // A second crawl in the same second never takes the first one's file or log.
+    QFile(first).open(QIODevice::WriteOnly);
+    c.MakeResultFileNames();
+    EXPECT_NE(c.FResultDataBaseFileName, first);
+    EXPECT_TRUE(c.FResultDataBaseFileName.endsWith(QStringLiteral("_2.db"))) << c.FResultDataBaseFileName.toStdString();
+    EXPECT_TRUE(c.FLogFileName.endsWith(QStringLiteral("_2.log")));
+    QFile(c.FLogFileName).open(QIODevice::WriteOnly);   // a log alone also takes the name
+    c.MakeResultFileNames();
+    EXPECT_TRUE(c.FResultDataBaseFileName.endsWith(QStringLiteral("_3.db"))) << c.FResultDataBaseFileName.toStdString();
 }
 
 TEST(ResultSchema, EveryStatisticsColumnHasItsSourceAndEveryCounterItsColumn)

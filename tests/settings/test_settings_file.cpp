@@ -440,9 +440,11 @@ TEST(SettingsFile, Utf8WithoutMarkAndATabValueRoundTrip)
     EXPECT_TRUE(written.contains("http://b\xC3\xBC" "cher.example/"));
 }
 
-// Numbers from the file stay in the range the settings allow, and a count in the file
-// never makes the reading loop past the entries the file holds.
-TEST(SettingsFile, OutOfRangeNumbersAreClamped)
+// The reader keeps what the settings dialog may save (it keeps values as typed):
+// a crawl setting the crawl cannot work with is kept for the crawl's start to name,
+// and only values that would break the program elsewhere are brought into range. A
+// count in the file never makes the reading loop past the entries the file holds.
+TEST(SettingsFile, NumbersAreKeptUnlessTheyWouldBreakTheProgram)
 {
     struct Case
     {
@@ -451,16 +453,24 @@ TEST(SettingsFile, OutOfRangeNumbersAreClamped)
         int expected;
     };
     const Case cases[] = {
-        {"NumberOfThreads", "0", &T::FNumberOfThreads, 1},
-        {"NumberOfThreads", "-3", &T::FNumberOfThreads, 1},
-        {"NumberOfThreads", "2000000000", &T::FNumberOfThreads, 100},
-        {"HTTPConnectionReadTimeOut", "0", &T::FHTTPConnectionReadTimeOut, 1000},
-        {"HTTPConnectionTimeOut", "-1", &T::FHTTPConnectionTimeOut, 1000},
-        {"HTTPConnectionRetries", "0", &T::FHTTPConnectionRetries, 1},
+        // Inside the dialog's declared ranges, once narrowed by the reader.
+        {"NumberOfThreads", "200", &T::FNumberOfThreads, 200},
+        {"NumberOfThreads", "500", &T::FNumberOfThreads, 500},
+        {"HTTPConnectionRetries", "0", &T::FHTTPConnectionRetries, 0},
+        {"HTTPConnectionRetryMaxSleepTimeIncrementor", "3000", &T::FHTTPConnectionRetryMaxSleepTimeIncrementor, 3000},
+        {"HTTPConnectionReadTimeOut", "500", &T::FHTTPConnectionReadTimeOut, 500},
+        {"ProxyServerPort", "99999", &T::FProxyServerPort, 99999},
+        // Crawl settings a crawl cannot run with: kept, the start refuses them by name.
+        {"NumberOfThreads", "0", &T::FNumberOfThreads, 0},
+        {"NumberOfThreads", "-3", &T::FNumberOfThreads, -3},
+        {"HTTPConnectionReadTimeOut", "0", &T::FHTTPConnectionReadTimeOut, 0},
+        // Values that would break the program outside a crawl.
         {"ThreadPriority", "9", &T::FThreadPriority, 6},
+        {"ScreenShotWidth", "-5", &T::FScreenShotWidth, 16},
+        {"ScreenShotHeight", "2000000000", &T::FScreenShotHeight, 10000},
         {"TitleTagMaxLength", "-60", &T::TitleTagMaxLength, 0},
         {"HTTPStatus4XXURLColor", "-1", &T::HTTPStatus4XXURLColor, 0},
-        {"NumberOfThreads", "12", &T::FNumberOfThreads, 12},   // in range: as written
+        {"NumberOfThreads", "12", &T::FNumberOfThreads, 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -477,6 +487,31 @@ TEST(SettingsFile, OutOfRangeNumbersAreClamped)
                                   "SelectedTableItemsEntryCount=2147483647\r\n");
     s.LoadSettings();   // before: a loop of two thousand million look-ups per list
     EXPECT_EQ(s.OvelmarkURLHistory, QStringList({"a", "b"}));
+}
+
+// The crawl's start and the reader read one table: what the reader keeps out of range
+// is what the start refuses, and every limit is at least the dialog's declared range.
+TEST(SettingsFile, CrawlStartRefusesWhatTheTableRefuses)
+{
+    T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+    applyKeyDefaults(s);
+    EXPECT_EQ(firstUnworkableCrawlSetting(s), nullptr);
+    s.FNumberOfThreads = 0;
+    const SettingLimit *bad = firstUnworkableCrawlSetting(s);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_STREQ(bad->key, "NumberOfThreads");
+    s.FNumberOfThreads = 500;   // the dialog's largest
+    s.FHTTPConnectionRetries = 250;
+    s.FHTTPConnectionRetryMaxSleepTime = 25000;
+    s.FHTTPConnectionRetryMaxSleepTimeIncrementor = 5000;
+    s.FMaxURLsToAnalyse = 9999999;
+    EXPECT_EQ(firstUnworkableCrawlSetting(s), nullptr);
+    s.FHTTPConnectionTimeOut = 0;
+    bad = firstUnworkableCrawlSetting(s);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_STREQ(bad->key, "HTTPConnectionTimeOut");
+    for (const SettingLimit &l : settingLimits())
+        EXPECT_EQ(settingLimit(QString::fromLatin1(l.key)), &l);
 }
 
 // An unreadable file is never written over: not by the load, not by a save later.

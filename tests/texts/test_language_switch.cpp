@@ -1,6 +1,11 @@
 // The loaders and the language switch.
 #include "texts/texts.h"
 
+#include "settings/app_settings.h"
+#include "settings/global_routines.h"
+
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -105,4 +110,22 @@ TEST(LanguageSwitch, ReadersOnOtherThreadsSeeWholeTexts)
         r.join();
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(txtCancel(), QStringLiteral("Cancel"));
+}
+
+// One source for the interface language: whatever asks for it (unit words, numbers)
+// gets the language of the table the user sees, whatever the settings object holds.
+TEST(LanguageSwitch, EveryReaderGetsTheLanguageOfTheShownTable)
+{
+    // Without a settings object the fallback is German: the English table still wins.
+    ovl::TApplicationSettingsObject *before = ovl::ApplicationSettings;
+    ovl::ApplicationSettings = nullptr;
+    ApplyEnglishTexts();
+    EXPECT_EQ(ovl::CurrentLanguage(), lIdEnglish);
+    EXPECT_EQ(ovl::MillisecondsToText(500), QStringLiteral("0 Second(s)"));
+    EXPECT_EQ(QLocale().toString(2698), QStringLiteral("2,698"));
+    ApplyGermanTexts();
+    EXPECT_EQ(ovl::CurrentLanguage(), lIdGerman);
+    EXPECT_EQ(ovl::MillisecondsToText(500), QStringLiteral("0 Sekunde(n)"));
+    EXPECT_EQ(QLocale().toString(2698), QStringLiteral("2.698"));
+    ovl::ApplicationSettings = before;
 }

@@ -214,7 +214,10 @@ TEST(DetailTrees, KindsFollowTheMimeTypeAndSourceLanguageTheAddress)
     for (const Case &c : {Case{"text/html", "http://h/", dvmContent, 22}, Case{"image/png", "http://h/a.png", dvmImage, 7},
                           Case{"application/pdf", "http://h/files/report.pdf", dvmFile, 6},
                           Case{"application/json", "http://h/api", dvmContent, 22},
-                          Case{"application/xhtml+xml", "http://h/a.pdf", dvmContent, 22}}) {
+                          Case{"application/xhtml+xml", "http://h/a.pdf", dvmContent, 22},
+                          // Never answered (901) or not checked (ftp:): its link data only.
+                          Case{"", "http://unreachable.invalid/", dvmFile, 6},
+                          Case{"", "ftp://h/pub/file.txt", dvmFile, 6}}) {
         SCOPED_TRACE(c.mime);
         EXPECT_EQ(DetailViewModeFor(QLatin1String(c.mime), QLatin1String(c.url)), c.mode);
         EXPECT_EQ(DetailKindsOfMode(c.mode).size(), c.kinds);
