@@ -72,6 +72,20 @@ QString LogStamp(const QDateTime &moment)
     return s;
 }
 
+QString LogStampNow()
+{
+    // The local time of every trace line costs a look at the time zone file; within
+    // one second the stamp is the same text.
+    thread_local qint64 lastSecond = std::numeric_limits<qint64>::min();
+    thread_local QString lastStamp;
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != lastSecond) {
+        lastStamp = LogStamp(QDateTime::currentDateTime());
+        lastSecond = second;
+    }
+    return lastStamp;
+}
+
 QString logtext::ControllerError(int code)
 {
     return QStringLiteral("CoreEngine Error %1 - [DOMAINCRAWLER] - ").arg(code);
@@ -133,7 +147,7 @@ void TCrawlLog::WriteToLOGFile(const QString &LOGText)
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     // The stamp is taken before the lock; the entry is written as one piece under it.
-    const QByteArray entry = (LogStamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + text
+    const QByteArray entry = (LogStampNow() + QStringLiteral(" - ") + text
                               + u'\r').toUtf8();
     std::lock_guard guard(m_lock);
     if (m_file)
@@ -246,7 +260,7 @@ void TConnectionTrace::OnHttpTrace(const http::TraceEvent &event, const QString 
 
 void TConnectionTrace::AddLine(const QString &text, bool endMarker)
 {
-    QString line = LogStamp(QDateTime::currentDateTime()) + QStringLiteral(" - ") + text;
+    QString line = LogStampNow() + QStringLiteral(" - ") + text;
     if (endMarker)
         line += QLatin1StringView(EndMarker);
     m_connection << line;
@@ -270,7 +284,7 @@ void TConnectionTrace::HeaderAvailableHandler(const QStringList &headerLines)
 
 void TConnectionTrace::WorkBeginHandler(bool reading, qint64 expected)
 {
-    m_connection << LogStamp(QDateTime::currentDateTime())
+    m_connection << LogStampNow()
                         + (reading ? QStringLiteral(" - Start reading - maximum: ")
                                    : QStringLiteral(" - Start writing - maximum: "))
                         + QString::number(expected);
@@ -278,7 +292,7 @@ void TConnectionTrace::WorkBeginHandler(bool reading, qint64 expected)
 
 void TConnectionTrace::WorkHandler(bool reading, qint64 count)
 {
-    m_connection << LogStamp(QDateTime::currentDateTime())
+    m_connection << LogStampNow()
                         + (reading ? QStringLiteral(" - Read to position: ")
                                    : QStringLiteral(" - Written to position: "))
                         + QString::number(count);

@@ -65,6 +65,8 @@ bool LogAllows(int logMode, const TLogSwitches &switches, TLogKind kind);
 // The date and time of an entry in the user's locale: short date, a blank, long
 // time; the time is left out at exactly midnight.
 QString LogStamp(const QDateTime &moment);
+// LogStamp of the current moment.
+QString LogStampNow();
 // The user's long time format without a time-zone name.
 QString LocaleLongTimeFormat();
 

@@ -75,14 +75,25 @@ void MakeURLNames(const QString &rootURL, QString &urlName, QString &wwwURLName)
 }
 
 TCrawlRun::TDatabaseTurn::TDatabaseTurn(TCrawlRun &run)
-    : m_run(run), m_held(run.m_databaseTurns.try_acquire_for(std::chrono::milliseconds(100)))
+    : m_run(run), m_held(false)
 {
+    // A plain wait on a condition: the standard semaphore's timed wait spins and
+    // yields first, which under contention burns the CPU the holders need.
+    std::unique_lock guard(run.m_turnLock);
+    m_held = run.m_turnCv.wait_for(guard, std::chrono::milliseconds(100), [&run] { return run.m_freeTurns > 0; });
+    if (m_held)
+        --run.m_freeTurns;
 }
 
 TCrawlRun::TDatabaseTurn::~TDatabaseTurn()
 {
-    if (m_held)
-        m_run.m_databaseTurns.release();
+    if (!m_held)
+        return;
+    {
+        std::lock_guard guard(m_run.m_turnLock);
+        ++m_run.m_freeTurns;
+    }
+    m_run.m_turnCv.notify_one();
 }
 
 } // namespace ovl

@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <vector>
 
 namespace ovl {
@@ -71,7 +70,9 @@ public:
     void FlushMessages();
 
 private:
-    std::counting_semaphore<64> m_databaseTurns{2};
+    std::mutex m_turnLock;
+    std::condition_variable m_turnCv;
+    int m_freeTurns = 2;
     std::mutex m_idleLock;
     std::condition_variable m_idleCv;
     std::uint64_t m_idleGeneration = 0;

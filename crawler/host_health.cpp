@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace ovl {
 
@@ -14,29 +15,6 @@ QString THostHealth::KeyOf(const QString &url)
         return QString();
     const int port = u.port(scheme == QLatin1String("https") ? 443 : 80);
     return u.host().toLower() + u':' + QString::number(port);
-}
-
-qint64 THostHealth::PauseMs(const QString &key) const
-{
-    std::lock_guard guard(m_lock);
-    const auto it = m_hosts.constFind(key);
-    return it == m_hosts.cend() ? 0 : it->pauseMs;
-}
-
-void THostHealth::ErrorAnswer(const QString &key, int stepMs, int maxMs)
-{
-    std::lock_guard guard(m_lock);
-    Entry &e = m_hosts[key];
-    if (e.pauseMs < maxMs)
-        e.pauseMs = std::min<qint64>(e.pauseMs + stepMs, maxMs);
-}
-
-void THostHealth::GoodAnswer(const QString &key)
-{
-    std::lock_guard guard(m_lock);
-    const auto it = m_hosts.find(key);
-    if (it != m_hosts.end())
-        it->pauseMs = 0;
 }
 
 int THostHealth::Unreachable(const QString &key) const
@@ -54,19 +32,21 @@ void THostHealth::MarkUnreachable(const QString &key, int failureCode)
         e.unreachable = failureCode;
 }
 
-bool THostHealth::BeginRequest(const QString &key)
+bool THostHealth::BeginRequest(const QString &key, const TURLJob &job)
 {
     std::lock_guard guard(m_lock);
     Entry &e = m_hosts[key];
     if (e.answered)
         return true;
-    if (e.running > 0)
+    if (e.running > 0) {
+        e.waiting.push_back(job);
         return false;
+    }
     ++e.running;
     return true;
 }
 
-void THostHealth::EndRequest(const QString &key, bool answered)
+std::vector<TURLJob> THostHealth::EndRequest(const QString &key, bool answered)
 {
     std::lock_guard guard(m_lock);
     Entry &e = m_hosts[key];
@@ -74,6 +54,7 @@ void THostHealth::EndRequest(const QString &key, bool answered)
         e.answered = true;
     if (e.running > 0)
         --e.running;
+    return std::exchange(e.waiting, {});
 }
 
 } // namespace ovl

@@ -59,16 +59,27 @@ bool allowedInURL(char16_t c)
 
 } // namespace
 
-QString EncodeURL(const QString &url)
+QString EncodeURL(const QString &original)
 {
     bool plain = true;
-    for (QChar c : url)
+    for (QChar c : original)
         if (!allowedInURL(c.unicode())) {
             plain = false;
             break;
         }
     if (plain)
-        return url;
+        return original;
+    // A host outside ASCII is asked for by its IDNA name, not with percent escapes.
+    QString url = original;
+    const url::TURLParts parts = url::splitURL(original);
+    if (parts.valid && !parts.host.isEmpty()) {
+        const QString host = url::asciiHost(parts.host);
+        if (host != parts.host) {
+            url::TURLParts ascii = parts;
+            ascii.host = host;
+            url = ascii.origin() + ascii.path + ascii.query + ascii.fragment;
+        }
+    }
     QString out;
     out.reserve(url.size() + 16);
     static const char hex[] = "0123456789ABCDEF";
@@ -169,9 +180,15 @@ void TLinkDiscovery::AddURLItem(const QString &rawText, TLinkSource kind)
         break;
     }
     }
-    for (QString &slot : values) {
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+        QString &slot = values[k];
         if (slot.isEmpty())
             continue;
+        // Browsers read an attribute's character references before they resolve the
+        // address ("/p?a=1&#038;b=2" asks for "/p?a=1&b=2"); a style sheet's url()
+        // has none.
+        if (k != 4)
+            slot = url::decodeCharacterReferences(slot);
         // The address itself decides, not the rest of the tag: a title or visible
         // text that mentions "mailto:" does not cost the page its link.
         if (notAnAddress(slot)) {

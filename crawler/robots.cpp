@@ -64,8 +64,15 @@ QString RobotsProductToken(const QString &userAgent)
     return leadingToken(trimControls(userAgent));
 }
 
-QString RobotsTxtText(const QByteArray &body, bool cut)
+QString RobotsTxtText(const QByteArray &wholeBody, bool cut)
 {
+    // A byte-order mark, or the first bytes of one that an editor or a server cut off,
+    // would make the first line unreadable and lose its group.
+    static const char bom[] = "\xEF\xBB\xBF";
+    qsizetype skip = 0;
+    while (skip < 3 && skip < wholeBody.size() && wholeBody.at(skip) == bom[skip])
+        ++skip;
+    const QByteArray body = wholeBody.mid(skip);
     if (!cut && body.size() <= MaxRobotsTxtBytes)
         return QString::fromUtf8(body);
     // A line cut by the cap could turn "Disallow: /private/" into "Disallow: /".

@@ -19,10 +19,12 @@ TResultURLDictionary &TResultURLDictionary::operator=(TResultURLDictionary &&oth
     std::scoped_lock guard(m_lock, other.m_lock);
     m_records = std::move(other.m_records);
     m_waiting = std::move(other.m_waiting);
+    m_delayed = std::move(other.m_delayed);
     m_nextID = other.m_nextID;
     m_wake = false;
     other.m_records.clear();
     other.m_waiting.clear();
+    other.m_delayed.clear();
     other.m_nextID = 2;
     return *this;
 }
@@ -83,6 +85,22 @@ void TResultURLDictionary::MarkWaiting(TURLNodeTreeData *record)
     m_waitingCv.notify_one();
 }
 
+void TResultURLDictionary::MarkWaitingAt(TURLNodeTreeData *record, std::chrono::steady_clock::time_point notBefore)
+{
+    record->URLStatus = usNotAnalysed;
+    m_delayed.emplace(notBefore, record);
+    // The distributor may sleep until a later time: let it look again.
+    m_waitingCv.notify_one();
+}
+
+void TResultURLDictionary::takeDue(std::chrono::steady_clock::time_point now)
+{
+    while (!m_delayed.empty() && m_delayed.begin()->first <= now) {
+        m_waiting.push_back(m_delayed.begin()->second);
+        m_delayed.erase(m_delayed.begin());
+    }
+}
+
 void TResultURLDictionary::ForEach(const std::function<void(TURLNodeTreeData &)> &fn) const
 {
     for (const auto &entry : m_records)
@@ -93,6 +111,7 @@ void TResultURLDictionary::QueueAllWaiting()
 {
     std::lock_guard guard(m_lock);
     m_waiting.clear();
+    m_delayed.clear();
     for (const auto &entry : m_records)
         if (entry.second->URLStatus == usNotAnalysed)
             m_waiting.push_back(entry.second.get());
@@ -102,9 +121,24 @@ void TResultURLDictionary::QueueAllWaiting()
 
 std::vector<TURLNodeTreeData *> TResultURLDictionary::TakeWaiting(std::chrono::milliseconds timeout)
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock guard(m_lock);
-    if (m_waiting.empty() && !m_wake && timeout.count() > 0)
-        m_waitingCv.wait_for(guard, timeout, [this] { return !m_waiting.empty() || m_wake; });
+    const Clock::time_point deadline = Clock::now() + timeout;
+    takeDue(Clock::now());
+    while (m_waiting.empty() && !m_wake) {
+        Clock::time_point until = deadline;
+        if (!m_delayed.empty())
+            until = std::min(until, m_delayed.begin()->first);
+        if (until <= Clock::now())
+            break;
+        // Woken by a new record, a new delayed one (which may be due earlier), or Wake().
+        const std::size_t delayedBefore = m_delayed.size();
+        m_waitingCv.wait_until(guard, until, [&] {
+            return !m_waiting.empty() || m_wake || m_delayed.size() != delayedBefore;
+        });
+        takeDue(Clock::now());
+    }
+    takeDue(Clock::now());
     m_wake = false;
     std::vector<TURLNodeTreeData *> taken(m_waiting.begin(), m_waiting.end());
     m_waiting.clear();
@@ -124,6 +158,7 @@ void TResultURLDictionary::Clear()
 {
     std::lock_guard guard(m_lock);
     m_waiting.clear();
+    m_delayed.clear();
     m_records.clear();
     m_wake = false;
     m_nextID = 2;

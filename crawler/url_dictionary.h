@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -61,6 +62,9 @@ public:
     void SetLastDataSetID(int last) { m_nextID = last + 1; }
     // locked: sets the record back to usNotAnalysed and queues it for a later pass.
     void MarkWaiting(TURLNodeTreeData *record);
+    // locked: as MarkWaiting, but the record is handed out no earlier than notBefore
+    // (a retry's pause); the records queued meanwhile do not wait for it.
+    void MarkWaitingAt(TURLNodeTreeData *record, std::chrono::steady_clock::time_point notBefore);
     // locked
     std::size_t Count() const { return m_records.size(); }
     // locked: every record, in no particular order.
@@ -70,8 +74,9 @@ public:
     // (after a rebuild from a stored crawl, or before a distributor starts).
     void QueueAllWaiting();
 
-    // Takes the lock itself: moves the waiting queue out, oldest first. When it is
-    // empty, waits up to `timeout` for a record to arrive or for Wake().
+    // Takes the lock itself: moves the waiting queue out, oldest first, with the
+    // delayed records whose time has come. When none is due, waits up to `timeout`
+    // for a record to arrive or come due, or for Wake().
     std::vector<TURLNodeTreeData *> TakeWaiting(std::chrono::milliseconds timeout);
     // Ends a wait in TakeWaiting (used when a distributor is asked to stop).
     void Wake();
@@ -90,6 +95,9 @@ private:
     // The key shares its characters with the record's URL (implicitly shared text).
     std::unordered_map<QString, std::unique_ptr<TURLNodeTreeData>, KeyHash> m_records;
     std::deque<TURLNodeTreeData *> m_waiting;
+    std::multimap<std::chrono::steady_clock::time_point, TURLNodeTreeData *> m_delayed;
+    // locked: moves the delayed records that are due into m_waiting.
+    void takeDue(std::chrono::steady_clock::time_point now);
     bool m_wake = false;
     int m_nextID = 2;
 };

@@ -1,8 +1,10 @@
 #include "crawler/url_normalise.h"
 
+#include "parser/entity_table.h"
 #include "texts/char_classes.h"
 
 #include <QStringList>
+#include <QUrl>
 
 namespace ovl {
 
@@ -290,6 +292,104 @@ bool isSpecialScheme(const QString &scheme)
            || scheme.compare(QStringLiteral("ftp"), Qt::CaseInsensitive) == 0;
 }
 
+QString asciiHost(const QString &host)
+{
+    bool plain = true;
+    for (QChar c : host)
+        if (c.unicode() > 0x7E || c == u'%') {
+            plain = false;
+            break;
+        }
+    if (plain || host.startsWith(u'['))
+        return host;
+    // A host written with percent escapes is the same name as written out.
+    const QString name = host.contains(u'%') ? QUrl::fromPercentEncoding(host.toUtf8()) : host;
+    const QByteArray ace = QUrl::toAce(name);
+    return ace.isEmpty() ? host : QString::fromLatin1(ace);
+}
+
+QString decodeCharacterReferences(const QString &value)
+{
+    qsizetype amp = value.indexOf(u'&');
+    if (amp < 0)
+        return value;
+    // What a numeric reference to one of these code points means: the character that
+    // Windows-1252 has there (0x80 to 0x9F).
+    static const char16_t c1[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    QString out;
+    out.reserve(value.size());
+    qsizetype from = 0;
+    const qsizetype n = value.size();
+    while (amp >= 0) {
+        out += QStringView(value).mid(from, amp - from);
+        qsizetype i = amp + 1;
+        bool done = false;
+        if (i < n && value.at(i) == u'#') {
+            // &#NNN; or &#xHH; (the ";" may be missing, as browsers allow)
+            ++i;
+            const bool hex = i < n && (value.at(i) == u'x' || value.at(i) == u'X');
+            if (hex)
+                ++i;
+            const qsizetype digits = i;
+            char32_t code = 0;
+            bool tooBig = false;
+            while (i < n) {
+                const char16_t c = value.at(i).unicode();
+                int d = -1;
+                if (c >= '0' && c <= '9')
+                    d = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    d = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    d = c - 'A' + 10;
+                if (d < 0)
+                    break;
+                code = tooBig ? code : code * (hex ? 16 : 10) + char32_t(d);
+                if (code > 0x10FFFF)
+                    tooBig = true;
+                ++i;
+            }
+            if (i > digits) {
+                if (i < n && value.at(i) == u';')
+                    ++i;
+                if (tooBig || code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+                    code = 0xFFFD;
+                else if (code >= 0x80 && code <= 0x9F)
+                    code = c1[code - 0x80];
+                out += QString::fromUcs4(&code, 1);
+                done = true;
+            }
+        } else {
+            // A named reference counts only with its ";": "?a=1&copy=2" stays as it is.
+            qsizetype j = i;
+            while (j < n && j - i < 10 && value.at(j).isLetterOrNumber() && value.at(j).unicode() < 0x80)
+                ++j;
+            if (j > i && j < n && value.at(j) == u';') {
+                const QStringView name = QStringView(value).mid(amp, j + 1 - amp);
+                char16_t code = LookUpEntity(name);
+                if (!code && name == u"&apos;")
+                    code = u'\'';
+                if (code) {
+                    out += QChar(code);
+                    i = j + 1;
+                    done = true;
+                }
+            }
+        }
+        if (!done) {
+            out += u'&';
+            i = amp + 1;
+        }
+        from = i;
+        amp = value.indexOf(u'&', from);
+    }
+    out += QStringView(value).mid(from);
+    return out;
+}
+
 QString canonicalAuthority(const QString &url)
 {
     TURLParts p = splitURL(url);
@@ -299,7 +399,7 @@ QString canonicalAuthority(const QString &url)
     if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
         return url;
     p.scheme = scheme;
-    p.host = p.host.toLower();
+    p.host = asciiHost(p.host).toLower();
     p.port = effectivePort(p);
     if ((scheme == QStringLiteral("http") && p.port == QStringLiteral("80"))
         || (scheme == QStringLiteral("https") && p.port == QStringLiteral("443")))

@@ -51,10 +51,19 @@ QString resolveReference(const QString &base, const QString &reference);
 // followed by the relative value without one leading "/".
 QString JoinURLPath(const QString &baseURL, const QString &relativePath);
 
-// Lower-cases scheme and host, writes the port without leading zeros and drops a
+// Lower-cases scheme and host (a host outside ASCII in its IDNA form), writes the port without leading zeros and drops a
 // default one (80 for http, 443 for https), and makes an empty path "/", of an
 // absolute http(s) URL; any other text comes back unchanged.
 QString canonicalAuthority(const QString &url);
+
+// A host name outside ASCII (as written, or with percent escapes) in its ASCII form
+// (IDNA: "müller.de" is "xn--mller-kva.de"); any other host comes back unchanged.
+QString asciiHost(const QString &host);
+
+// Decodes the character references of an attribute value as browsers do before they
+// resolve it as a URL: "&#038;", "&#x26;", "&amp;", "&quot;", "&apos;" and the other
+// named references with their ";". A name without ";" ("?a=1&copy=2") stays.
+QString decodeCharacterReferences(const QString &value);
 
 // The port as a number without leading zeros; empty when none is written.
 QString effectivePort(const TURLParts &p);

@@ -286,7 +286,8 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     bool bodyCut = false;
     qint64 bodyBytes = 0; // bytes of the decoded body, or the size the HEAD announced
     QString hostKey;
-    bool deferred = false; // the host is being tried by another worker: the URL waits
+    bool heldByHost = false; // the host is being tried by another worker: the URL waits with it
+    std::vector<TURLJob> hostWaiters; // URLs that waited for this job's request to their host
 
     void log(TLogKind kind, const QString &text) { crawler.Log(kind, text); }
     // The worker's system thread id, so that the entries of the workers can be told apart.
@@ -338,13 +339,13 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     void classifyWithoutRequest();
     void applyHeaders(const http::Response &r);
     void countFailure(int st);
-    void noteAnswer(int st);
     void recordTransferFailure(const http::Response &r, const char *method);
     void addMimeType();
     void writeRows(bool analysed);
     void writeDetailRows();
     void finishAttempt(bool analysed);
     void putBack(bool asRetry);
+    void putBackURL(const QString &url, bool asRetry);
 };
 
 void TURLWorker::Impl::startUp()
@@ -478,7 +479,7 @@ void TURLWorker::Impl::resetJob()
     bodyCut = false;
     bodyBytes = 0;
     hostKey.clear();
-    deferred = false;
+    heldByHost = false;
     trace.Clear();
     parser.Reset();
 }
@@ -534,14 +535,6 @@ void TURLWorker::Impl::recordTransferFailure(const http::Response &r, const char
         run.Hosts.MarkUnreachable(hostKey, status);
 }
 
-void TURLWorker::Impl::noteAnswer(int st)
-{
-    if (st > 399)
-        run.Hosts.ErrorAnswer(hostKey, s.SleepTimeIncrementor, s.MaxSleepTime);
-    else if (st >= 0)
-        run.Hosts.GoodAnswer(hostKey);
-}
-
 void TURLWorker::Impl::fetch()
 {
     const QString requestURL = EncodeURL(job.URL);
@@ -553,30 +546,24 @@ void TURLWorker::Impl::fetch()
                       true);
         return;
     }
-    // An outside host is tried with one request before the others are sent.
+    // An outside host is tried with one request before the others are sent; the URLs
+    // that come meanwhile wait with the host and come back when it has answered.
     struct RequestTurn
     {
-        THostHealth *hosts = nullptr;
-        QString key;
+        Impl *impl = nullptr;
         bool answered = false;
         ~RequestTurn()
         {
-            if (hosts)
-                hosts->EndRequest(key, answered);
+            if (impl)
+                impl->hostWaiters = impl->run.Hosts.EndRequest(impl->hostKey, answered);
         }
     } turn;
     if (job.Location != 0) {
-        if (!run.Hosts.BeginRequest(hostKey)) {
-            deferred = true;
+        if (!run.Hosts.BeginRequest(hostKey, job)) {
+            heldByHost = true;
             return;
         }
-        turn.hosts = &run.Hosts;
-        turn.key = hostKey;
-    }
-    // The pause that the host's error answers earned it.
-    if (const qint64 pause = run.Hosts.PauseMs(hostKey); pause > 0) {
-        std::unique_lock guard(w.m_jobLock);
-        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(pause), [this] { return w.m_terminated.load(); });
+        turn.impl = this;
     }
     if (w.m_terminated)
         return;
@@ -589,7 +576,6 @@ void TURLWorker::Impl::fetch()
     QString answerType;   // the Content-Type of an error answer to the HEAD
     if (head.ok() && ownStatus(head) < 400) {
         applyHeaders(head);
-        noteAnswer(ownStatus(head));
         w.FCurrentProgress = 5;
     } else if (head.ok() && (head.status == 405 || head.status == 501) && head.redirects.empty()) {
         // The server does not answer HEAD: learn everything from the GET.
@@ -603,7 +589,6 @@ void TURLWorker::Impl::fetch()
             log(TLogKind::HTTPHead, QStringLiteral("CoreEngine Error 100050 - HEAD [") + threadId() +
                                         QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
         status = ownStatus(head);
-        noteAnswer(status);
         countFailure(status);
         rawHeader = QString::fromLatin1(head.headers.toText());
         answerType = QString::fromLatin1(head.contentType);
@@ -637,7 +622,6 @@ void TURLWorker::Impl::fetch()
                 applyHeaders(get);
                 addMimeType();
             }
-            noteAnswer(ownStatus(get));
             bodyBytes = get.body.size();
             charset = charset.isEmpty() ? charsetOf(QString::fromLatin1(get.contentType)) : charset;
             // The charset stored is the one the page was decoded with, wherever it came from.
@@ -662,8 +646,7 @@ void TURLWorker::Impl::fetch()
             log(TLogKind::HTTPGet, QStringLiteral("CoreEngine Error 100070 - GET [") + threadId() +
                                        QStringLiteral("] - ") + message + QStringLiteral(" | ") + job.URL);
             status = ownStatus(get);
-            noteAnswer(status);
-            countFailure(status);
+                countFailure(status);
         }
     }
     w.FCurrentProgress = 10;
@@ -791,18 +774,32 @@ void TURLWorker::Impl::finishAttempt(bool analysed)
 
 void TURLWorker::Impl::putBack(bool asRetry)
 {
+    putBackURL(job.URL, asRetry);
+}
+
+void TURLWorker::Impl::putBackURL(const QString &url, bool asRetry)
+{
     TResultURLDictionary &dict = crawler.ResultURLDictionary;
     std::lock_guard guard(dict.Lock());
-    TURLNodeTreeData *r = dict.Find(job.URL);
+    TURLNodeTreeData *r = dict.Find(url);
     if (!r)
         return;
-    if (asRetry) {
-        r->URLHttpStatus = status;
-        r->setMimeType(mimeType);
-        r->URLRetryCount = retryCount;
-    }
     r->URLFailureStatus = ufsNotAnalysed;
-    dict.MarkWaiting(r);
+    if (!asRetry) {
+        dict.MarkWaiting(r);
+        return;
+    }
+    r->URLHttpStatus = status;
+    r->setMimeType(mimeType);
+    r->URLRetryCount = retryCount;
+    // The pause grows with the URL's failed requests, up to the maximum. The URL waits
+    // in the queue for it; no worker sleeps, and other URLs go ahead meanwhile.
+    const qint64 pause = std::min<qint64>(qint64(retryCount) * std::max(0, s.SleepTimeIncrementor),
+                                          std::max(0, s.MaxSleepTime));
+    if (pause > 0)
+        dict.MarkWaitingAt(r, std::chrono::steady_clock::now() + std::chrono::milliseconds(pause));
+    else
+        dict.MarkWaiting(r);
 }
 
 void TURLWorker::Impl::runJob()
@@ -820,13 +817,9 @@ void TURLWorker::Impl::runJob()
         fetch();
     else
         classifyWithoutRequest();
-    if (deferred && !w.m_terminated) {
-        // Back in the queue, after a short wait so that a queue of such URLs does not
-        // keep the worker spinning.
-        std::unique_lock guard(w.m_jobLock);
-        w.m_jobCv.wait_for(guard, std::chrono::milliseconds(25), [this] { return w.m_terminated.load(); });
-    }
-    if (w.m_terminated || deferred) {
+    if (heldByHost)
+        return; // kept with its host, it comes back when the host's first request ends
+    if (w.m_terminated) {
         putBack(false);
         return;
     }
@@ -972,6 +965,33 @@ void TURLWorker::Execute()
     }
     sleepInterruptibly(m_run.Settings.CreationDelay);
 
+    // One job; a failure no step caught counts as a failed attempt.
+    auto runGuarded = [&] {
+        try {
+            d->runJob();
+        } catch (const std::exception &e) {
+            // A failure no step caught: the attempt counts as failed, so that the URL
+            // is tried again a limited number of times and never stays pending.
+            crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_systemThreadId.load()) +
+                                                  QString::fromUtf8(e.what()) + QStringLiteral(" | ") + d->job.URL);
+            d->commitNow();
+            ++d->retryCount;
+            if (d->retryCount >= m_run.Settings.MaxRetryCount) {
+                TResultURLDictionary &dict = crawler.ResultURLDictionary;
+                {
+                    std::lock_guard guard(dict.Lock());
+                    if (TURLNodeTreeData *r = dict.Find(d->job.URL)) {
+                        r->URLStatus = usAnalysed;
+                        r->URLRetryCount = d->retryCount;
+                    }
+                }
+                crawler.FProgressData.Add(crawler.FProgressData.FAnalysed, 1);
+            } else {
+                d->putBack(true);
+            }
+        }
+    };
+
     while (!m_terminated) {
         const qint64 maxItems = m_run.Settings.MaxAnalysisItems;
         const qint64 analysed = crawler.FProgressData.FAnalysed.load();
@@ -1000,27 +1020,19 @@ void TURLWorker::Execute()
             continue;
         }
         crawler.FProgressData.Add(crawler.FProgressData.FActiveThreads, 1);
-        try {
-            d->runJob();
-        } catch (const std::exception &e) {
-            // A failure no step caught: the attempt counts as failed, so that the URL
-            // is tried again a limited number of times and never stays pending.
-            crawler.Log(TLogKind::Connection, QStringLiteral("CoreEngine Error 100090 - [%1] - ").arg(m_systemThreadId.load()) +
-                                                  QString::fromUtf8(e.what()) + QStringLiteral(" | ") + d->job.URL);
-            d->commitNow();
-            ++d->retryCount;
-            if (d->retryCount >= m_run.Settings.MaxRetryCount) {
-                TResultURLDictionary &dict = crawler.ResultURLDictionary;
-                {
-                    std::lock_guard guard(dict.Lock());
-                    if (TURLNodeTreeData *r = dict.Find(d->job.URL)) {
-                        r->URLStatus = usAnalysed;
-                        r->URLRetryCount = d->retryCount;
-                    }
+        runGuarded();
+        // The URLs that waited for this job's request to their host: when the host
+        // could not be reached they end here at once, each with its failure; when it
+        // answered they go back to the queue for all workers.
+        for (std::vector<TURLJob> waiters = std::exchange(d->hostWaiters, {}); !waiters.empty();
+             waiters = std::exchange(d->hostWaiters, {})) {
+            for (const TURLJob &held : waiters) {
+                if (!m_terminated && m_run.Hosts.Unreachable(THostHealth::KeyOf(held.URL))) {
+                    d->job = held;
+                    runGuarded();
+                } else {
+                    d->putBackURL(held.URL, false);
                 }
-                crawler.FProgressData.Add(crawler.FProgressData.FAnalysed, 1);
-            } else {
-                d->putBack(true);
             }
         }
         crawler.FProgressData.DecrementActiveThreads();

@@ -5,13 +5,17 @@
 // the memory per known URL, and the result file's bytes per URL against the bytes of
 // the texts it stores. With --unreachable P, P % of each page's links lead to hosts
 // that cannot be reached (not resolvable, refused, silent), and the site is crawled
-// with and without them.
+// with and without them. With --site FOLDER, a folder of real pages is served in
+// place of the generated site (--copies N: N copies of it under one index page).
+// Every run also prints the CPU time per page fetched, and the time from the last
+// request to the site (from nginx's access log) to the crawl's end.
 #include "crawler/crawl_driver.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/result_schema.h"
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +49,8 @@ struct Options
     bool wget = true;
     int unreachable = 0; // percent of each page's links
     QString keep;        // folder that receives the result database
+    QString site;        // a folder of real pages to serve in place of the generated site
+    int copies = 1;      // copies of that folder under one index page
 };
 
 Options parse(const QStringList &args)
@@ -60,6 +66,8 @@ Options parse(const QStringList &args)
         else if (a == "--no-wget") o.wget = false;
         else if (a == "--unreachable") o.unreachable = next().toInt();
         else if (a == "--keep") o.keep = next();
+        else if (a == "--site") o.site = next();
+        else if (a == "--copies") o.copies = std::max(1, next().toInt());
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
             std::exit(2);
@@ -193,7 +201,7 @@ void generateSite(const QString &root, int n, const Unreachable &u = {})
     bg.write(QByteArray("\x89PNG\r\n\x1a\n", 8));
 }
 
-bool startNginx(const QString &dir, int port, QProcess &nginx)
+bool startNginx(const QString &dir, const QString &root, int port, QProcess &nginx)
 {
     QDir().mkpath(dir + "/tmp");
     QFile conf(dir + "/nginx.conf");
@@ -202,12 +210,15 @@ bool startNginx(const QString &dir, int port, QProcess &nginx)
     if (::geteuid() == 0)
         c += "user root;\n";
     c += "worker_processes 4;\ndaemon off;\npid " + dir.toUtf8() + "/nginx.pid;\nerror_log " + dir.toUtf8() +
-         "/error.log;\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n"
+         "/error.log;\nevents { worker_connections 4096; }\nhttp {\n"
+         "  log_format times '$msec $status $request_method $request_uri';\n"
+         "  access_log " + dir.toUtf8() + "/access.log times;\n"
          "  include /etc/nginx/mime.types;\n  default_type application/octet-stream;\n"
          "  keepalive_requests 1000000;\n  client_body_temp_path " + dir.toUtf8() + "/tmp/body;\n"
          "  proxy_temp_path " + dir.toUtf8() + "/tmp/proxy;\n  fastcgi_temp_path " + dir.toUtf8() + "/tmp/fcgi;\n"
          "  uwsgi_temp_path " + dir.toUtf8() + "/tmp/uwsgi;\n  scgi_temp_path " + dir.toUtf8() + "/tmp/scgi;\n"
-         "  server { listen 127.0.0.1:" + QByteArray::number(port) + "; root " + dir.toUtf8() + "/site; }\n}\n";
+         "  server { listen 127.0.0.1:" + QByteArray::number(port) + "; root " + root.toUtf8() +
+         "; index index.html index.en.html; autoindex on; }\n}\n";
     conf.write(c);
     conf.close();
     nginx.setStandardOutputFile(QProcess::nullDevice());
@@ -261,8 +272,44 @@ struct CrawlFigures
     qint64 analysed = 0;
 };
 
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// What nginx's access log says about the requests from offset on: how many, how many
+// were GETs (the pages, style sheets and text files the crawler reads), and when the
+// last one came (milliseconds since the epoch).
+struct AccessLogFigures
+{
+    qint64 requests = 0;
+    qint64 gets = 0;
+    qint64 lastMs = 0;
+};
+
+AccessLogFigures readAccessLog(const QString &file, qint64 offset)
+{
+    AccessLogFigures a;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return a;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() < 3)
+            continue;
+        ++a.requests;
+        if (parts[2] == "GET")
+            ++a.gets;
+        a.lastMs = std::max(a.lastMs, qint64(parts[0].toDouble() * 1000.0 + 0.5));
+    }
+    return a;
+}
+
 // One crawl of startURL with the benchmark's settings; prints its figures.
-CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString &resultsFolder, const char *label)
+CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString &resultsFolder, const char *label,
+                       const QString &accessLog)
 {
     TDomainCrawler crawler;
     TCrawlSettings s;
@@ -298,14 +345,17 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     }
 
     const long baseKb = rssKb();
+    const qint64 logOffset = QFileInfo(accessLog).size();
+    const double cpuBefore = cpuSeconds();
     TCrawlDriver driver(crawler);
     QElapsedTimer total;
     total.start();
     // Times at which the first and the last tenth of the analysed pages were done.
-    const qint64 n = o.url.isEmpty() ? o.pages : 0;
+    const qint64 n = o.url.isEmpty() && o.site.isEmpty() ? o.pages : 0;
     qint64 t10 = -1, t90 = -1;
-    long rssAtTenth = 0;
-    qint64 knownAtTenth = 0;
+    long rssAtTenth = 0, rssAtHalf = 0, maxAfterHalf = 0;
+    int ticks = 0;
+    qint64 knownAtTenth = 0, knownAtHalf = 0;
     QTimer sampler;
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
@@ -316,12 +366,20 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
             rssAtTenth = rssKb();
             knownAtTenth = crawler.FProgressData.FAdded.load();
         }
+        if (rssAtHalf == 0 && known > 0 && done >= known / 2) {
+            rssAtHalf = maxAfterHalf = rssKb();
+            knownAtHalf = crawler.FProgressData.FAdded.load();
+        } else if (rssAtHalf > 0 && ++ticks % 20 == 0) {
+            maxAfterHalf = std::max(maxAfterHalf, rssKb());
+        }
         if (t90 < 0 && done >= known - known / 10 && known > 0)
             t90 = total.elapsed();
     });
     sampler.start();
     const bool ended = driver.Run(std::chrono::hours(2));
     sampler.stop();
+    const qint64 endMs = QDateTime::currentMSecsSinceEpoch();
+    const double cpu = cpuSeconds() - cpuBefore;
     CrawlFigures f;
     f.ms = total.elapsed();
     f.analysed = crawler.FProgressData.FAnalysed.load();
@@ -333,6 +391,13 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     std::printf("  URLs known %lld, analysed %lld, in %.2f s\n", f.added, f.analysed, f.ms / 1000.0);
     const double pps = f.analysed * 1000.0 / std::max<qint64>(f.ms, 1);
     std::printf("  crawler: %.0f URLs per second\n", pps);
+    const AccessLogFigures a = readAccessLog(accessLog, logOffset);
+    if (a.requests > 0) {
+        std::printf("  site: %lld requests, %lld GETs; from the last request to the crawl's end %.2f s\n", a.requests,
+                    a.gets, (endMs - a.lastMs) / 1000.0);
+        std::printf("  CPU: %.1f s, %.2f ms per page fetched (GET), %.0f %% of a core\n", cpu,
+                    cpu * 1000.0 / double(std::max<qint64>(1, a.gets)), cpu * 100000.0 / double(std::max<qint64>(1, f.ms)));
+    }
     if (t10 > 0 && t90 > 0) {
         const double first = double(t10) / double(std::max<qint64>(1, f.added / 10));
         const double last = double(f.ms - t90) / double(std::max<qint64>(1, f.added / 10));
@@ -346,6 +411,11 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
         // tenth; what grows after that grows with the URLs.
         std::printf("  memory growth after the first tenth: %.0f bytes per further known URL\n",
                     (peakKb - rssAtTenth) * 1024.0 / double(f.added - knownAtTenth));
+    if (rssAtHalf > 0 && f.added > knownAtHalf)
+        // With big pages the workers' buffers take a while to reach their size; from
+        // the half on, what still grows is what grows with the URLs.
+        std::printf("  memory growth over the second half: %.0f bytes per further known URL (%+ld KB)\n",
+                    (maxAfterHalf - rssAtHalf) * 1024.0 / double(f.added - knownAtHalf), maxAfterHalf - rssAtHalf);
 
     const QString file = crawler.FResultDataBaseFileName;
     const qint64 fileBytes = QFileInfo(file).size();
@@ -398,37 +468,72 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QProcess nginx;
     QString startURL = o.url;
+    const QString accessLog = dir.path() + "/access.log";
     if (startURL.isEmpty()) {
-        std::printf("generating %d pages ...\n", o.pages);
-        generateSite(dir.path() + "/site", o.pages);
+        QString root = dir.path() + "/site";
+        if (!o.site.isEmpty()) {
+            const QString folder = QFileInfo(o.site).absoluteFilePath();
+            if (!QFileInfo(folder).isDir()) {
+                std::fprintf(stderr, "no such folder: %s\n", qPrintable(o.site));
+                return 2;
+            }
+            if (o.copies <= 1) {
+                root = folder;
+            } else {
+                // N copies as links to the one folder, under an index page that leads to each.
+                QDir().mkpath(root);
+                QByteArray index = "<!DOCTYPE html><html><head><title>Copies</title></head><body>";
+                for (int c = 1; c <= o.copies; ++c) {
+                    const QString name = QStringLiteral("copy%1").arg(c);
+                    QFile::link(folder, root + "/" + name);
+                    index += "<a href=\"" + name.toUtf8() + "/\">" + name.toUtf8() + "</a> ";
+                }
+                QFile f(root + "/index.html");
+                f.open(QIODevice::WriteOnly);
+                f.write(index + "</body></html>");
+            }
+            std::printf("serving %s%s\n", qPrintable(folder),
+                        o.copies > 1 ? qPrintable(QStringLiteral(" in %1 copies").arg(o.copies)) : "");
+        } else {
+            std::printf("generating %d pages ...\n", o.pages);
+            generateSite(root, o.pages);
+        }
         const int port = freePort();
-        if (!startNginx(dir.path(), port, nginx)) {
+        if (!startNginx(dir.path(), root, port, nginx)) {
             std::fprintf(stderr, "nginx did not start (is the nginx-light package installed?)\n");
             return 1;
         }
         startURL = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     }
 
-    const CrawlFigures plain = crawlOnce(o, startURL, dir.path() + "/results", "site");
+    const CrawlFigures plain = crawlOnce(o, startURL, dir.path() + "/results", "site", accessLog);
     const double pps = plain.analysed * 1000.0 / std::max<qint64>(plain.ms, 1);
 
     if (o.wget && o.url.isEmpty()) {
         QTemporaryDir wgetDir;
         QProcess wget;
         wget.setWorkingDirectory(wgetDir.path());
+        const qint64 logOffset = QFileInfo(accessLog).size();
         QElapsedTimer wt;
         wt.start();
         wget.start("wget", {"--spider", "-r", "-l", "inf", "-q", "-e", "robots=off", "--no-parent",
                             "--domains=127.0.0.1", startURL});
         wget.waitForFinished(-1);
         const qint64 wgetMs = wt.elapsed();
-        // wget fetches pages and images; count what it requested from the site's files.
-        const double wgetPps = (o.pages + 52) * 1000.0 / std::max<qint64>(wgetMs, 1);
-        std::printf("  wget --spider -r: %.2f s, %.0f URLs per second\n", wgetMs / 1000.0, wgetPps);
-        std::printf("  ratio crawler / wget: %.2f\n", pps / wgetPps);
+        const AccessLogFigures a = readAccessLog(accessLog, logOffset);
+        std::printf("  wget --spider -r: %.2f s, %lld requests", wgetMs / 1000.0, a.requests);
+        if (o.site.isEmpty()) {
+            // wget fetches pages and images; count what it requested from the site's files.
+            const double wgetPps = (o.pages + 52) * 1000.0 / std::max<qint64>(wgetMs, 1);
+            std::printf(", %.0f URLs per second\n", wgetPps);
+            std::printf("  ratio crawler / wget (URLs per second): %.2f\n", pps / wgetPps);
+        } else {
+            std::printf("\n");
+        }
+        std::printf("  time crawler / wget: %.2f\n", double(plain.ms) / double(std::max<qint64>(1, wgetMs)));
     }
 
-    if (o.unreachable > 0 && o.url.isEmpty()) {
+    if (o.unreachable > 0 && o.url.isEmpty() && o.site.isEmpty()) {
         // The same site again, a share of every page's links now leading nowhere.
         Unreachable u;
         u.percent = std::clamp(o.unreachable, 1, 90);
@@ -436,7 +541,8 @@ int main(int argc, char **argv)
         const int silent = silentListener(u.silentPort);
         u.pool = std::max(1, o.pages / 10);
         generateSite(dir.path() + "/site", o.pages, u);
-        const CrawlFigures with = crawlOnce(o, startURL, dir.path() + "/results-unreachable", "site with unreachable links");
+        const CrawlFigures with = crawlOnce(o, startURL, dir.path() + "/results-unreachable", "site with unreachable links",
+                                             accessLog);
         ::close(silent);
         std::printf("\n%d %% of the links unreachable: %.2f s against %.2f s without, ratio %.2f\n", u.percent,
                     with.ms / 1000.0, plain.ms / 1000.0, double(with.ms) / double(std::max<qint64>(1, plain.ms)));

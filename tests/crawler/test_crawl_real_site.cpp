@@ -337,9 +337,9 @@ TEST(CrawlRealSite, UnreachableAndBrokenAnswersAreFinalWithTheirReason)
     for (const char *path : {"/reset.html", "/drip.html"})
         EXPECT_TRUE(rows.at(site.url(path, "127.0.0.1")).at("URLSOURCE").toString().isEmpty())
             << path << ": a broken answer is not taken as the page";
-    // One of the silent host's URLs is not requested at all once the other timed out,
-    // unless both were asked at the same moment.
-    EXPECT_LE(silent.requestCount(), 2);
+    // The silent host's second URL waits with the host while the first is asked, and
+    // ends with the first's reason without a request of its own.
+    EXPECT_EQ(silent.requestCount(), 1);
     EXPECT_EQ(crawl.crawler.FGlobalAnalysisData.Snapshot().FHTTP9URLS, 8);
 }
 

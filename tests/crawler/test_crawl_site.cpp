@@ -568,3 +568,103 @@ TEST(CrawlSite, AHugeRobotsTxtIsObeyedUpToTheCap)
     EXPECT_TRUE(server.requestsFor("/private/p.html").empty());
     EXPECT_EQ(server.requestsFor("/after-the-cap/x.html").size(), 2u) << "a rule past the cap is not read";
 }
+
+// Links as browsers read them: the character references of an href are decoded
+// before the address is resolved, and a host outside ASCII is keyed and asked for by
+// its IDNA name.
+TEST(CrawlSite, LinksAreReadAsBrowsersReadThem)
+{
+    LoopbackServer server;
+    const QByteArray port = QByteArray::number(server.port());
+    server.route("/", html("<html><body>"
+                           "<a href=\"/p?a=1&#038;b=2\">WordPress</a> "
+                           "<a href=\"/q?x=&#39;y&#39;\">apostrophes</a> "
+                           "<a href=\"/r?c=&quot;d&quot;\">quotes</a> "
+                           "<a href=\"/s?e=1&amp;f=2&#x26;g=3\">hex and named</a> "
+                           "<a href=\"/caf&eacute;.html\">named letter</a> "
+                           "<a href=\"/t?a=1&copy=2\">no semicolon: no reference</a> "
+                           "<a href=\"http://m\xC3\xBCller.localhost:" + port + "/idn.html\">IDNA</a>"
+                           "</body></html>"));
+    for (const char *path : {"/p", "/q", "/r", "/s", "/caf%C3%A9.html", "/t", "/idn.html"})
+        server.route(path, html("<html><title>T</title></html>"));
+    Crawl crawl(server.url("/"), 2);
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+
+    const struct
+    {
+        const char *path, *query;
+    } asked[] = {{"/p", "a=1&b=2"}, {"/q", "x='y'"}, {"/r", "c=%22d%22"}, {"/s", "e=1&f=2&g=3"},
+                 {"/caf%C3%A9.html", ""}, {"/t", "a=1&copy=2"}};
+    for (const auto &a : asked) {
+        SCOPED_TRACE(a.path);
+        const auto got = server.requestsFor(a.path);
+        ASSERT_FALSE(got.empty());
+        for (const auto &req : got)
+            EXPECT_EQ(req.query, QByteArray(a.query));
+        const QString key = server.url(QString::fromLatin1(a.path) + (*a.query ? QStringLiteral("?") : QString()) +
+                                       QString::fromLatin1(a.query));
+        EXPECT_TRUE(r.rows.count(key)) << key.toStdString();
+    }
+
+    const QString idnKey = QStringLiteral("http://xn--mller-kva.localhost:%1/idn.html").arg(server.port());
+    ASSERT_TRUE(r.rows.count(idnKey));
+    EXPECT_EQ(r.rows.at(idnKey).location, 1);
+    const auto idn = server.requestsFor("/idn.html");
+    ASSERT_EQ(idn.size(), 1u) << "another host: the HEAD only";
+    EXPECT_EQ(idn[0].header("Host"), "xn--mller-kva.localhost:" + port);
+}
+
+// A retry waits for its pause in the queue: the other pages of the host go ahead.
+TEST(CrawlSite, ARetryDoesNotHoldUpThePagesAfterIt)
+{
+    LoopbackServer server;
+    constexpr int chain = 8;
+    server.route("/", html("<html><body><a href=\"/missing/\">gone</a> <a href=\"/c1.html\">1</a></body></html>"));
+    for (int i = 1; i <= chain; ++i) {
+        const QByteArray next = i < chain ? "<a href=\"/c" + QByteArray::number(i + 1) + ".html\">next</a>" : "";
+        server.route(QStringLiteral("/c%1.html").arg(i).toUtf8(), html("<html><body>" + next + "</body></html>"));
+    }
+    server.route("/missing/", ScriptedResponse::text("gone", 404));
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FMaxRetryCount = 3;
+    crawl.crawler.FSleepTimeIncrementor = 3000; // 3 s, then 6 s before the next attempts
+    crawl.crawler.FMaxSleepTime = 10000;
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    const Result r = readResult(crawl.crawler.FResultDataBaseFileName);
+    EXPECT_EQ(r.rows.at(server.url("/missing/")).retryCount, 3);
+    EXPECT_EQ(r.rows.at(server.url("/missing/")).httpStatus, 404);
+    // The chain of pages, each found on the one before, is fetched while the missing
+    // folder waits for its second attempt.
+    int missingSeen = 0;
+    int lastChainBeforeRetry = 0;
+    for (const auto &req : server.requests()) {
+        if (req.path == "/missing/")
+            ++missingSeen;
+        else if (req.path.startsWith("/c") && missingSeen < 2)
+            lastChainBeforeRetry = std::max(lastChainBeforeRetry, req.path.mid(2).split('.').first().toInt());
+    }
+    EXPECT_EQ(missingSeen, 3);
+    EXPECT_EQ(lastChainBeforeRetry, chain);
+}
+
+// A robots.txt that begins with a byte-order mark cut short, or a whole one followed
+// by bytes that are not UTF-8, still gives its first group.
+TEST(CrawlSite, RobotsTxtWithAByteOrderMarkKeepsItsFirstGroup)
+{
+    const QByteArray group = "User-agent: *\nDisallow: /private/\n";
+    const QByteArray bodies[] = {"\xEF" + group, "\xEF\xBB" + group,
+                                 "\xEF\xBB\xBF" + group + "Disallow: /caf\xE9/\n"};
+    for (const QByteArray &robots : bodies) {
+        SCOPED_TRACE(robots.left(3).toHex().toStdString());
+        LoopbackServer server;
+        server.route("/robots.txt", ScriptedResponse{200, "text/plain", {}, robots});
+        server.route("/", html("<html><body><a href=\"/a.html\">a</a> <a href=\"/private/p.html\">p</a></body></html>"));
+        server.route("/a.html", html("<html><title>A</title></html>"));
+        server.route("/private/p.html", html("<html><title>P</title></html>"));
+        Crawl crawl(server.url("/"), 2);
+        ASSERT_TRUE(crawl.driver.Run(60s));
+        EXPECT_EQ(server.requestsFor("/a.html").size(), 2u);
+        EXPECT_TRUE(server.requestsFor("/private/p.html").empty());
+    }
+}

@@ -163,7 +163,9 @@ TEST(PrepareURLForAnalysis, KeysTable)
         {"https://example.org:80/a", false, "https://example.org:80/a"},
         {"http://User:Pw@Example.org:8080/a", false, "http://User:Pw@example.org:8080/a"},
         {"http://[2001:DB8::1]:80/a", false, "http://[2001:db8::1]/a"},
-        {"http://B\xC3\x9C" "CHER.example/\xC3\x84", false, "http://b\xC3\xBC" "cher.example/\xC3\x84"},
+        // a host outside ASCII is keyed by its IDNA name, written out or with escapes
+        {"http://B\xC3\x9C" "CHER.example/\xC3\x84", false, "http://xn--bcher-kva.example/\xC3\x84"},
+        {"http://m%C3%BCller.de/", false, "http://xn--mller-kva.de/"},
         {"mailto:A@B.C", false, "mailto:A@B.C"},
     };
     for (const K &k : cases) {
@@ -228,4 +230,29 @@ TEST(UrlParts, Rfc3986ReferenceResolutionExamples)
         SCOPED_TRACE(pr[0]);
         EXPECT_EQ(url::resolveReference(base, QString::fromLatin1(pr[0])).toStdString(), std::string(pr[1]));
     }
+}
+
+TEST(UrlParts, CharacterReferencesOfALinkValue)
+{
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"/p?a=1&#038;b=2", "/p?a=1&b=2"},
+        {"/p?a=1&#x26;b=2&#X26;c", "/p?a=1&b=2&c"},
+        {"/p?a=1&amp;b=2&AMP;c", "/p?a=1&b=2&AMP;c"}, // names are case-sensitive
+        {"/q?x=&#39;y&apos;&quot;", "/q?x='y'\""},
+        {"/caf&eacute;", "/caf\xC3\xA9"},
+        {"/t?a=1&copy=2&unknown;", "/t?a=1&copy=2&unknown;"},
+        {"/n?a=&#38b", "/n?a=&b"},                       // a number needs no ";"
+        {"/e&#128;&#0;&#xD800;&#99999999;", "/e\xE2\x82\xAC\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"/s&#x1F600;", "/s\xF0\x9F\x98\x80"},
+        {"/a&#;&#x;&", "/a&#;&#x;&"},
+        {"plain", "plain"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(url::decodeCharacterReferences(QString::fromUtf8(c.in)).toStdString(), std::string(c.out)) << c.in;
+    EXPECT_EQ(url::asciiHost(QStringLiteral("example.org")), QStringLiteral("example.org"));
+    EXPECT_EQ(url::asciiHost(QString::fromUtf8("m\xC3\xBCller.de")), QStringLiteral("xn--mller-kva.de"));
+    EXPECT_EQ(url::asciiHost(QStringLiteral("[::1]")), QStringLiteral("[::1]"));
 }
