@@ -170,7 +170,7 @@ struct Build
             return 0;
         Band *header = page->addBand(BandKind::PageHeader);
         header->name = report->uniqueName(QStringLiteral("PageHeader"));
-        PrepareProfileHeader(page, header, *decoration, texts, false);
+        PrepareProfileHeader(page, header, *decoration, texts);
         return header->height;
     }
 
