@@ -275,6 +275,23 @@ TableLook blockLook(const QString &title)
     return look;
 }
 
+// The rows of a panel in the order the report prints them, where it differs from the
+// order the page fills them: the domain block reads URL, protocol, host; the GEO IP
+// block ends with the lookup's status.
+std::vector<InfoPanelRow> reportPanelRows(const QString &panel)
+{
+    std::vector<InfoPanelRow> rows = infoPanelRows(panel);
+    static const QStringList first = {QStringLiteral("DOMAINURL"), QStringLiteral("PROTOCOL"), QStringLiteral("HOST")};
+    static const QStringList last = {QStringLiteral("GEOINFOSTATUS")};
+    auto rank = [](const InfoPanelRow &row) {
+        const qsizetype at = first.indexOf(row.source);
+        return at >= 0 ? int(at) - 10 : last.contains(row.source) ? 1 : 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const InfoPanelRow &a, const InfoPanelRow &b) { return rank(a) < rank(b); });
+    return rows;
+}
+
 void addPanel(SectionContext &ctx, const QString &panel)
 {
     const CrawlFigures &figures = ctx.in->figures;
@@ -287,7 +304,7 @@ void addPanel(SectionContext &ctx, const QString &panel)
         }
         rows.clear();
     };
-    for (const InfoPanelRow &row : infoPanelRows(panel)) {
+    for (const InfoPanelRow &row : reportPanelRows(panel)) {
         if (row.group != group) {
             flush();
             group = row.group;
@@ -295,14 +312,21 @@ void addPanel(SectionContext &ctx, const QString &panel)
         rows.push_back({row.caption(), panelValue(domainText(figures, row.source))});
     }
     flush();
-    if (panel == QLatin1String("location") && !ctx.in->mapPicture.isNull()) {
-        AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(texts::text(TextId::txtServerGEOIPMap)));
-        AddPicture(ctx, ctx.in->mapPicture, 575);
+    if (panel == QLatin1String("location")) {
+        // The map block always prints: the map, or the note that there is none.
+        if (ctx.in->mapPicture.isNull()) {
+            AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}},
+                         {{texts::text(TextId::txtThereIsNoDataToDisplayInTheReport)}},
+                         blockLook(texts::text(TextId::txtServerGEOIPMap)));
+        } else {
+            AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(texts::text(TextId::txtServerGEOIPMap)));
+            AddPicture(ctx, ctx.in->mapPicture, 575);
+        }
     }
 }
 
-// The icon under its file name, then its type, size and colour format ("-" each
-// without a file name).
+// The icon at its own size in the middle of a framed 150 x 150 box, its type, size and
+// colour format beside it ("-" each without a file name), under its file name.
 void addIcon(SectionContext &ctx, const QString &column)
 {
     const CrawlFigures &figures = ctx.in->figures;
@@ -310,12 +334,33 @@ void addIcon(SectionContext &ctx, const QString &column)
     const QString fileName = domainText(figures, column + QStringLiteral("FILE"));
     const SiteIconInfo icon = describeSiteIcon(bytes, fileName);
     AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(fileName));
-    if (!icon.image.isNull())
-        AddPicture(ctx, icon.image, 150);
-    std::vector<QStringList> rows;
-    for (const InfoPanelRow &row : infoPanelRows(QStringLiteral("icon")))
-        rows.push_back({row.caption(), fileName.isEmpty() ? QStringLiteral("-") : icon.value(row.source)});
-    AddRowsTable(ctx, keyValueColumns(), rows, blockLook(QString()));
+    Band *band = nextBand(ctx, BandKind::MasterData, 500);
+    band->stretched = true;
+    ShapeObject *box = band->addShape();
+    box->setBounds(25, 25, 150, 150);
+    box->lineColor = Qt::black;
+    if (!icon.image.isNull()) {
+        PictureObject *picture = band->addPicture();
+        picture->setBounds(25, 25, 150, 150);
+        picture->stretched = false;
+        picture->center = true;
+        picture->image = icon.image;
+    }
+    double top = 25;
+    for (const InfoPanelRow &row : infoPanelRows(QStringLiteral("icon"))) {
+        QString caption = row.caption();
+        if (!caption.endsWith(u':'))
+            caption += u':';
+        MemoObject *label = plainMemo(band);
+        label->setBounds(200, top, 100, 20);
+        label->text = caption;
+        label->font.size = 8;
+        MemoObject *value = plainMemo(band);
+        value->setBounds(275, top, 200, 20);
+        value->text = fileName.isEmpty() ? QStringLiteral("-") : icon.value(row.source);
+        value->font.size = 8;
+        top += 25;
+    }
 }
 
 // One header and one content band per sitemap: the address heads its content. The
@@ -593,8 +638,11 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             else
                 PrepareHeaderField(cell, pos);
         };
-        if (titled)
+        if (titled) {
             headerCell(0, TitleTopCorrection, ctx.tableWidth, titleHeight - 1, look.title, HAlign::Left, tftpLast);
+            // the title keeps to its own row; a long one pushes the captions down
+            static_cast<MemoObject *>(header->objects().back().get())->stretchMode = StretchMode::ActualHeight;
+        }
         double x = 0;
         for (size_t i = 0; captions && i < n; ++i) {
             const ReportColumn &c = columns[i];

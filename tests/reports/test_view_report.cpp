@@ -11,6 +11,7 @@
 #include "reports/builders/view_report_snapshot.h"
 #include "reports/engine/data_source.h"
 #include "reports/engine/layout.h"
+#include "reports/engine/page_painter.h"
 #include "tests/analysis/result_fixture.h"
 #include "texts/texts.h"
 #include "views/dashboard_page.h"
@@ -858,9 +859,50 @@ TEST_F(ViewReportOnFixture, IconSectionPrintsTheIconUnderItsFileName)
     EXPECT_TRUE(text.contains(QStringLiteral("favicon.png\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("16"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("12"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(texts::text(TextId::txtColors) + QStringLiteral(":\n"))) << text.toStdString();
+    // The icon at its own size in the middle of its framed 150 x 150 box.
+    const auto prepared = build(in);
+    const PreparedItem *picture = nullptr, *box = nullptr;
+    for (const PreparedItem &item : prepared->page(0).items) {
+        if (item.kind == ItemKind::Picture)
+            picture = &item;
+        if (item.kind == ItemKind::Shape && item.w == 150 && item.h == 150)
+            box = &item;
+    }
+    ASSERT_TRUE(picture && box);
+    const QRectF drawn = pictureTarget(picture->rect(), QSizeF(16, 12), prepared->shape(picture->style));
+    EXPECT_EQ(drawn.size(), QSizeF(16, 12));
+    EXPECT_EQ(drawn.center(), box->rect().center());
     // Without a file name every value is a dash.
     in.figures.domain->columns[QStringLiteral("FAVICONFILE")] = QString();
     EXPECT_EQ(allText(*build(in), BandKind::MasterData, true).count(QStringLiteral("-\n")), 4);
+}
+
+// The domain block reads URL, protocol, host; the GEO IP block ends with the status;
+// the map block prints also without a map.
+TEST_F(ViewReportOnFixture, ServerAndLocationRowsInTheReportsOrderAndTheMapBlockAlways)
+{
+    auto order = [](const QString &text, const QStringList &captions) {
+        qsizetype last = -1;
+        for (const QString &caption : captions) {
+            const qsizetype at = text.indexOf(caption + u'\n');
+            if (at <= last)
+                return false;
+            last = at;
+        }
+        return true;
+    };
+    const QString domain = allText(*build(analysisInputs(103)));
+    EXPECT_TRUE(order(domain, {texts::text(TextId::txtURL_7) + u':', texts::text(TextId::txtProtocol_2) + u':',
+                               texts::text(TextId::txtHost) + u':', texts::text(TextId::txtIPV4)}))
+        << domain.toStdString();
+    ViewReportInputs in = analysisInputs(105);
+    in.mapPicture = QImage();
+    const QString location = allText(*build(in));
+    EXPECT_TRUE(order(location, {texts::text(TextId::txtIP), texts::text(TextId::txtTimezoneOffset),
+                                 texts::text(TextId::txtStatus_2), texts::text(TextId::txtServerGEOIPMap),
+                                 texts::text(TextId::txtThereIsNoDataToDisplayInTheReport)}))
+        << location.toStdString();
 }
 
 } // namespace
