@@ -263,6 +263,8 @@ private:
         a(QStringLiteral("vAlign"), nameOf(m.vAlign));
         a(QStringLiteral("wordWrap"), flag(m.wordWrap));
         a(QStringLiteral("stretchMode"), nameOf(m.stretchMode));
+        if (m.shrinkToFit)
+            a(QStringLiteral("shrinkToFit"), flag(true));
         a(QStringLiteral("gapX"), number(m.gapX));
         a(QStringLiteral("gapY"), number(m.gapY));
         writeFill(QStringLiteral("fill"), m.fill);
@@ -528,6 +530,7 @@ private:
         m.vAlign = valueOf<VAlign>(attr(QStringLiteral("vAlign")));
         m.wordWrap = boolean(QStringLiteral("wordWrap"), true);
         m.stretchMode = valueOf<StretchMode>(attr(QStringLiteral("stretchMode")));
+        m.shrinkToFit = boolean(QStringLiteral("shrinkToFit"));
         m.gapX = real(QStringLiteral("gapX"), 2);
         m.gapY = real(QStringLiteral("gapY"), 1);
         m.fill = fill(QStringLiteral("fill"));

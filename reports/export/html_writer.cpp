@@ -1,6 +1,7 @@
 // HTML: the table layout (rows and columns of the grid) and the two div layouts (each
 // object placed where it is on the page). Crawled text is always escaped; links are
 // written only for http, https and mailto, and anchors within the report.
+#include "reports/engine/report_fonts.h"
 #include "reports/export/export_util.h"
 #include "reports/export/report_grid.h"
 #include "reports/export/writers.h"
@@ -26,8 +27,14 @@ QString cssColor(const QColor &c)
 
 QString fontCss(const TextStyle &style)
 {
-    QString css = QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;")
-                      .arg(QString(style.font.family).remove(u'\'').remove(u'"').remove(u';'))
+    // The font the page was laid out with first; the report's own name after it.
+    const QString family = layoutFamily(style.font.family);
+    QString named = QString(style.font.family).remove(u'\'').remove(u'"').remove(u';').remove(u'<').remove(u'>');
+    QString families = QStringLiteral("'%1'").arg(family);
+    if (!named.trimmed().isEmpty() && named.compare(family, Qt::CaseInsensitive) != 0)
+        families += QStringLiteral(",'%1'").arg(named);
+    QString css = QStringLiteral("font-family:%1;font-size:%2pt;color:%3;")
+                      .arg(families)
                       .arg(style.font.size)
                       .arg(cssColor(style.font.color));
     if (style.font.bold)

@@ -47,7 +47,7 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
     const bool asPrint = options.rtfHeaderFooterMode == 1 && !options.dataOnly;
     const bool dataOnly = options.dataOnly || options.rtfHeaderFooterMode != 0;
     const ReportGrid grid = buildGrid(report, {dataOnly, options.emptyLines, options.pictures});
-    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Liberation Sans{\\*\\falt Arial};}}\n"
                                  "{\\info{\\author %1}{\\title %2}}\n\\paperw%3\\paperh%4\\margl567\\margr567\\margt567\\margb567\n")
                       .arg(rtfEscape(options.creator), rtfEscape(options.title))
                       .arg(report.pageCount() ? qRound(report.page(0).width * 15) : 11906)

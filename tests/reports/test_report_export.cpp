@@ -213,6 +213,27 @@ TEST_F(ReportExport, PdfCarriesInformationOutlineAndPermissions)
     EXPECT_EQ((run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &code), code), 0);
 }
 
+// The exports name the fonts the pages were laid out with, not the report's names
+// that another machine would map to another font.
+TEST_F(ReportExport, ExportsNameTheFontsThePagesWereLaidOutWith)
+{
+    ASSERT_TRUE(have("pdffonts"));
+    const auto report = sampleReport();
+    ExportOptions o;
+    const QString pdf = file(QStringLiteral("fonts.pdf"));
+    exportReport(ExportFormat::PDF, *report, o, pdf);
+    const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.contains(QLatin1String("Liberation"))) << line.toStdString();
+    const QString html = file(QStringLiteral("fonts.html"));
+    exportReport(ExportFormat::HTMLTable, *report, o, html);
+    EXPECT_TRUE(QString::fromUtf8(readAll(html)).contains(u"font-family:'Liberation Sans','Arial'"));
+    const QString rtf = file(QStringLiteral("fonts.rtf"));
+    exportReport(ExportFormat::RTF, *report, o, rtf);
+    EXPECT_TRUE(QString::fromUtf8(readAll(rtf)).contains(u"\\f0\\fswiss Liberation Sans"));
+}
+
 TEST_F(ReportExport, ZipFormatsAreValidPackagesWithWellFormedParts)
 {
     ASSERT_TRUE(have("unzip") && have("xmllint"));
