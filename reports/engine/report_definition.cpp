@@ -1,5 +1,7 @@
 #include "reports/engine/report_definition.h"
 
+#include "platform/io/atomic_file.h"
+
 #include "reports/engine/data_source.h"
 #include "reports/engine/report_model.h"
 
@@ -632,8 +634,9 @@ QByteArray reportDefinition(const Report &report)
 
 void saveReportDefinition(const Report &report, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reportDefinition(report)) < 0 || !file.commit())
+    AtomicFile file(path);
+    const QByteArray bytes = reportDefinition(report);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit())
         throw DefinitionError(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 

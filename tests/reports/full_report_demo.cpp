@@ -2,6 +2,9 @@
 // for the README's pictures. Usage: full_report_demo START_URL OUT.pdf [german]
 // With OVL_DEMO_MORE=FOLDER it also writes three view reports (dashboard, HTTP status,
 // title tag) and the URL report of the start address of the same crawl into FOLDER.
+// With a folder (ending in "/") in place of OUT.pdf, the report is written there in
+// every export format, with the options a first start's settings give
+// (scripts/check-exports opens each in LibreOffice).
 // The crawl runs through the crawl engine (its domain services pointed at a closed
 // loopback port, so nothing leaves the machine); the report takes the tree's order and
 // the reference database built with the program; no profile is chosen.
@@ -17,12 +20,16 @@
 #include "views/view_texts.h"
 #include "reports/engine/chart_painter.h"
 #include "reports/engine/layout.h"
+#include "reports/export/export_settings.h"
 #include "reports/export/report_export.h"
+#include "settings/app_settings.h"
+#include "settings/secret_store.h"
 #include "tests/crawler/crawl_fixture.h"
 #include "texts/texts.h"
 
 #include <QApplication>
 #include <QStackedWidget>
+#include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -71,8 +78,26 @@ int main(int argc, char **argv)
     BuildFullReport(report, in);
     const auto prepared = prepare(report);
     QtChartDrawer charts;
-    ExportOptions options;
-    exportReport(ExportFormat::PDF, *prepared, options, QString::fromLocal8Bit(argv[2]), &charts);
+    const ExportOptions options;
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    if (out.endsWith(u'/')) {
+        QDir().mkpath(out);
+        TApplicationSettingsObject settings(asmOvelmark, std::make_shared<MemorySecretStore>());
+        for (const ExportCommand &c : exportCommands()) {
+            const QString name = QString::fromLatin1(c.action).mid(8).chopped(6).toLower();   // "acReportPDFExport" -> "pdf"
+            const QString file = QDir(out).filePath(QStringLiteral("report-%1.%2").arg(name, QLatin1String(c.extension)));
+            try {
+                const QStringList files = exportReport(c.format, *prepared, exportOptionsFromSettings(settings, c.format,
+                                                                                                   QStringLiteral("Analysis Report")),
+                                                       file, &charts);
+                std::printf("%s\n", qPrintable(files.join(u' ')));
+            } catch (const ExportError &e) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(e.message()));
+            }
+        }
+    } else {
+        exportReport(ExportFormat::PDF, *prepared, options, out, &charts);
+    }
     std::printf("%d pages of a crawl of %lld URLs\n", prepared->pageCount(),
                 qint64(crawler.FProgressData.FAdded.load()));
 
