@@ -147,6 +147,9 @@ void ToolLaunchers::connectCommands()
                      [this] { sourceCommand(true); });
     QObject::connect(m_window.action(QStringLiteral("acSourceFromWeb")), &QAction::triggered, &m_window,
                      [this] { sourceCommand(false); });
+    // The grid's context menu and the details page's button: the stored source of the row.
+    QObject::connect(m_window.action(QStringLiteral("acShowEditSourceCode")), &QAction::triggered, &m_window,
+                     [this] { sourceCommand(true); });
     QObject::connect(m_window.action(QStringLiteral("acViewLOGFile")), &QAction::triggered, &m_window,
                      [this] { fileCommand(false); });
     QObject::connect(m_window.action(QStringLiteral("acViewSitemapInEditor")), &QAction::triggered, &m_window,

@@ -63,6 +63,7 @@ void openSitemapAssistant(const ToolLaunch &launch)
         in.connection.password = ApplicationSettings->ResultDBPassword;
         in.sitemapFolder = ApplicationSettings->SitemapFolder;
         in.logFolder = ApplicationSettings->LOGFolder;
+        in.helpBase = ApplicationSettings->MakerWebURL;
     }
     // A file from disk runs none of its own code.
     in.connection.noDatabaseTriggers = true;

@@ -240,6 +240,7 @@ struct HttpClient::Impl
     int totalTimeoutMs = 0;
     bool followRedirects = true;
     int maxRedirects = 5;
+    bool keepMethodOnRedirect = false;
     bool useProxy = false;
     Proxy proxy;
     HttpVersion version = HttpVersion::Http11;
@@ -680,6 +681,7 @@ void HttpClient::setReadTimeoutMs(int ms) { d->readTimeoutMs = std::max(ms, 0); 
 void HttpClient::setTotalTimeoutMs(int ms) { d->totalTimeoutMs = std::max(ms, 0); }
 void HttpClient::setFollowRedirects(bool on) { d->followRedirects = on; }
 void HttpClient::setMaxRedirects(int maxRedirects) { d->maxRedirects = std::max(maxRedirects, 0); }
+void HttpClient::setKeepMethodOnRedirect(bool on) { d->keepMethodOnRedirect = on; }
 void HttpClient::setProxy(const Proxy &proxy)
 {
     if (proxy.host.isEmpty() || proxy.port <= 0 || proxy.port > 65535)
@@ -790,8 +792,9 @@ Response HttpClient::send(const Request &request)
 
         // As browsers do: 303 turns every method but HEAD into GET, and so do 301 and
         // 302 for a POST; 307 and 308 repeat the request as it was.
+        // With keepMethodOnRedirect only 303 ("see other") makes the change.
         if (current.method == Method::Post
-            && (r.status == 301 || r.status == 302 || r.status == 303)) {
+            && (r.status == 303 || (!d->keepMethodOnRedirect && (r.status == 301 || r.status == 302)))) {
             current.method = Method::Get;
             current.body.clear();
             current.contentType.clear();

@@ -192,6 +192,10 @@ public:
     // ends with TooManyRedirects. When off, a redirect is returned as the response.
     void setFollowRedirects(bool on);
     void setMaxRedirects(int maxRedirects);
+    // Off (the default): as browsers do, 301, 302 and 303 turn a POST into a GET
+    // without its body. On: every redirect but 303 repeats the request with its
+    // method and body, as a remote procedure call behind a moved address needs.
+    void setKeepMethodOnRedirect(bool on);
     void setProxy(const Proxy &proxy);
     void clearProxy();   // direct connections; proxy environment variables are ignored
     void setHttpVersion(HttpVersion version);

@@ -149,6 +149,14 @@ TEST(AppToolLaunchers, RowCommandsHandTheSelectedRowOver)
     EXPECT_EQ(viewer.launches[0].url, QStringLiteral("http://a.example/p.html"));
     EXPECT_EQ(viewer.launches[0].resultDatabase, rows.database.path());
     EXPECT_FALSE(webWhileOpen) << "the other source command waits while the viewer is open";
+    // "Show/Edit source code" of the grid's context menu opens the same stored source.
+    QAction *showEdit = f.window->action(QStringLiteral("acShowEditSourceCode"));
+    showEdit->setEnabled(true);
+    showEdit->trigger();
+    ASSERT_EQ(viewer.launches.size(), 2u);
+    EXPECT_EQ(viewer.launches[1].workMode, vlSourceFromDB);
+    EXPECT_EQ(viewer.launches[1].id, 42);
+    EXPECT_EQ(viewer.launches[1].url, QStringLiteral("http://a.example/p.html"));
     ToolLaunchers::setOpener(QStringLiteral("TfrmSourceCodeEditor"), recorder);
 
     // A ping command gives the assistant the row as one queue item.

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <thread>
 
 // Readable failure messages.
@@ -394,6 +396,24 @@ TEST_F(DownloaderSite, CancelStopsTheTransferInHandAtOnce)
     EXPECT_TRUE(test::readFile(r.logFileName).contains("Failed downloads: 1"));
 }
 
+TEST_F(DownloaderSite, ARunStopsBeforeTheDiskFallsBelowTheMargin)
+{
+    prepare(dwmImages);
+    input.urls = urls({{"/img/logo.png", "image/png"}, {"/img/photo.jpg", "image/jpeg"}});
+    // A margin no disk has: the run stops before the first file, says why and logs it.
+    input.minFreeDiskBytes = std::numeric_limits<qint64>::max();
+    http::HttpClient client;
+    std::atomic_bool cancel{false};
+    const DownloadRunResult r = RunDownload(input, client, cancel);
+    EXPECT_EQ(r.stopReason, DiskShortageText(lIdEnglish));
+    EXPECT_TRUE(r.files.isEmpty());
+    EXPECT_TRUE(server.requestsFor("/img/logo.png").empty());
+    EXPECT_TRUE(QString::fromUtf8(test::readFile(r.logFileName)).contains(DiskShortageText(lIdEnglish)));
+    // The ordinary margin lets the same run through.
+    input.minFreeDiskBytes = 0;
+    EXPECT_EQ(RunDownload(input, client, cancel).files.size(), 2);
+}
+
 TEST_F(DownloaderSite, UrlListReadsTheCheckedTypesOfTheResultDatabase)
 {
     {
@@ -410,6 +430,7 @@ TEST_F(DownloaderSite, UrlListReadsTheCheckedTypesOfTheResultDatabase)
         add(6, "http://cdn.test/pic.png", "IMAGE/PNG", 200, 1);
         add(7, "http://site.test/sand", "text/html-sandboxed", 200, 0);
         add(8, "http://site.test/o'neil.png", "image/png", 500, 0);
+        add(9, "http://site.test/later.png", "image/png", 0, 0);   // never analysed
         w.commit();
     }
     std::atomic_bool cancel{false};

@@ -15,6 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace ovl;
 using namespace ovl::test;
 
@@ -92,6 +98,37 @@ TEST(PingEngine, RepliesAreJudgedCountedAndLogged)
     EXPECT_TRUE(log.contains(PingLogLine(url, odd, false, QString())));
     EXPECT_TRUE(log.contains(PingLogLine(url, missing, false, QString())));
     EXPECT_TRUE(log.contains(PingLogLine(url, stall, false, QString()))) << "the stalled server timed out";
+}
+
+TEST(PingEngine, PingsKeepTheirCallAcrossMovedServers)
+{
+    XmlRpcPeer peer;
+    EngineFixture f;
+    f.start({peer.url("/moved301"), peer.url("/moved302")}, {QStringLiteral("4#|UIS|#http://site.example/p")});
+    f.finish(1);
+    TPingServerObject &s = f.store();
+    EXPECT_EQ(s.FPingProgressData.FPingOk, 2) << s.PingLOG.Lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.FPingProgressData.FPingFailed, 0);
+    // Both calls arrived as calls, with their bodies, at the server's new address.
+    EXPECT_EQ(peer.pings(), (QStringList{QStringLiteral("site.example\thttp://site.example/p"),
+                                         QStringLiteral("site.example\thttp://site.example/p")}));
+}
+
+TEST(PingEngine, LowerThreadPrioritiesNeedNoPrivilege)
+{
+    // Each on a thread of its own: a thread's nice value only ever goes up unprivileged.
+    for (int priority : {0, 1, 2, 3}) {
+        SCOPED_TRACE(priority);
+        int applied = -100, seen = -200, before = 0;
+        std::thread([&] {
+            before = getpriority(PRIO_PROCESS, id_t(gettid()));
+            applied = ApplyThreadPriority(priority);
+            seen = getpriority(PRIO_PROCESS, id_t(gettid()));
+        }).join();
+        EXPECT_EQ(applied, seen);
+        const int expected[] = {19, 10, 5, before};
+        EXPECT_EQ(seen, std::max(expected[priority], before));
+    }
 }
 
 TEST(PingEngine, CancelAndStopEndTheRunMidway)

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace ovl::sitemaps;
@@ -133,6 +134,10 @@ TEST_F(SitemapAssistant, AWholeXmlRunFromOptionsToDone)
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("http://site.test/logo.png"));
     EXPECT_EQ(list->columnCount(), 3);
+    // A language switch titles the three columns and brings back no empty fourth.
+    w.SetLanguage(lIdGerman);
+    w.SetLanguage(lIdEnglish);
+    EXPECT_EQ(list->columnCount(), 3);
     list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     w.selectionAction(QStringLiteral("acInvertSelectionURLs"))->trigger();
     w.selectionAction(QStringLiteral("acInvertSelectionURLs"))->trigger();
@@ -152,6 +157,33 @@ TEST_F(SitemapAssistant, AWholeXmlRunFromOptionsToDone)
         if (b->text() == QStringLiteral("View LOG (Editor)"))
             QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(shown, r.logFileName);
+}
+
+TEST_F(SitemapAssistant, HelpOpensThePageOfTheLanguage)
+{
+    in.helpBase = QStringLiteral("https://maker.test");
+    TfrmSitemapCreationAssistant w(in);
+    QStringList opened;
+    w.openUrl = [&](const QString &url) { opened << url; };
+    QToolButton *help = nullptr;
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("?"))
+            help = b;
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(help->isEnabled());
+    w.SetLanguage(lIdGerman);
+    QTest::mouseClick(help, Qt::LeftButton);
+    w.SetLanguage(lIdEnglish);
+    QTest::mouseClick(help, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://maker.test/de/produkte/Lumbrisk/Lumbrisk-online-hilfe"),
+                                   QStringLiteral("https://maker.test/en/products/Lumbrisk/Lumbrisk-online-help")}));
+    in.helpBase.clear();
+    TfrmSitemapCreationAssistant without(in);
+    for (QToolButton *b : without.findChildren<QToolButton *>()) {
+        if (b->text() == QStringLiteral("?")) {
+            EXPECT_FALSE(b->isEnabled());
+        }
+    }
 }
 
 TEST_F(SitemapAssistant, CancelWhileWorkingAsksAndClosesWhenTheWorkStops)

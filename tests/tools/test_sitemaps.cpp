@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -163,13 +164,69 @@ TEST_F(SitemapRun, XmlSitemapIsValidReadsBackAndStampsOnlyTheWrittenRows)
 
     const QString log = QString::fromUtf8(ovl::test::readFile(r.logFileName));
     EXPECT_TRUE(r.logFileName.contains(QStringLiteral("/LOGs/")));
-    EXPECT_TRUE(ovl::test::readFile(r.logFileName).startsWith("\xEF\xBB\xBFSitemap creation log for the URL: http://site.test/\r\r"));
-    EXPECT_TRUE(log.contains(QStringLiteral("   URL's added to sitemap: 2\r")));
+    EXPECT_TRUE(ovl::test::readFile(r.logFileName).startsWith("\xEF\xBB\xBFSitemap creation log for the URL: http://site.test/\n\n"));
+    EXPECT_TRUE(log.contains(QStringLiteral("   URL's added to sitemap: 2\n")));
+    EXPECT_FALSE(bytes.contains('\r')) << "lines end in a line feed alone";
+    EXPECT_TRUE(bytes.endsWith("</urlset>\n"));
     EXPECT_TRUE(partFiles(in.sitemapFolder).isEmpty());
+}
+
+// What cannot be valid in a sitemap is left out and listed in the log; the files
+// still validate against the strict schemas.
+TEST_F(SitemapRun, UrlsThatCannotBeValidAreLeftOutAndListed)
+{
+    const QString control = QStringLiteral("http://site.test/ctl") + QChar(1);
+    const QString longUrl = QStringLiteral("http://site.test/") + QString(2100 - 17, QLatin1Char('x'));
+    const QString gallery = QStringLiteral("http://site.test/gallery");
+    addUrl(1, gallery, QStringLiteral("text/html"), 200,
+           {{"TITLE", QStringLiteral("Fish") + QChar(1) + QStringLiteral(" & chips")}, {"IMGCOUNT", 2}});
+    addUrl(2, control, QStringLiteral("text/html"), 200, {{"IMGCOUNT", 1}});
+    addUrl(3, longUrl, QStringLiteral("text/html"), 200, {{"IMGCOUNT", 1}});
+    addUrl(10, QStringLiteral("http://site.test/a.png"), QStringLiteral("image/png"));
+    addUrl(11, QStringLiteral("http://site.test/b") + QChar(0xFFFF) + QStringLiteral(".png"), QStringLiteral("image/png"));
+    for (auto [pid, urlid] : {std::pair{1, 10}, {1, 11}, {2, 10}, {3, 10}})
+        writer().insert(QStringLiteral("ParentURLTable"), {{"PID", pid}, {"URLID", urlid}});
+    commit();
+    in.options.addLastMod = false;
+    in.urls = {U(1, gallery), U(2, control), U(3, longUrl)};
+
+    struct Kind { TSitemapCreationAssistantWorkMode mode; const char *schema; };
+    for (const Kind &k : {Kind{smwmXML, "sitemap.xsd"}, Kind{smwmImage, "sitemap-with-images.xsd"}, Kind{smwmText, ""}}) {
+        SCOPED_TRACE(int(k.mode));
+        in.options.mode = k.mode;
+        in.options.imageMimeTypes = {QStringLiteral("image/png")};
+        in.startTime = in.startTime.addSecs(1);   // a file of its own per kind
+        const SitemapRunResult r = RunSitemapCreation(in, cancel);
+        ASSERT_EQ(r.files.size(), 1);
+        if (*k.schema) {
+            EXPECT_EQ(schemaErrors(r.files[0], QString::fromLatin1(k.schema)), QString());
+        }
+        EXPECT_EQ(r.urlsAdded, 1);
+        EXPECT_EQ(r.failedItems, (QStringList{control, longUrl}));
+        const QString log = QString::fromUtf8(ovl::test::readFile(r.logFileName));
+        EXPECT_TRUE(log.contains(QStringLiteral("URL's not added to sitemap list:\n\n   ") + control + QStringLiteral("\n   ")
+                                 + longUrl + QStringLiteral("\n")));
+        if (k.mode == smwmImage) {
+            EXPECT_EQ(elementTexts(r.files[0], QStringLiteral("title")), QStringList{QStringLiteral("Fish & chips")});
+            EXPECT_EQ(r.imagesAdded, 1);
+            EXPECT_EQ(r.notAddedImages.size(), 1);
+        }
+        if (k.mode == smwmText) {
+            EXPECT_EQ(ovl::test::readFile(r.files[0]), QByteArray("\xEF\xBB\xBFhttp://site.test/gallery\n"));
+        }
+    }
+    // Only the written row carries a sitemap date.
+    EXPECT_NE(sitemapDate(1), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(sitemapDate(2), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(sitemapDate(3), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
 }
 
 TEST_F(SitemapRun, SixtyThousandUrlsGiveTwoValidFilesAndAnIndex)
 {
+    // An English stamp holds a blank and "PM": the index must carry the names encoded.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Restore { QLocale l; ~Restore() { QLocale::setDefault(l); } } restore{saved};
     commit();
     in.options.addLastMod = false;
     for (int i = 1; i <= 60000; ++i)
@@ -183,7 +240,10 @@ TEST_F(SitemapRun, SixtyThousandUrlsGiveTwoValidFilesAndAnIndex)
     ASSERT_EQ(named.size(), 2);
     int total = 0;
     for (int i = 1; i <= 2; ++i) {
-        EXPECT_EQ(named[i - 1], QStringLiteral("http://site.test/") + QFileInfo(r.files[i]).fileName());
+        const QString file = QFileInfo(r.files[i]).fileName();
+        EXPECT_TRUE(file.contains(QLatin1Char(' ')));
+        EXPECT_EQ(named[i - 1], QStringLiteral("http://site.test/") + QString::fromLatin1(QUrl::toPercentEncoding(file)));
+        EXPECT_EQ(QUrl(named[i - 1]).fileName(), file);
         EXPECT_TRUE(r.files[i].endsWith(QStringLiteral("-%1.xml").arg(i)));
         EXPECT_EQ(schemaErrors(r.files[i], QStringLiteral("sitemap.xsd")), QString());
         const QStringList locs = elementTexts(r.files[i], QStringLiteral("loc"));
@@ -247,8 +307,8 @@ TEST_F(SitemapRun, ImageSitemapIsValidAndListsWhatItLeftOut)
     EXPECT_EQ(r.imagesNotAdded, 2);
     EXPECT_EQ(r.notAddedImages, QStringList{QStringLiteral("http://site.test/img/b.gif")});
     const QString log = QString::fromUtf8(ovl::test::readFile(r.logFileName));
-    EXPECT_TRUE(log.contains(QStringLiteral("Images not added to sitemap: 2\r")));
-    EXPECT_TRUE(log.contains(QStringLiteral("\r   http://site.test/img/b.gif\r")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Images not added to sitemap: 2\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\n   http://site.test/img/b.gif\n")));
 }
 
 TEST_F(SitemapRun, TextSitemapHasOneUrlPerLine)
@@ -268,7 +328,7 @@ TEST_F(SitemapRun, TextSitemapHasOneUrlPerLine)
 TEST_F(SitemapRun, HtmlPagesParseAndLinkEachOther)
 {
     addUrl(1, QStringLiteral("http://site.test/a&b"), QStringLiteral("text/html"), 200,
-           {{"TITLE", QStringLiteral("Caf&eacute; <menu>")}});
+           {{"TITLE", QString::fromUtf8("Café & <menu>")}});
     commit();
     in.options.mode = smwmHTML;
     in.options.htmlTitle = QStringLiteral("Our <site> & more");
@@ -294,7 +354,7 @@ TEST_F(SitemapRun, HtmlPagesParseAndLinkEachOther)
     EXPECT_EQ(page1.count(QStringLiteral("target=\"_blank\">http://")), 1000);
     EXPECT_EQ(page2.count(QStringLiteral("target=\"_blank\">http://")), 1);
     EXPECT_TRUE(page1.contains(QStringLiteral("<title>Our &lt;site&gt; &amp; more</title>")));
-    EXPECT_TRUE(page1.contains(QStringLiteral("href=\"http://site.test/a&amp;b\" target=\"_blank\">Caf&eacute; &lt;menu&gt;</a><br />")));
+    EXPECT_TRUE(page1.contains(QStringLiteral("href=\"http://site.test/a&amp;b\" target=\"_blank\">") + QString::fromUtf8("Café &amp; &lt;menu&gt;</a><br />")));
     EXPECT_TRUE(page2.contains(QStringLiteral("Total URL's : 1001</p>")));
 }
 
@@ -335,6 +395,7 @@ TEST_F(SitemapRun, UrlListTakesTheSitesReachableUrlsOfTheCheckedTypes)
     addUrl(5, QStringLiteral("http://other.test/"), QStringLiteral("text/html"), 200, {{"LOCATION", 1}});
     addUrl(6, QStringLiteral("http://site.test/x.xhtml"), QStringLiteral("application/xhtml+xml"));
     addUrl(7, QStringLiteral("http://site.test/q"), QStringLiteral("text/we'ird"));
+    addUrl(8, QStringLiteral("http://site.test/later"), QStringLiteral("text/html"), 0);
     commit();
     auto ids = [&](const QStringList &mimes) {
         QList<int> out;
@@ -344,9 +405,11 @@ TEST_F(SitemapRun, UrlListTakesTheSitesReachableUrlsOfTheCheckedTypes)
         }
         return out;
     };
-    EXPECT_EQ(ids({QStringLiteral("text/html")}), (QList<int>{1, 2}));
-    EXPECT_EQ(ids({QStringLiteral("html")}), (QList<int>{1, 2, 6}));
-    EXPECT_EQ(ids({QStringLiteral("text/html"), QStringLiteral("xhtml")}), (QList<int>{1, 2, 6}));
+    // Only what answered 200: a redirect, an error, a failure and a row never
+    // analysed (status 0) are no sitemap entries.
+    EXPECT_EQ(ids({QStringLiteral("text/html")}), (QList<int>{1}));
+    EXPECT_EQ(ids({QStringLiteral("html")}), (QList<int>{1, 6}));
+    EXPECT_EQ(ids({QStringLiteral("text/html"), QStringLiteral("xhtml")}), (QList<int>{1, 6}));
     EXPECT_EQ(ids({QStringLiteral("we'ird")}), QList<int>{7});
     EXPECT_EQ(ids({}), QList<int>{});
 }
@@ -357,5 +420,23 @@ TEST(SitemapNames, HostPartAndEscaping)
     EXPECT_EQ(SitemapHostPart(QStringLiteral("localhost")), QString());
     EXPECT_EQ(SitemapHostPart(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0"));
     EXPECT_FALSE(SitemapStamp(QDateTime::currentDateTime()).contains(QRegularExpression(QStringLiteral("[:/.]"))));
-    EXPECT_EQ(HtmlSourceEscape(QStringLiteral("&amp; <b>")), QStringLiteral("&amp; &lt;b&gt;"));
+    EXPECT_EQ(HtmlEscape(QStringLiteral("&amp; <b>")), QStringLiteral("&amp;amp; &lt;b&gt;"));
+    struct Case { const char *name; QString url; bool valid; };
+    const Case cases[] = {
+        {"plain", QStringLiteral("http://site.test/a?b=1&c=2"), true},
+        {"non-ASCII", QString::fromUtf8("http://site.test/äöü-日本"), true},
+        {"2,047 characters", QStringLiteral("http://site.test/") + QString(2047 - 17, QLatin1Char('a')), true},
+        {"2,048 characters", QStringLiteral("http://site.test/") + QString(2048 - 17, QLatin1Char('a')), false},
+        {"C0 control", QStringLiteral("http://site.test/a") + QChar(1), false},
+        {"U+FFFE", QStringLiteral("http://site.test/a") + QChar(0xFFFE), false},
+        {"lone surrogate", QStringLiteral("http://site.test/a") + QChar(0xD800), false},
+        {"blank", QStringLiteral("http://site.test/a b"), false},
+        {"line break", QStringLiteral("http://site.test/a\nb"), false},
+        {"empty", QString(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsSitemapUrl(c.url), c.valid) << c.name;
+    EXPECT_EQ(XmlCharactersOnly(QStringLiteral("a") + QChar(1) + QStringLiteral("\tb") + QChar(0xFFFF)
+                                + QString::fromUtf8("😀")),
+              QStringLiteral("a\tb") + QString::fromUtf8("😀"));
 }

@@ -51,6 +51,7 @@ protected:
             add(4, "http://site.test/gone", "text/html", 404, 0);
             add(5, "http://other.test/", "text/html", 200, 1);
             add(6, "http://site.test/new", "text/html", -1, 0);
+            add(7, "http://site.test/later", "text/html", 0, 0);   // never analysed: never offered
             w.commit();
         }
         in.connection.user = QStringLiteral("Tenvoric");
@@ -364,7 +365,9 @@ TEST_F(UrlPingAssistant, AWholeRunPingsTwoURLsAndSummarises)
     EXPECT_EQ(w.cancelButton()->text(), QStringLiteral("Schliessen"));
     w.englishButton()->click();
 
-    // The Close button now closes without a question.
+    // The Close button now closes without a question, once the end of the run (the
+    // engine stopped on its own thread) has come back to the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Working(); }, 10000));
     int questions = 0;
     w.confirm = [&](QWidget *, const QString &) { return ++questions, true; };
     click(w, "cancel");

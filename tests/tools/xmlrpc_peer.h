@@ -1,7 +1,7 @@
 #pragma once
 // A blog ping server on 127.0.0.1 for the ping tests: Debian's Python running
 // xmlrpc_peer.py, whose request path picks the answer (/ok, /refuse, /odd, /missing,
-// /stall). The port is read from its first line.
+// /stall, /moved301, /moved302). The port is read from its first line.
 #include <QFile>
 #include <QProcess>
 #include <QStringList>

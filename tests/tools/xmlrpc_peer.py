@@ -3,7 +3,8 @@
 
 Serves weblogUpdates.ping through xmlrpc.server; the request path picks the answer:
 /ok accepts, /refuse answers flerror 1, /odd answers a page that is no XML-RPC,
-/missing answers 404, /stall never answers. Every ping that reached the method is
+/missing answers 404, /stall never answers, /moved301 and /moved302 send the
+request on to /ok with that status. Every ping that reached the method is
 appended to the log file given as the first argument (site name TAB URL), so the
 test sees that our request bodies parse with the library's own reader.
 Prints the port on the first line of its output.
@@ -19,6 +20,14 @@ class Handler(SimpleXMLRPCRequestHandler):
     rpc_paths = ()  # every path reaches do_POST
 
     def do_POST(self):
+        if self.path in ("/moved301", "/moved302"):
+            length = int(self.headers.get("Content-Length", "0"))
+            self.rfile.read(length)
+            self.send_response(int(self.path[-3:]))
+            self.send_header("Location", "/ok")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if self.path == "/missing":
             self.send_error(404)
             return

@@ -1,4 +1,5 @@
 #include "tools/downloader/download_run.h"
+#include "tools/common/eligible_urls.h"
 
 #include "crawler/page_decode.h"
 #include "parser/parser32.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <stdexcept>
@@ -294,7 +296,7 @@ std::vector<DownloadUrl> BuildDownloadURLList(const QString &database, const db:
     }
     // Pages and source files are the site's own; media and files may come from other hosts.
     const bool ownOnly = mode == dwmContent || mode == dwmSourceCode || !includeExternal;
-    const QString where = QStringLiteral(" FROM URLTABLE WHERE HTTPSTATUS < 400 AND HTTPSTATUS <> -1")
+    const QString where = QStringLiteral(" FROM URLTABLE WHERE ") + tools::AnalysedReachableCondition()
                           + (ownOnly ? QStringLiteral(" AND LOCATION = 0") : QString())
                           + QStringLiteral(" AND MIMETYPE CONTAINING :MIMETYPE");
     db::ConnectionOptions options = connection;
@@ -390,6 +392,15 @@ QString FreeTarget(const QString &target, bool replace)
     }
 }
 
+QString DiskShortageText(TLanguageID language)
+{
+    return language == lIdGerman
+               ? QStringLiteral("Der Download wurde angehalten, weil im Zielordner kaum noch Speicherplatz frei ist. "
+                                "Die bis dahin heruntergeladenen Dateien bleiben erhalten.")
+               : QStringLiteral("The download was stopped because the destination folder is running out of disk "
+                                "space. The files downloaded so far have been kept.");
+}
+
 DownloadRunResult RunDownload(const DownloadRunInput &in, http::HttpClient &client, const std::atomic_bool &cancel,
                               const ProgressFn &progress)
 {
@@ -448,6 +459,20 @@ DownloadRunResult RunDownload(const DownloadRunInput &in, http::HttpClient &clie
         failed.insert(row.url.toLower(), row.url);
         result.reasons << row.url + QStringLiteral(": ") + why;
     };
+    // Checked before each file and every few megabytes of one: a 2 GiB file must not
+    // fill the disk the crawl and the system still need.
+    auto lowOnDisk = [&] {
+        const QStorageInfo storage(output);
+        return storage.isValid() && storage.isReady() && storage.bytesAvailable() >= 0
+               && storage.bytesAvailable() < in.minFreeDiskBytes;
+    };
+    bool diskShort = false;
+    auto diskShortage = [] {
+        TLanguageID language = lIdEnglish;
+        texts::loadedLanguage(&language);
+        return DiskShortageText(language);
+    };
+    constexpr qint64 kDiskCheckStep = 4 * 1024 * 1024;
     TParser32 parser;
     const qint64 rows = qint64(in.urls.size());
     tick(progress, Stage::Rows, 0, rows);
@@ -457,6 +482,10 @@ DownloadRunResult RunDownload(const DownloadRunInput &in, http::HttpClient &clie
             break;
         }
         const DownloadUrl &row = in.urls[size_t(i)];
+        if (row.checked && lowOnDisk()) {
+            diskShort = true;
+            break;
+        }
         if (row.checked) {
             tick(progress, Stage::FileName, 0, 0, row.url);
             try {
@@ -485,12 +514,19 @@ DownloadRunResult RunDownload(const DownloadRunInput &in, http::HttpClient &clie
                         }
                     }
                 } else {
-                    qint64 done = 0;
+                    qint64 done = 0, nextDiskCheck = kDiskCheckStep;
                     client.setMaxBodySize(in.maxFileSize);
                     client.setBodySink([&](const http::Response &r, const char *data, qint64 size) {
                         // An error page is not the file asked for.
                         if (r.status >= 400)
                             return false;
+                        if (done + size >= nextDiskCheck) {
+                            nextDiskCheck = done + size + kDiskCheckStep;
+                            if (lowOnDisk()) {
+                                diskShort = true;
+                                return false;
+                            }
+                        }
                         if (!part.write(data, size))
                             return false;
                         done += size;
@@ -499,6 +535,8 @@ DownloadRunResult RunDownload(const DownloadRunInput &in, http::HttpClient &clie
                     });
                     const http::Response r = client.get(row.url);
                     client.setBodySink({});
+                    if (diskShort)
+                        fail(diskShortage());
                     if (r.status >= 400)
                         fail(QStringLiteral("HTTP status %1").arg(r.status));
                     if (!r.ok())
@@ -513,9 +551,13 @@ DownloadRunResult RunDownload(const DownloadRunInput &in, http::HttpClient &clie
             }
         }
         tick(progress, Stage::Rows, i + 1, rows);
+        if (diskShort)
+            break;
     }
     if (cancel)
         result.cancelled = true;
+    if (diskShort)
+        result.stopReason = diskShortage();
     tick(progress, Stage::Rows, rows, rows);
 
     result.notDownloaded = failed.values();
@@ -527,6 +569,8 @@ DownloadRunResult RunDownload(const DownloadRunInput &in, http::HttpClient &clie
                  + QString::number(result.notDownloaded.size())
           << QStringLiteral("   ") + text(TextId::txtOutputFolder) + QStringLiteral(": ") + result.outputFolder
           << QString();
+    if (!result.stopReason.isEmpty())
+        lines << result.stopReason << QString();
     if (!result.notDownloaded.isEmpty()) {
         lines << QString() << text(TextId::txtNotDownloadedUrlsList) + QLatin1Char(':') << QString();
         for (const QString &u : result.notDownloaded)

@@ -10,6 +10,7 @@
 // checked to stay below the output folder, the body goes to a temporary file that
 // is renamed only when complete, and an existing file is replaced only when the
 // user asked for it.
+#include "crawler/resource_guard.h"
 #include "platform/db/database.h"
 #include "platform/http/http_client.h"
 #include "texts/language_id.h"
@@ -119,6 +120,9 @@ struct DownloadRunInput
     int readTimeoutMs = 60000;
     int totalTimeoutMs = 3600000;    // one file at most an hour
     qint64 maxFileSize = qint64(2) * 1024 * 1024 * 1024;
+    // The run stops before the destination's file system has less free space than
+    // this: the crawl's own margin.
+    qint64 minFreeDiskBytes = TResourceLimits{}.MinFreeDiskBytes;
     QString caFile;                  // empty: the system's authorities
 };
 
@@ -132,7 +136,11 @@ struct DownloadRunResult
     QStringList files;               // every file stored, in order
     QStringList reasons;             // "URL: why", one per failed transfer, in order
     bool cancelled = false;
+    QString stopReason;              // why the run stopped early (disk space); empty otherwise
 };
+
+// The message of a run stopped for want of disk space, in the interface language.
+QString DiskShortageText(TLanguageID language);
 
 // The mode word of the log's and the project folder's names, in the current language.
 QString ModeWord(TDownloadWorkMode mode);

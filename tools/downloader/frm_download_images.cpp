@@ -1,5 +1,7 @@
 #include "tools/downloader/frm_download_images.h"
 
+#include "tools/common/wizard_frame.h"
+
 #include "settings/app_settings.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
@@ -32,45 +34,26 @@ namespace {
 using texts::text;
 
 enum Page { pWelcome, pSelectMIMEType, pSelectDestination, pURLListProgress, pURLList, pPreSummary, pProgress, pDone };
-enum Effect { Check, Uncheck, Invert };
 
-const TextId kTitles[8][2] = {
-    {TextId::txtWelcome_6, TextId::txtWelcomeToTheDownloadAssistant},
-    {TextId::txtMIMETypes_6, TextId::txtSelectTheMIMETypesForTheDownloadProcess},
-    {TextId::txtGeneralSettings_6, TextId::txtSelectGeneralSettingsLikeThreadingAndDes},
-    {TextId::txtURLListProgress, TextId::txtURLListCreationProgressView_2},
-    {TextId::txtURLList_3, TextId::txtSelectTheURLSForTheDownloadProcess},
-    {TextId::txtVerification_3, TextId::txtVerifyTheMadeSettingsAndSelections},
-    {TextId::txtDownloadProcess, TextId::txtDownloadProcessProgressView},
-    {TextId::txtSummary_5, TextId::txtDownloadProcessSummary},
-};
-
-// The context menu commands of the two lists: name, caption, URL list or MIME type
-// list, the kind sought in the MIME type (none: every row), effect.
-struct SelectionCommand
+tools::WizardOutline outline()
 {
-    const char *name;
-    TextId caption;
-    bool urlList;
-    const char *needle;
-    Effect effect;
-};
-const SelectionCommand kCommands[] = {
-    {"acSelectURLsAll", TextId::txtSelectAll_2, true, nullptr, Check},
-    {"acInvertSelectionURLs", TextId::txtInvertSelection_2, true, nullptr, Invert},
-    {"acDeselectURLsAll", TextId::txtDeselectAll_2, true, nullptr, Uncheck},
-    {"acSelectAllImagesUrl", TextId::txtSelectAllImages, true, "image", Check},
-    {"acDeselectAllImagesURL", TextId::txtDeselectAllImages, true, "image", Uncheck},
-    {"acSelectAllHTMLURLs", TextId::txtSelectAllHTMLURLS, true, "html", Check},
-    {"acDeselectAllhtmlURls", TextId::txtDeselectAllHTMLURLS, true, "html", Uncheck},
-    {"acSelectMimeTypesAll", TextId::txtSelectAll_3, false, nullptr, Check},
-    {"acInvertSelectionMimeTypes", TextId::txtInvertSelection_3, false, nullptr, Invert},
-    {"acDeselectMimeTypesAll", TextId::txtDeselectAll_3, false, nullptr, Uncheck},
-    {"acSelectAllImageMimeTypes", TextId::txtSelectAllImageMimeTypes, false, "image", Check},
-    {"acDeselectAllImageMimeTypes", TextId::txtDeselectAllImageMimeTypes, false, "image", Uncheck},
-    {"acSelectAllHtmlMimeTypes", TextId::txtSelectAllHTMLMimeTypes, false, "html", Check},
-    {"acDeselectAllHTMLMimeTypes", TextId::txtDeselectAllHTMLMimeTypes, false, "html", Uncheck},
-};
+    tools::WizardOutline o;
+    o.stepOfPage = {0, 1, 2, 3, 4, 5, 6, 7};
+    o.stepIndent = {0, 1, 1, 1, 1, 1, 1, 0};
+    o.stepCaptions = {TextId::txtWelcome_4, TextId::txtMIMEType_4, TextId::txtDownload,   TextId::txtProgress_4,
+                      TextId::txtURLList,   TextId::txtSummary_3,  TextId::txtProgress_4, TextId::txtDone};
+    o.pageTitles = {
+        {TextId::txtWelcome_6, TextId::txtWelcomeToTheDownloadAssistant},
+        {TextId::txtMIMETypes_6, TextId::txtSelectTheMIMETypesForTheDownloadProcess},
+        {TextId::txtGeneralSettings_6, TextId::txtSelectGeneralSettingsLikeThreadingAndDes},
+        {TextId::txtURLListProgress, TextId::txtURLListCreationProgressView_2},
+        {TextId::txtURLList_3, TextId::txtSelectTheURLSForTheDownloadProcess},
+        {TextId::txtVerification_3, TextId::txtVerifyTheMadeSettingsAndSelections},
+        {TextId::txtDownloadProcess, TextId::txtDownloadProcessProgressView},
+        {TextId::txtSummary_5, TextId::txtDownloadProcessSummary},
+    };
+    return o;
+}
 
 QTreeWidget *listView(QWidget *parent, const QList<int> &widths)
 {
@@ -88,28 +71,9 @@ QTreeWidget *listView(QWidget *parent, const QList<int> &widths)
     return l;
 }
 
-// A read-only window with the log's text; line ends of any kind become lines.
 void showLogText(QWidget *parent, const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        QMessageBox::critical(parent, QString(), path + QStringLiteral(": ") + f.errorString());
-        return;
-    }
-    QString content = QString::fromUtf8(f.readAll());
-    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QDialog d(parent);
-    d.resize(760, 520);
-    auto *edit = new QPlainTextEdit(&d);
-    edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->setPlainText(content);
-    auto *close = new QPushButton(text(TextId::txtClose), &d);
-    QObject::connect(close, &QPushButton::clicked, &d, &QDialog::accept);
-    auto *l = new QVBoxLayout(&d);
-    l->addWidget(edit);
-    l->addWidget(close, 0, Qt::AlignRight);
-    d.exec();
+    tools::ShowTextFileWindow(parent, QString(), path);
 }
 
 int currentLanguage()
@@ -120,15 +84,11 @@ int currentLanguage()
 } // namespace
 
 TfrmDownloadImages::TfrmDownloadImages(const DownloaderInput &input, QWidget *parent)
-    : QDialog(parent), m_input(input)
+    : WizardFrame(outline(), parent), m_input(input)
 {
     setObjectName(QStringLiteral("TfrmDownloadImages"));
-    confirm = [](QWidget *p, const QString &t) {
-        return QMessageBox::question(p, QString(), t, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
-    error = [](QWidget *p, const QString &t) { QMessageBox::critical(p, QString(), t); };
+    helpBase = m_input.helpBase;
     showLog = showLogText;
-    openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); };
     buildUi();
     connect(&m_job, &DownloadJob::progress, this, &TfrmDownloadImages::onProgress);
     connect(&m_job, &DownloadJob::listBuilt, this, &TfrmDownloadImages::onListBuilt);
@@ -148,46 +108,11 @@ TfrmDownloadImages::~TfrmDownloadImages()
 
 void TfrmDownloadImages::buildUi()
 {
-    setModal(true);
-    resize(815, 490);
-    auto *root = new QVBoxLayout(this);
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-
-    // Navigation: one marker and label per page.
-    auto *nav = new QWidget(this);
-    nav->setFixedWidth(200);
-    auto *navLayout = new QGridLayout(nav);
-    for (int i = 0; i < 8; ++i) {
-        auto *marker = new QLabel(nav);
-        marker->setFixedSize(15, 15);
-        marker->setFrameShape(QFrame::Box);
-        auto *label = new QLabel(nav);
-        navLayout->addWidget(marker, i, (i == 0 || i == 7) ? 0 : 1);
-        navLayout->addWidget(label, i, 2);
-        navMarkers << marker;
-        navLabels << label;
-    }
-    navLayout->setRowStretch(8, 1);
-    body->addWidget(nav);
-
-    auto *right = new QVBoxLayout;
-    body->addLayout(right, 1);
-    pHeader = new QWidget(this);
-    auto *hl = new QVBoxLayout(pHeader);
-    lblTitle = new QLabel(pHeader);
-    QFont bold = lblTitle->font();
+    QFont bold = font();
     bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblSubTitle = new QLabel(pHeader);
-    hl->addWidget(lblTitle);
-    hl->addWidget(lblSubTitle);
-    right->addWidget(pHeader);
-    tbpDownloadImages = new QStackedWidget(this);
-    right->addWidget(tbpDownloadImages, 1);
 
     auto page = [this](QWidget *w) {
-        tbpDownloadImages->addWidget(w);
+        addPage(w);
         return new QVBoxLayout(w);
     };
     auto named = [](QLabel *l, const char *name) {
@@ -325,93 +250,23 @@ void TfrmDownloadImages::buildUi()
         connect(btnViewLog, &QPushButton::clicked, this, &TfrmDownloadImages::btnViewLogClick);
     }
 
-    // Bottom bar.
-    auto *bottom = new QHBoxLayout;
-    btnGerman = new QToolButton(this);
-    btnGerman->setText(QStringLiteral("DE"));
-    btnGerman->setCheckable(true);
-    btnEnglish = new QToolButton(this);
-    btnEnglish->setText(QStringLiteral("EN"));
-    btnEnglish->setCheckable(true);
-    btnHelp = new QToolButton(this);
-    btnHelp->setText(QStringLiteral("?"));
-    btnBack = new QPushButton(this);
-    btnNext = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    btnNext->setDefault(true);
-    bottom->addWidget(btnGerman);
-    bottom->addWidget(btnEnglish);
-    bottom->addWidget(btnHelp);
-    bottom->addStretch(1);
-    bottom->addWidget(btnBack);
-    bottom->addWidget(btnNext);
-    bottom->addWidget(btnCancel);
-    root->addLayout(bottom);
     connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(lIdGerman); });
     connect(btnEnglish, &QToolButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
-    connect(btnHelp, &QToolButton::clicked, this, &TfrmDownloadImages::btnHelpClick);
-    connect(btnNext, &QPushButton::clicked, this, &TfrmDownloadImages::btnNextClick);
-    connect(btnBack, &QPushButton::clicked, this, &TfrmDownloadImages::btnBackClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmDownloadImages::btnCancelClick);
 
     // Selection commands, as context menus of the two lists.
-    for (const SelectionCommand &c : kCommands) {
-        auto *a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(c.name));
-        connect(a, &QAction::triggered, this, [this, &c] { applyToList(c.urlList, c.needle, c.effect); });
-        m_actions << a;
-    }
-    for (QTreeWidget *list : {lvURLSelection, lvMIMETypes}) {
-        int n = 0;
-        for (int i = 0; i < int(std::size(kCommands)); ++i) {
-            if (kCommands[i].urlList != (list == lvURLSelection))
-                continue;
-            if (n++ == 3) {
-                auto *sep = new QAction(list);
-                sep->setSeparator(true);
-                list->addAction(sep);
-            }
-            list->addAction(m_actions[i]);
-        }
-    }
+    createSelectionCommands(tools::kUrlAndMimeSelectionCommands, [this](const tools::SelectionCommand &c) {
+        if (c.list == 0)
+            tools::ApplySelection(lvURLSelection, 1, c);
+        else
+            tools::ApplySelection(lvMIMETypes, 0, c);
+    });
+    addSelectionMenu(lvURLSelection, 0);
+    addSelectionMenu(lvMIMETypes, 1);
 }
 
 QLabel *TfrmDownloadImages::label(const QString &name) const
 {
     return findChild<QLabel *>(name);
-}
-
-QAction *TfrmDownloadImages::selectionAction(const QString &name) const
-{
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
-}
-
-void TfrmDownloadImages::applyToList(bool urlList, const char *needle, int effect)
-{
-    QTreeWidget *list = urlList ? lvURLSelection : lvMIMETypes;
-    const int typeColumn = urlList ? 1 : 0;
-    list->setUpdatesEnabled(false);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = list->topLevelItem(i);
-        QString type = item->text(typeColumn);
-        for (QChar &ch : type)
-            if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
-                ch = QChar(ch.unicode() + 32);
-        if (needle && !type.contains(QLatin1String(needle)))
-            continue;
-        const bool checked = item->checkState(0) == Qt::Checked;
-        const bool want = effect == Check ? true : effect == Uncheck ? false : !checked;
-        item->setCheckState(0, want ? Qt::Checked : Qt::Unchecked);
-    }
-    list->setUpdatesEnabled(true);
-}
-
-int TfrmDownloadImages::currentPage() const
-{
-    return tbpDownloadImages->currentIndex();
 }
 
 void TfrmDownloadImages::SetWorkMode(TDownloadWorkMode mode)
@@ -465,14 +320,7 @@ void TfrmDownloadImages::GetMIMETypeDescriptionFromDB()
 
 void TfrmDownloadImages::SetLanguage(int languageId)
 {
-    m_language = languageId;
-    if (ApplicationSettings)
-        ApplicationSettings->FCurrentLanguageID = TLanguageID(languageId);
-    if (languageId == lIdGerman || languageId == lIdEnglish) {
-        btnGerman->setChecked(languageId == lIdGerman);
-        btnEnglish->setChecked(languageId == lIdEnglish);
-        ApplyLanguageTexts(TLanguageID(languageId));
-    }
+    m_language = applyFrameLanguage(languageId);
 
     struct ModeTexts { TextId caption, intro, guide; };
     const ModeTexts modes[] = {
@@ -502,13 +350,9 @@ void TfrmDownloadImages::SetLanguage(int languageId)
     lvURLSelection->setHeaderLabels({text(TextId::txtURL_2), text(TextId::txtMIMEType_2),
                                      text(TextId::txtHTTPStatus_2)});
     btnViewLog->setText(text(TextId::txtViewLOGEditor));
-    const TextId nav[] = {TextId::txtWelcome_4, TextId::txtMIMEType_4, TextId::txtDownload, TextId::txtProgress_4,
-                          TextId::txtURLList, TextId::txtSummary_3, TextId::txtProgress_4, TextId::txtDone};
-    for (int i = 0; i < 8; ++i)
-        navLabels[i]->setText(text(nav[i]));
-    navLabels[pURLListProgress]->setText(text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtURLList)
+    setStepCaption(pURLListProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtURLList)
                                          + QLatin1Char(')'));
-    navLabels[pProgress]->setText(text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtDownload_3)
+    setStepCaption(pProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtDownload_3)
                                   + QLatin1Char(')'));
     gbDestinationSettings->setTitle(text(TextId::txtGeneralSettings_4));
     lblDoneDownloadingText->setText(text(TextId::txtTheDownloadingHasBeenFinishedCheckTheLOG));
@@ -518,35 +362,14 @@ void TfrmDownloadImages::SetLanguage(int languageId)
     cbCreateFolderForEachMIMEType->setText(text(TextId::txtCreateSeparateFoldersForEachMIMEType));
     cbCreateWebsiteFolderStructureForDownloads->setText(text(TextId::txtCreateWebLikeOutputFolderStructure));
     lblDestinationSelectionText->setText(text(TextId::txtDestinationFolder));
-    for (int i = 0; i < m_actions.size(); ++i)
-        m_actions[i]->setText(text(kCommands[i].caption));
-    const int page = currentPage();
-    lblTitle->setText(text(kTitles[page][0]));
-    lblSubTitle->setText(text(kTitles[page][1]));
-    btnNext->setText(text(TextId::txtNext));
-    btnBack->setText(text(TextId::txtBack));
-    btnCancel->setText(text(page == pDone ? TextId::txtClose : TextId::txtCancel));
-    if (page == pPreSummary)
+    if (currentPage() == pPreSummary)
         CreatePreSummary();
 }
 
 void TfrmDownloadImages::goToPage(int page)
 {
-    tbpDownloadImages->setCurrentIndex(page);
-    pHeader->setVisible(page > pWelcome && page < pDone);
-    UpdateButtons();
-    for (int i = 0; i < 8; ++i) {
-        navMarkers[i]->setStyleSheet(i == page ? QStringLiteral("background-color: #ff7200;")
-                                               : QStringLiteral("background-color: #ffffff;"));
-        QFont f = navLabels[i]->font();
-        f.setBold(i == page);
-        navLabels[i]->setFont(f);
-    }
-    lblTitle->setText(text(kTitles[page][0]));
-    lblSubTitle->setText(text(kTitles[page][1]));
-    btnNext->setText(text(TextId::txtNext));
-    btnBack->setText(text(TextId::txtBack));
-    emit pageChanged(page);
+    UpdateButtons(page);
+    showPage(page);
     if (page == pURLListProgress)
         startUrlList();
     else if (page == pPreSummary)
@@ -555,16 +378,14 @@ void TfrmDownloadImages::goToPage(int page)
         startRun();
 }
 
-void TfrmDownloadImages::UpdateButtons()
+void TfrmDownloadImages::UpdateButtons(int page)
 {
-    const int page = currentPage();
-    btnBack->setVisible(page == pSelectMIMEType || page == pSelectDestination);
-    btnNext->setVisible(page == pWelcome || page == pSelectMIMEType || page == pSelectDestination || page == pURLList
-                        || page == pPreSummary);
-    btnCancel->setText(text(page == pDone ? TextId::txtClose : TextId::txtCancel));
+    showButtons(page == pSelectMIMEType || page == pSelectDestination,
+                page == pWelcome || page == pSelectMIMEType || page == pSelectDestination || page == pURLList
+                    || page == pPreSummary);
 }
 
-void TfrmDownloadImages::btnNextClick()
+void TfrmDownloadImages::nextClicked()
 {
     switch (currentPage()) {
     case pWelcome: goToPage(pSelectMIMEType); break;
@@ -589,7 +410,7 @@ void TfrmDownloadImages::btnNextClick()
     }
 }
 
-void TfrmDownloadImages::btnBackClick()
+void TfrmDownloadImages::backClicked()
 {
     if (currentPage() == pSelectMIMEType)
         goToPage(pWelcome);
@@ -597,58 +418,17 @@ void TfrmDownloadImages::btnBackClick()
         goToPage(pSelectMIMEType);
 }
 
-void TfrmDownloadImages::closeNow()
+bool TfrmDownloadImages::askCancelWork()
 {
-    m_closing = true;
-    QDialog::reject();
-}
-
-void TfrmDownloadImages::btnCancelClick()
-{
-    if (!Working()) {
-        closeNow();
-        return;
-    }
     if (!confirm(this, text(TextId::txtThereIsADownloadProcessActive) + QLatin1Char('\n')
                            + text(TextId::txtDoYouWantToCancelTheActiveDownloadProces)))
-        return;
+        return false;
     // The job stops at once; the window closes when it has ended, its log written.
     m_job.cancel();
     for (QLabel *l : {lblCurrentProcess, lblCurrentSitemapProcess, lblCurrentURLListProcess,
                       lblCurrentURLListProcessTitle, lblCurrentURLListOverallProcess, lblCurrentSitemapURLListProcess})
         l->setText(text(TextId::txtCancelling));
-    m_closeWhenDone = true;
-}
-
-void TfrmDownloadImages::reject()
-{
-    btnCancelClick();
-}
-
-void TfrmDownloadImages::closeEvent(QCloseEvent *event)
-{
-    if (m_closing || !Working()) {
-        event->accept();
-        return;
-    }
-    // The close box lets the work end as it would, then the window closes.
-    m_closeWhenDone = true;
-    event->ignore();
-}
-
-void TfrmDownloadImages::btnHelpClick()
-{
-    const int language = m_language;
-    QString path;
-    if (language == lIdGerman)
-        path = QStringLiteral("/de/produkte/Lumbrisk/Lumbrisk-online-hilfe");
-    else if (language == lIdEnglish)
-        path = QStringLiteral("/en/products/Lumbrisk/Lumbrisk-online-help");
-    QString base = m_input.helpBase.trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (!path.isEmpty() && !base.isEmpty())
-        openUrl(base + path);
+    return true;
 }
 
 void TfrmDownloadImages::btnViewLogClick()
@@ -729,7 +509,7 @@ void TfrmDownloadImages::onListBuilt(const std::vector<DownloadUrl> &rows)
     btnNext->setEnabled(true);
     btnBack->setEnabled(true);
     goToPage(pURLList);
-    if (m_closeWhenDone)
+    if (closeWhenWorkEnds())
         closeNow();
 }
 
@@ -807,7 +587,9 @@ void TfrmDownloadImages::onFinished(const DownloadRunResult &result)
     memoSummary->setPlainText(result.logText);
     btnViewLog->setEnabled(true);
     goToPage(pDone);
-    if (m_closeWhenDone)
+    if (!result.stopReason.isEmpty())
+        error(this, result.stopReason);
+    if (closeWhenWorkEnds())
         closeNow();
 }
 
@@ -816,14 +598,14 @@ void TfrmDownloadImages::onFailed(const QString &message)
     error(this, message);
     if (currentPage() == pURLListProgress) {
         // The list could not be read: the page stays, and Cancel closes the window.
-        if (m_closeWhenDone)
+        if (closeWhenWorkEnds())
             closeNow();
         return;
     }
     memoSummary->setPlainText(message);
     btnViewLog->setEnabled(false);
     goToPage(pDone);
-    if (m_closeWhenDone)
+    if (closeWhenWorkEnds())
         closeNow();
 }
 

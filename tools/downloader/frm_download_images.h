@@ -2,6 +2,7 @@
 // The content downloader: an eight-page wizard in one of four work modes. The
 // pages hold the choices; building the URL list and the download run go to a
 // DownloadJob off the window's thread, with Cancel asking first while one runs.
+#include "tools/common/wizard_frame.h"
 #include "tools/downloader/download_job.h"
 
 #include <QDialog>
@@ -34,7 +35,7 @@ struct DownloaderInput
     DownloadRunInput run;          // logFolder, startURL, host, userAgent, proxy, time-outs, cap
 };
 
-class TfrmDownloadImages : public QDialog
+class TfrmDownloadImages : public tools::WizardFrame
 {
     Q_OBJECT
 public:
@@ -46,25 +47,15 @@ public:
     void SetLanguage(int languageId);
     TDownloadWorkMode WorkMode() const { return m_mode; }
     bool Working() const { return m_job.isRunning(); }
-    int currentPage() const;
     const DownloadRunResult &lastResult() const { return m_result; }
     // What the pages hold now.
     DownloadOptions options() const;
 
     // Questions, messages, the log viewer and the help page go through these, so
     // tests can answer and record them.
-    std::function<bool(QWidget *, const QString &)> confirm;
-    std::function<void(QWidget *, const QString &)> error;
     std::function<void(QWidget *, const QString &file)> showLog;
-    std::function<void(const QString &url)> openUrl;
 
-    QPushButton *nextButton() const { return btnNext; }
-    QPushButton *backButton() const { return btnBack; }
-    QPushButton *cancelButton() const { return btnCancel; }
     QPushButton *viewLogButton() const { return btnViewLog; }
-    QToolButton *germanButton() const { return btnGerman; }
-    QToolButton *englishButton() const { return btnEnglish; }
-    QToolButton *helpButton() const { return btnHelp; }
     QTreeWidget *mimeTypeList() const { return lvMIMETypes; }
     QTreeWidget *urlList() const { return lvURLSelection; }
     QLineEdit *destinationEdit() const { return edSelectDestinationDirectory; }
@@ -75,35 +66,27 @@ public:
     QCheckBox *externalOption() const { return cbIncludeExternalMediaTypes; }
     QPlainTextEdit *summary() const { return memoSummary; }
     QLabel *label(const QString &name) const;
-    QAction *selectionAction(const QString &name) const;
-
-signals:
-    void pageChanged(int page);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void nextClicked() override;
+    void backClicked() override;
+    bool isWorking() const override { return Working(); }
+    bool askCancelWork() override;
 
 private:
     void buildUi();
     void goToPage(int page);
-    void UpdateButtons();
-    void btnNextClick();
-    void btnBackClick();
-    void btnCancelClick();
-    void btnHelpClick();
+    void UpdateButtons(int page);
     void btnViewLogClick();
     void BuildMimeTypeList();
     void GetMIMETypeDescriptionFromDB();
     void CreatePreSummary();
     void startUrlList();
     void startRun();
-    void closeNow();
     void onProgress(int stage, qint64 position, qint64 maximum, const QString &text);
     void onListBuilt(const std::vector<DownloadUrl> &rows);
     void onFinished(const DownloadRunResult &result);
     void onFailed(const QString &message);
-    void applyToList(bool urlList, const char *needle, int effect);
     std::vector<MimeEntry> mimeEntries() const;
 
     DownloaderInput m_input;
@@ -111,16 +94,6 @@ private:
     int m_language = lIdEnglish;
     DownloadJob m_job;
     DownloadRunResult m_result;
-    bool m_closeWhenDone = false;
-    bool m_closing = false;
-
-    QStackedWidget *tbpDownloadImages = nullptr;
-    QWidget *pHeader = nullptr;
-    QLabel *lblTitle = nullptr, *lblSubTitle = nullptr;
-    QList<QLabel *> navLabels;
-    QList<QLabel *> navMarkers;
-    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr, *btnHelp = nullptr;
-    QPushButton *btnBack = nullptr, *btnNext = nullptr, *btnCancel = nullptr;
     QLabel *lblDownloadIntroText = nullptr;
     QLabel *lblMIMETypeSelectionText = nullptr;
     QTreeWidget *lvMIMETypes = nullptr;
@@ -145,7 +118,6 @@ private:
     QLabel *lblDoneDownloadingText = nullptr;
     QPlainTextEdit *memoSummary = nullptr;
     QPushButton *btnViewLog = nullptr;
-    QList<QAction *> m_actions;
 };
 
 } // namespace ovl::downloader

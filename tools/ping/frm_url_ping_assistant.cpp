@@ -8,6 +8,7 @@
 #include "tools/ping/ping_server_tree.h"
 #include "tools/ping/ping_thread.h"
 #include "tools/source_viewer/frm_source_code_editor.h"
+#include "tools/common/wizard_frame.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -42,69 +43,38 @@ using texts::text;
 using pingtree::kDataRole;
 constexpr int kRowIdRole = Qt::UserRole + 2;  // a URL row's row id
 
-const TextId kHeaders[10][2] = {
-    {TextId::txtWelcome_3, TextId::txtWelcomeToTheURLPingAssistant},
-    {TextId::txtURLS, TextId::txtChooseBetweenSelectedURLSURLSByMIMETypeO},
-    {TextId::txtURLSelection, TextId::txtSelectTheURLTheURLSFromTheList},
-    {TextId::txtMIMETypeSelection_2, TextId::txtSelectTheMIMETypeSFromTheList},
-    {TextId::txtPingserver, TextId::txtChooseBetweenAllPingserversPingserverPro},
-    {TextId::txtPingserverProfile, TextId::txtSelectThePingserverProfile},
-    {TextId::txtPingserverSelection, TextId::txtSelectThePingserverSFromTheList},
-    {TextId::txtVerification, TextId::txtVerifyTheDataBeforeStartingThePingProces},
-    {TextId::txtPingProcess, TextId::txtPingProcessProgressView},
-    {TextId::txtSummary, TextId::txtSummaryOfThePingProcess},
-};
-// The navigation step each page marks (steps 0 to 7).
-const int kStepOfPage[10] = {0, 1, 2, 2, 3, 4, 4, 5, 6, 7};
-
-enum Effect { Check, Uncheck, Invert };
-enum ListKind { Urls, Mimes, Servers };
-struct SelectionCommand
+tools::WizardOutline outline()
 {
-    const char *name;
-    TextId caption;
-    ListKind list;
-    const char *needle;   // rows whose MIME type contains it; null: every row
-    Effect effect;
-};
-// In menu order: select, invert, deselect, then the image pair and the HTML pair.
-const SelectionCommand kCommands[] = {
-    {"acSelectURLsAll", TextId::txtSelectAll_2, Urls, nullptr, Check},
-    {"acInvertSelectionURLs", TextId::txtInvertSelection_2, Urls, nullptr, Invert},
-    {"acDeselectURLsAll", TextId::txtDeselectAll_2, Urls, nullptr, Uncheck},
-    {"acSelectAllImagesUrl", TextId::txtSelectAllImages, Urls, "image", Check},
-    {"acDeselectAllImagesURL", TextId::txtDeselectAllImages, Urls, "image", Uncheck},
-    {"acSelectAllHTMLURLs", TextId::txtSelectAllHTMLURLS, Urls, "html", Check},
-    {"acDeselectAllhtmlURls", TextId::txtDeselectAllHTMLURLS, Urls, "html", Uncheck},
-    {"acSelectMimeTypesAll", TextId::txtSelectAll_3, Mimes, nullptr, Check},
-    {"acInvertSelectionMimeTypes", TextId::txtInvertSelection_3, Mimes, nullptr, Invert},
-    {"acDeselectMimeTypesAll", TextId::txtDeselectAll_3, Mimes, nullptr, Uncheck},
-    {"acSelectAllImageMimeTypes", TextId::txtSelectAllImageMimeTypes, Mimes, "image", Check},
-    {"acDeselectAllImageMimeTypes", TextId::txtDeselectAllImageMimeTypes, Mimes, "image", Uncheck},
-    {"acSelectAllHtmlMimeTypes", TextId::txtSelectAllHTMLMimeTypes, Mimes, "html", Check},
-    {"acDeselectAllHTMLMimeTypes", TextId::txtDeselectAllHTMLMimeTypes, Mimes, "html", Uncheck},
-    {"acSelectAllServer", TextId::txtSelectAll_4, Servers, nullptr, Check},
-    {"acInverSelectionServer", TextId::txtInvertSelection_4, Servers, nullptr, Invert},
-    {"acDeselectAllServer", TextId::txtDeselectAll_4, Servers, nullptr, Uncheck},
-};
-
-// Only the ASCII capitals are lowered, as the MIME types are compared.
-bool containsWord(const QString &value, const char *needle)
-{
-    QString lower = value;
-    for (QChar &c : lower)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return lower.contains(QLatin1String(needle));
+    tools::WizardOutline o;
+    // The navigation step each page marks (steps 0 to 7).
+    o.stepOfPage = {0, 1, 2, 2, 3, 4, 4, 5, 6, 7};
+    o.stepIndent = {0, 0, 0, 0, 0, 0, 0, 0};
+    o.stepCaptions = {TextId::txtWelcome_4, TextId::txtURLMode,   TextId::txtURLS_2,     TextId::txtPingMode,
+                      TextId::txtProfile_2, TextId::txtSummary_2, TextId::txtProgress_4, TextId::txtDone};
+    o.pageTitles = {
+        {TextId::txtWelcome_3, TextId::txtWelcomeToTheURLPingAssistant},
+        {TextId::txtURLS, TextId::txtChooseBetweenSelectedURLSURLSByMIMETypeO},
+        {TextId::txtURLSelection, TextId::txtSelectTheURLTheURLSFromTheList},
+        {TextId::txtMIMETypeSelection_2, TextId::txtSelectTheMIMETypeSFromTheList},
+        {TextId::txtPingserver, TextId::txtChooseBetweenAllPingserversPingserverPro},
+        {TextId::txtPingserverProfile, TextId::txtSelectThePingserverProfile},
+        {TextId::txtPingserverSelection, TextId::txtSelectThePingserverSFromTheList},
+        {TextId::txtVerification, TextId::txtVerifyTheDataBeforeStartingThePingProces},
+        {TextId::txtPingProcess, TextId::txtPingProcessProgressView},
+        {TextId::txtSummary, TextId::txtSummaryOfThePingProcess},
+    };
+    return o;
 }
 
-Qt::CheckState applied(Effect effect, Qt::CheckState state)
+enum ListKind { Urls, Mimes, Servers };
+// The URL and MIME type commands the other wizards have, and the server list's three.
+std::vector<tools::SelectionCommand> selectionCommands()
 {
-    if (effect == Check)
-        return Qt::Checked;
-    if (effect == Uncheck)
-        return Qt::Unchecked;
-    return state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    std::vector<tools::SelectionCommand> c = tools::kUrlAndMimeSelectionCommands;
+    c.push_back({"acSelectAllServer", TextId::txtSelectAll_4, Servers, nullptr, tools::CheckEffect::Check});
+    c.push_back({"acInverSelectionServer", TextId::txtInvertSelection_4, Servers, nullptr, tools::CheckEffect::Invert});
+    c.push_back({"acDeselectAllServer", TextId::txtDeselectAll_4, Servers, nullptr, tools::CheckEffect::Uncheck});
+    return c;
 }
 
 using pingtree::Language;
@@ -128,14 +98,9 @@ void defaultViewLog(QWidget *owner)
 } // namespace
 
 TfrmUrlPingAssistant::TfrmUrlPingAssistant(const UrlPingAssistantInput &input, QWidget *parent)
-    : QDialog(parent), m_input(input)
+    : WizardFrame(outline(), parent), m_input(input)
 {
     setObjectName(QStringLiteral("frmUrlPingAssistant"));
-    confirm = [](QWidget *p, const QString &t) {
-        return QMessageBox::question(p, QString(), t, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-               QMessageBox::Yes;
-    };
-    error = [](QWidget *p, const QString &t) { QMessageBox::critical(p, QString(), t); };
     saveFileName = [](QWidget *p, const QString &title, const QString &filter, const QString &folder) {
         QFileDialog d(p, title, folder, filter);
         d.setAcceptMode(QFileDialog::AcceptSave);
@@ -151,7 +116,7 @@ TfrmUrlPingAssistant::TfrmUrlPingAssistant(const UrlPingAssistantInput &input, Q
     connect(&m_queueJob, &PingReadJob::queueRead, this, &TfrmUrlPingAssistant::onQueueRead);
     connect(&m_queueJob, &PingReadJob::failed, this, &TfrmUrlPingAssistant::onReadFailed);
     urllistbuilderpanel->hide();
-    tbpPIngerAssistant->setCurrentIndex(pSelectURLs);
+    pager()->setCurrentIndex(pSelectURLs);
     goToPage(pWelcome);
     BuildProfileStuff();
     SetLanguage(Language());
@@ -174,51 +139,12 @@ TfrmUrlPingAssistant::~TfrmUrlPingAssistant()
 
 void TfrmUrlPingAssistant::buildUi()
 {
-    resize(815, 490);
-    setStyleSheet(QStringLiteral("QDialog#frmUrlPingAssistant { background: white; }"));
-    auto *root = new QVBoxLayout(this);
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-
-    auto *nav = new QWidget(this);
-    nav->setObjectName(QStringLiteral("pNavigation"));
-    nav->setFixedWidth(200);
-    auto *navLayout = new QGridLayout(nav);
-    for (int i = 0; i < 8; ++i) {
-        auto *marker = new QLabel(nav);
-        marker->setFixedSize(15, 15);
-        marker->setFrameShape(QFrame::Box);
-        auto *label = new QLabel(nav);
-        navLayout->addWidget(marker, i, 0);
-        navLayout->addWidget(label, i, 1);
-        navMarkers << marker;
-        navLabels << label;
-    }
-    navLayout->setRowStretch(8, 1);
-    body->addWidget(nav);
-
-    auto *right = new QVBoxLayout;
-    body->addLayout(right, 1);
-    pHeader = new QWidget(this);
-    pHeader->setFixedHeight(70);
-    auto *hl = new QVBoxLayout(pHeader);
-    lblTitle = new QLabel(pHeader);
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblSubTitle = new QLabel(pHeader);
-    hl->addWidget(lblTitle);
-    hl->addWidget(lblSubTitle);
-    right->addWidget(pHeader);
-    tbpPIngerAssistant = new QStackedWidget(this);
-    right->addWidget(tbpPIngerAssistant, 1);
-
     // 0 welcome
     auto *welcome = new QWidget;
     lblUrlPingAssistantIntroText = new QLabel(welcome);
     lblUrlPingAssistantIntroText->setWordWrap(true);
     (new QVBoxLayout(welcome))->addWidget(lblUrlPingAssistantIntroText, 0, Qt::AlignTop);
-    tbpPIngerAssistant->addWidget(welcome);
+    addPage(welcome);
 
     // 1 URL choice
     auto *urlChoice = new QWidget;
@@ -231,7 +157,7 @@ void TfrmUrlPingAssistant::buildUi()
     connect(btnAllURLs, &QPushButton::clicked, this, [this] { chooseURLs(utpAllURLs, 3); });
     connect(btnMimeTypeSelection, &QPushButton::clicked, this, [this] { chooseURLs(utpMimeType, 2); });
     connect(btnURLSelection, &QPushButton::clicked, this, [this] { chooseURLs(utpSelection, 1); });
-    tbpPIngerAssistant->addWidget(urlChoice);
+    addPage(urlChoice);
 
     buildListPages();
     buildServerPages();
@@ -252,7 +178,7 @@ void TfrmUrlPingAssistant::buildUi()
         gl->addStretch(1);
         l->addWidget(lblSummaryListDescription);
         l->addWidget(gbSummary, 1);
-        tbpPIngerAssistant->addWidget(page);
+        addPage(page);
     }
     // 8 progress
     {
@@ -272,7 +198,7 @@ void TfrmUrlPingAssistant::buildUi()
         l->addWidget(lblOverall);
         l->addStretch(1);
         l->addWidget(imgPingAnimation);
-        tbpPIngerAssistant->addWidget(page);
+        addPage(page);
     }
     // 9 done
     {
@@ -291,42 +217,11 @@ void TfrmUrlPingAssistant::buildUi()
         l->addWidget(lblDoneText);
         l->addWidget(memoSummary, 1);
         l->addLayout(bar);
-        tbpPIngerAssistant->addWidget(page);
+        addPage(page);
         connect(btnSaveLog, &QPushButton::clicked, this, &TfrmUrlPingAssistant::btnSaveLogClick);
         connect(btnViewLog, &QPushButton::clicked, this, &TfrmUrlPingAssistant::btnViewLogClick);
     }
 
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    root->addWidget(line);
-    auto *bottom = new QHBoxLayout;
-    auto small = [this](const char *name, const QString &caption) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setFixedSize(28, 22);
-        return b;
-    };
-    btnGerman = small("btnGerman", QStringLiteral("DE"));
-    btnGerman->setCheckable(true);
-    btnEnglish = small("btnEnglish", QStringLiteral("EN"));
-    btnEnglish->setCheckable(true);
-    btnHelp = small("btnHelp", QStringLiteral("?"));
-    btnBack = new QPushButton(this);
-    btnNext = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    for (QPushButton *b : {btnBack, btnNext, btnCancel}) {
-        b->setFixedSize(75, 25);
-        b->setAutoDefault(false);
-    }
-    bottom->addWidget(btnGerman);
-    bottom->addWidget(btnEnglish);
-    bottom->addWidget(btnHelp);
-    bottom->addStretch(1);
-    bottom->addWidget(btnBack);
-    bottom->addWidget(btnNext);
-    bottom->addWidget(btnCancel);
-    root->addLayout(bottom);
     connect(btnGerman, &QToolButton::clicked, this, [this] {
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdGerman;
@@ -337,28 +232,18 @@ void TfrmUrlPingAssistant::buildUi()
             ApplicationSettings->FCurrentLanguageID = lIdEnglish;
         SetLanguage(lIdEnglish);
     });
-    connect(btnHelp, &QToolButton::clicked, this, [this] {
-        if (openHelp)
-            openHelp();
-    });
-    connect(btnNext, &QPushButton::clicked, this, &TfrmUrlPingAssistant::btnNextClick);
-    connect(btnBack, &QPushButton::clicked, this, &TfrmUrlPingAssistant::btnBackClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmUrlPingAssistant::btnCancelClick);
 
     // The selection commands and their three context menus.
     UrlPopUp = new QMenu(this);
     MimeTypePopUp = new QMenu(this);
     PingServerPopUp = new QMenu(this);
-    for (const SelectionCommand &c : kCommands) {
-        auto *a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(c.name));
-        const QString name = a->objectName();
-        connect(a, &QAction::triggered, this, [this, name] { applySelection(name); });
-        m_actions << a;
+    const std::vector<tools::SelectionCommand> commands = selectionCommands();
+    createSelectionCommands(commands, [this](const tools::SelectionCommand &c) { applySelection(c); });
+    for (const tools::SelectionCommand &c : commands) {
         QMenu *menu = c.list == Urls ? UrlPopUp : c.list == Mimes ? MimeTypePopUp : PingServerPopUp;
-        if (c.needle && qstrcmp(c.needle, "image") == 0 && c.effect == Check)
+        if (c.needle && qstrcmp(c.needle, "image") == 0 && c.effect == tools::CheckEffect::Check)
             menu->addSeparator();
-        menu->addAction(a);
+        menu->addAction(selectionAction(QString::fromLatin1(c.name)));
     }
     lvURLSelection->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lvURLSelection, &QWidget::customContextMenuRequested, this,
@@ -409,7 +294,7 @@ QWidget *TfrmUrlPingAssistant::buildListPages()
     l->addWidget(lblURLSelectionList);
     l->addWidget(lvURLSelection, 1);
     l->addWidget(urllistbuilderpanel);
-    tbpPIngerAssistant->addWidget(page);
+    addPage(page);
 
     // 3 MIME types
     auto *mime = new QWidget;
@@ -419,7 +304,7 @@ QWidget *TfrmUrlPingAssistant::buildListPages()
     lvMIMETypes->setObjectName(QStringLiteral("lvMIMETypes"));
     ml->addWidget(lblMIMETypeSelectionText);
     ml->addWidget(lvMIMETypes, 1);
-    tbpPIngerAssistant->addWidget(mime);
+    addPage(mime);
     return page;
 }
 
@@ -436,7 +321,7 @@ QWidget *TfrmUrlPingAssistant::buildServerPages()
     connect(btnAllServer, &QPushButton::clicked, this, [this] { chooseServers(wmPingAll, 3); });
     connect(btnProfile, &QPushButton::clicked, this, [this] { chooseServers(wmPingUsingProfile, 1); });
     connect(btnSelection, &QPushButton::clicked, this, [this] { chooseServers(wmPingUsingSelection, 2); });
-    tbpPIngerAssistant->addWidget(mode);
+    addPage(mode);
 
     // 5 profile
     auto *profile = new QWidget;
@@ -462,7 +347,7 @@ QWidget *TfrmUrlPingAssistant::buildServerPages()
     pl->addWidget(lvProfileGroupsAndServer, 1);
     connect(cbPingServerProfileSelection, &QComboBox::activated, this,
             &TfrmUrlPingAssistant::cbPingServerProfileSelectionChange);
-    tbpPIngerAssistant->addWidget(profile);
+    addPage(profile);
 
     // 6 server tree
     auto *servers = new QWidget;
@@ -475,7 +360,7 @@ QWidget *TfrmUrlPingAssistant::buildServerPages()
     tvPingServerList->setStyleSheet(QStringLiteral("QTreeView::item:selected { background: #ff8000; }"));
     sl->addWidget(lblPingServerSelectionDescription);
     sl->addWidget(tvPingServerList, 1);
-    tbpPIngerAssistant->addWidget(servers);
+    addPage(servers);
     return profile;
 }
 
@@ -484,23 +369,10 @@ QPushButton *TfrmUrlPingAssistant::choiceButton(const QString &name) const
     return findChild<QPushButton *>(name);
 }
 
-QAction *TfrmUrlPingAssistant::selectionAction(const QString &name) const
-{
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
-}
-
 QLabel *TfrmUrlPingAssistant::summaryLine(int i) const
 {
     const QLabel *const labels[] = {Label1, Label2, Label3, Label4};
     return i >= 1 && i <= 4 ? const_cast<QLabel *>(labels[i - 1]) : nullptr;
-}
-
-int TfrmUrlPingAssistant::currentPage() const
-{
-    return tbpPIngerAssistant->currentIndex();
 }
 
 bool TfrmUrlPingAssistant::Working() const
@@ -572,36 +444,24 @@ void TfrmUrlPingAssistant::goToPage(int page)
 {
     if (page == currentPage() || page < 0 || page > pDone)
         return;
-    tbpPIngerAssistant->setCurrentIndex(page);
+    pager()->setCurrentIndex(page);
     pageEntry(page);
 }
 
 void TfrmUrlPingAssistant::pageEntry(int page)
 {
-    const int step = kStepOfPage[page];
-    for (int i = 0; i < 8; ++i)
-        navMarkers[i]->setStyleSheet(i == step ? QStringLiteral("background-color: #ff7200;")
-                                               : QStringLiteral("background-color: #ffffff;"));
-    pHeader->setVisible(page != pWelcome && page != pDone);
     if (page == pSelectURLs)
-        navLabels[2]->setText(text(TextId::txtURLS_2));
+        setStepCaption(2, text(TextId::txtURLS_2));
     else if (page == pSelectMIMEType)
-        navLabels[2]->setText(text(TextId::txtMIMEType_4));
+        setStepCaption(2, text(TextId::txtMIMEType_4));
     else if (page == pProfileSelection)
-        navLabels[4]->setText(text(TextId::txtProfile_2));
+        setStepCaption(4, text(TextId::txtProfile_2));
     else if (page == AdvOfficePage1)
-        navLabels[4]->setText(text(TextId::txtPingserver_2));
-    lblTitle->setText(text(kHeaders[page][0]));
-    lblSubTitle->setText(text(kHeaders[page][1]));
+        setStepCaption(4, text(TextId::txtPingserver_2));
     UpdateButtonsAndStuff();
     if (page == pProcessSUmmary)
         CreatePreSummary();
-    for (int i = 0; i < 8; ++i) {
-        QFont f = navLabels[i]->font();
-        f.setBold(i == step);
-        navLabels[i]->setFont(f);
-    }
-    emit pageChanged(page);
+    showPage(page);
     if (page == pSelectURLs && m_buildedURLCount == -1)
         BuildURLListFromDB();
     else if (page == pProgress)
@@ -624,8 +484,7 @@ void TfrmUrlPingAssistant::UpdateButtonsAndStuff()
     case pDone: back = next = false; break;
     default: break;
     }
-    btnBack->setVisible(back);
-    btnNext->setVisible(next);
+    showButtons(back, next);
     // Next waits while the URL list is read: it would count an unfinished list.
     btnNext->setEnabled(!(page == pSelectURLs && m_urlJob.isRunning()));
     btnCancel->setText(text(page == pDone ? TextId::txtClose : TextId::txtCancel));
@@ -656,7 +515,7 @@ void TfrmUrlPingAssistant::CreatePreSummary()
     Label4->setText(text(TextId::txtPressTheNextButtonToStartThePingProcessD));
 }
 
-void TfrmUrlPingAssistant::btnNextClick()
+void TfrmUrlPingAssistant::nextClicked()
 {
     switch (currentPage()) {
     case pWelcome: goToPage(pSelectURLsToPing); break;
@@ -681,7 +540,7 @@ void TfrmUrlPingAssistant::btnNextClick()
     }
 }
 
-void TfrmUrlPingAssistant::btnBackClick()
+void TfrmUrlPingAssistant::backClicked()
 {
     switch (currentPage()) {
     case pSelectURLsToPing: goToPage(pWelcome); break;
@@ -771,43 +630,30 @@ bool TfrmUrlPingAssistant::CheckIfPingServerSelected()
     return false;
 }
 
-void TfrmUrlPingAssistant::applySelection(const QString &name)
+void TfrmUrlPingAssistant::applySelection(const tools::SelectionCommand &c)
 {
-    const SelectionCommand *c = nullptr;
-    for (const SelectionCommand &k : kCommands)
-        if (name == QLatin1String(k.name))
-            c = &k;
-    if (!c)
+    if (c.list == Urls) {
+        tools::ApplySelection(lvURLSelection, 1, c);
         return;
-    if (c->list == Urls) {
-        lvURLSelection->setUpdatesEnabled(false);
-        for (int i = 0; i < lvURLSelection->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = lvURLSelection->topLevelItem(i);
-            if (!c->needle || containsWord(item->text(1), c->needle))
-                item->setCheckState(0, applied(c->effect, item->checkState(0)));
-        }
-        lvURLSelection->setUpdatesEnabled(true);
-    } else if (c->list == Mimes) {
-        lvMIMETypes->setUpdatesEnabled(false);
-        for (int i = 0; i < lvMIMETypes->count(); ++i) {
-            QListWidgetItem *item = lvMIMETypes->item(i);
-            if (!c->needle || containsWord(item->text(), c->needle))
-                item->setCheckState(applied(c->effect, item->checkState()));
-        }
-        lvMIMETypes->setUpdatesEnabled(true);
-    } else {
-        tvPingServerList->setUpdatesEnabled(false);
-        for (int g = 0; g < tvPingServerList->topLevelItemCount(); ++g) {
-            QTreeWidgetItem *group = tvPingServerList->topLevelItem(g);
-            for (int s = 0; s < group->childCount(); ++s) {
-                QTreeWidgetItem *server = group->child(s);
-                const Qt::CheckState want = applied(c->effect, server->checkState(0));
-                if (server->checkState(0) != want)
-                    server->setCheckState(0, want);
-            }
-        }
-        tvPingServerList->setUpdatesEnabled(true);
     }
+    if (c.list == Mimes) {
+        tools::ApplySelection(lvMIMETypes, c);
+        return;
+    }
+    tvPingServerList->setUpdatesEnabled(false);
+    for (int g = 0; g < tvPingServerList->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = tvPingServerList->topLevelItem(g);
+        for (int s = 0; s < group->childCount(); ++s) {
+            QTreeWidgetItem *server = group->child(s);
+            const bool checked = server->checkState(0) == Qt::Checked;
+            const bool on = c.effect == tools::CheckEffect::Check     ? true
+                            : c.effect == tools::CheckEffect::Uncheck ? false
+                                                                      : !checked;
+            if (checked != on)
+                server->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    tvPingServerList->setUpdatesEnabled(true);
 }
 
 // ---- the URL list -----------------------------------------------------------------
@@ -1158,14 +1004,15 @@ void TfrmUrlPingAssistant::onStopped()
         finishClose();
 }
 
-void TfrmUrlPingAssistant::btnCancelClick()
+void TfrmUrlPingAssistant::cancelClicked()
 {
     requestClose(false);
 }
 
-void TfrmUrlPingAssistant::reject()
+void TfrmUrlPingAssistant::helpClicked()
 {
-    requestClose(false);
+    if (openHelp)
+        openHelp();
 }
 
 void TfrmUrlPingAssistant::closeEvent(QCloseEvent *event)
@@ -1219,22 +1066,12 @@ void TfrmUrlPingAssistant::finishClose()
 
 void TfrmUrlPingAssistant::SetLanguage(int languageId)
 {
-    const TLanguageID language = languageId == lIdGerman ? lIdGerman : lIdEnglish;
-    if (ApplicationSettings)
-        ApplicationSettings->FCurrentLanguageID = language;
-    btnGerman->setChecked(language == lIdGerman);
-    btnEnglish->setChecked(language == lIdEnglish);
-    ApplyLanguageTexts(language);
-
+    applyFrameLanguage(languageId);
     setWindowTitle(text(TextId::txtURLPingAssistant));
-    const TextId nav[] = {TextId::txtWelcome_4, TextId::txtURLMode,   TextId::txtURLS_2,     TextId::txtPingMode,
-                          TextId::txtProfile_2, TextId::txtSummary_2, TextId::txtProgress_4, TextId::txtDone};
-    for (int i = 0; i < 8; ++i)
-        navLabels[i]->setText(text(nav[i]));
     if (m_workMode == wmPingAll || m_workMode == wmPingUsingSelection)
-        navLabels[4]->setText(text(TextId::txtPingserver_2));
+        setStepCaption(4, text(TextId::txtPingserver_2));
     if (m_pingMode == utpMimeType)
-        navLabels[2]->setText(text(TextId::txtMIMEType_4));
+        setStepCaption(2, text(TextId::txtMIMEType_4));
 
     lvURLSelection->setHeaderLabels({text(TextId::txtURL_2), text(TextId::txtMIMEType_2), text(TextId::txtHTTPStatus_2)});
     lblProfileBox->setText(text(TextId::txtSelectPingserverProfile));
@@ -1254,12 +1091,6 @@ void TfrmUrlPingAssistant::SetLanguage(int languageId)
         pingtree::FillProfileChoice(cbPingServerProfileSelection, *PingServerObject,
                                     text(TextId::txtNoProfileSelected));
 
-    const int page = currentPage();
-    lblTitle->setText(text(kHeaders[page][0]));
-    lblSubTitle->setText(text(kHeaders[page][1]));
-    btnNext->setText(text(TextId::txtNext));
-    btnBack->setText(text(TextId::txtBack));
-    btnCancel->setText(text(page == pDone ? TextId::txtClose : TextId::txtCancel));
 
     lblURLSelectionList->setText(text(TextId::txtPleaseSelectOneOrMoreURLSYouWantToPingFr));
     lblMIMETypeSelectionText->setText(text(TextId::txtPleaseSelectOneOrMoreMIMETypesYouWantToP));
@@ -1270,8 +1101,6 @@ void TfrmUrlPingAssistant::SetLanguage(int languageId)
 
     if (PingServerObject)
         pingtree::Retext(tvPingServerList, *PingServerObject);
-    for (int i = 0; i < m_actions.size(); ++i)
-        m_actions[i]->setText(text(kCommands[i].caption));
     btnSaveLog->setText(text(TextId::txtSaveLOG));
     btnViewLog->setText(text(TextId::txtViewLOG));
     UpdateButtonsAndStuff();

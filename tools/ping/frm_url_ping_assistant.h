@@ -6,6 +6,7 @@
 // stopping the engine, the last-ping update) runs on a stopper thread of its own,
 // so the window never waits.
 #include "platform/messages/window_messages.h"
+#include "tools/common/wizard_frame.h"
 #include "tools/ping/ping_assistant_data.h"
 
 #include <QDialog>
@@ -44,7 +45,7 @@ struct UrlPingAssistantInput
     QString logFolder;              // where the save dialog opens
 };
 
-class TfrmUrlPingAssistant : public QDialog
+class TfrmUrlPingAssistant : public tools::WizardFrame
 {
     Q_OBJECT
 public:
@@ -63,7 +64,6 @@ public:
     void SetWorkMode(TURLPingAssistantWorkMode mode);
     void SetLanguage(int languageId);
 
-    int currentPage() const;
     TURLPingAssistantWorkMode CurrentWorkMode() const { return m_workMode; }
     TURLsToPingMode CurrentPingMode() const { return m_pingMode; }
     int BuildedURLCount() const { return m_buildedURLCount; }
@@ -71,17 +71,12 @@ public:
     // Reading the database or ending a run: the window closes only after it.
     bool Working() const;
 
-    // Questions, messages, the save dialog, the log viewer and the help page go
-    // through these, so tests can answer them.
-    std::function<bool(QWidget *, const QString &)> confirm;
-    std::function<void(QWidget *, const QString &)> error;
+    // The save dialog, the log viewer and the help page go through these, so tests
+    // can answer them.
     std::function<QString(QWidget *, const QString &title, const QString &filter, const QString &folder)> saveFileName;
     std::function<void(QWidget *)> viewLog;
     std::function<void()> openHelp;
 
-    QPushButton *nextButton() const { return btnNext; }
-    QPushButton *backButton() const { return btnBack; }
-    QPushButton *cancelButton() const { return btnCancel; }
     QPushButton *choiceButton(const QString &name) const;
     QTreeWidget *urlList() const { return lvURLSelection; }
     QListWidget *mimeTypeList() const { return lvMIMETypes; }
@@ -89,7 +84,6 @@ public:
     QComboBox *profileBox() const { return cbPingServerProfileSelection; }
     QLineEdit *profileDescription() const { return edPingServerProfielDescription; }
     QTreeWidget *profileServers() const { return lvProfileGroupsAndServer; }
-    QAction *selectionAction(const QString &name) const;
     QLabel *summaryLine(int i) const;   // Label1 .. Label4
     QLabel *currentProcess() const { return lblCurrentProcess; }
     QLabel *overall() const { return lblOverall; }
@@ -97,19 +91,19 @@ public:
     QPlainTextEdit *summary() const { return memoSummary; }
     QLabel *navLabel(int step) const { return navLabels.value(step); }
     QLabel *title() const { return lblTitle; }
-    QToolButton *germanButton() const { return btnGerman; }
-    QToolButton *englishButton() const { return btnEnglish; }
 
     void btnSaveLogClick();
     void btnViewLogClick();
 
-signals:
-    void pageChanged(int page);
-
 protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void nextClicked() override;
+    void backClicked() override;
+    void cancelClicked() override;
+    void helpClicked() override;
+    bool isWorking() const override { return Working(); }
+    bool askCancelWork() override { return askCancelRun(); }
 
 private:
     void buildUi();
@@ -119,9 +113,6 @@ private:
     void pageEntry(int page);
     void UpdateButtonsAndStuff();
     void CreatePreSummary();
-    void btnNextClick();
-    void btnBackClick();
-    void btnCancelClick();
     void chooseURLs(TURLsToPingMode mode, int step);
     void chooseServers(TURLPingAssistantWorkMode mode, int step);
     void BuildProfileStuff();
@@ -139,7 +130,7 @@ private:
     void onReadFailed(const QString &message);
     void finishQueuesAndStart();
     void fillServerQueue();
-    void applySelection(const QString &name);
+    void applySelection(const tools::SelectionCommand &command);
 
     // Window messages of the engine.
     void StopPingingMessageReceiver();
@@ -174,12 +165,6 @@ private:
     std::thread m_stopper;
     std::atomic_bool m_stopping{false};
 
-    QStackedWidget *tbpPIngerAssistant = nullptr;
-    QWidget *pHeader = nullptr;
-    QLabel *lblTitle = nullptr, *lblSubTitle = nullptr;
-    QList<QLabel *> navLabels, navMarkers;
-    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr, *btnHelp = nullptr;
-    QPushButton *btnBack = nullptr, *btnNext = nullptr, *btnCancel = nullptr;
     QLabel *lblUrlPingAssistantIntroText = nullptr;
     QPushButton *btnAllURLs = nullptr, *btnMimeTypeSelection = nullptr, *btnURLSelection = nullptr;
     QLabel *lblURLSelectionList = nullptr;
@@ -205,7 +190,6 @@ private:
     QPlainTextEdit *memoSummary = nullptr;
     QPushButton *btnSaveLog = nullptr, *btnViewLog = nullptr;
     QMenu *UrlPopUp = nullptr, *MimeTypePopUp = nullptr, *PingServerPopUp = nullptr;
-    QList<QAction *> m_actions;
 
     WindowHandle m_handle{this};   // last: unregistered before the rest goes
 };

@@ -3,6 +3,7 @@
 #include "platform/io/atomic_file.h"
 
 #include "tools/ping/ping_assistant_data.h"
+#include "tools/common/eligible_urls.h"
 
 #include "tools/ping/ping_server_object.h"
 #include "tools/ping/ping_thread.h"
@@ -16,7 +17,7 @@
 namespace ovl {
 namespace {
 
-const QString kEligible = QStringLiteral(" FROM URLTABLE WHERE HTTPSTATUS < 400 AND HTTPSTATUS <> -1");
+const QString kEligible = QStringLiteral(" FROM URLTABLE WHERE ") + tools::AnalysedReachableCondition();
 
 db::Connection openReading(const QString &database, const db::ConnectionOptions &options)
 {
@@ -167,61 +168,31 @@ void SavePingLog(const TPingServerObject &engine, const QString &fileName)
 
 // ---- PingReadJob -------------------------------------------------------------------
 
-PingReadJob::PingReadJob(QObject *parent) : QObject(parent)
+PingReadJob::PingReadJob(QObject *parent) : ToolJob(parent)
 {
     qRegisterMetaType<std::vector<ovl::PingUrlRow>>();
 }
 
 PingReadJob::~PingReadJob()
 {
-    m_cancel = true;
+    cancel();
     wait();
-}
-
-void PingReadJob::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 PingReadProgress PingReadJob::throttled()
 {
-    auto timer = std::make_shared<QElapsedTimer>();
-    return [this, timer](int position, int maximum) {
-        if (position != 0 && position < maximum && timer->isValid() && timer->elapsed() < 50)
-            return;
-        timer->start();
-        QMetaObject::invokeMethod(this, [this, position, maximum] { emit progress(position, maximum); },
-                                  Qt::QueuedConnection);
+    auto gate = std::make_shared<tools::ProgressGate>();
+    return [this, gate](int position, int maximum) {
+        if (gate->pass(0, position, maximum))
+            post([this, position, maximum] { emit progress(position, maximum); });
     };
-}
-
-template <class Work> void PingReadJob::start(Work work)
-{
-    wait();
-    m_cancel = false;
-    m_running = true;
-    m_thread = std::thread([this, work = std::move(work)] {
-        try {
-            work();
-        } catch (const std::exception &e) {
-            const QString message = QString::fromUtf8(e.what());
-            QMetaObject::invokeMethod(this, [this, message] {
-                m_running = false;
-                emit failed(message);
-            }, Qt::QueuedConnection);
-        }
-    });
 }
 
 void PingReadJob::startURLList(const QString &database, const db::ConnectionOptions &options)
 {
     start([this, database, options] {
         auto rows = ReadPingURLList(database, options, m_cancel, throttled());
-        QMetaObject::invokeMethod(this, [this, rows = std::move(rows)] {
-            m_running = false;
-            emit urlListRead(rows);
-        }, Qt::QueuedConnection);
+        deliver([this, rows = std::move(rows)] { emit urlListRead(rows); });
     });
 }
 
@@ -229,10 +200,7 @@ void PingReadJob::startAllURLs(const QString &database, const db::ConnectionOpti
 {
     start([this, database, options] {
         QStringList items = ReadAllPingItems(database, options, m_cancel, throttled());
-        QMetaObject::invokeMethod(this, [this, items] {
-            m_running = false;
-            emit queueRead(items);
-        }, Qt::QueuedConnection);
+        deliver([this, items] { emit queueRead(items); });
     });
 }
 
@@ -241,10 +209,7 @@ void PingReadJob::startMimeTypes(const QString &database, const db::ConnectionOp
 {
     start([this, database, options, types] {
         QStringList items = ReadPingItemsByMimeType(database, options, types, m_cancel, throttled());
-        QMetaObject::invokeMethod(this, [this, items] {
-            m_running = false;
-            emit queueRead(items);
-        }, Qt::QueuedConnection);
+        deliver([this, items] { emit queueRead(items); });
     });
 }
 

@@ -3,6 +3,7 @@
 // queues from a crawl's result database, and the summary block of a finished run.
 // The readings run on a PingReadJob's thread; they only read the database.
 #include "platform/db/database.h"
+#include "tools/common/tool_job.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -65,11 +66,9 @@ void InsertPingSummaryIntoLog(TPingServerObject &engine, bool cancelled);
 // the file's error when it cannot be written.
 void SavePingLog(const TPingServerObject &engine, const QString &fileName);
 
-// Runs one reading at a time on a thread of its own. Progress arrives as queued
-// signals at most every 50 ms (the first and the last always); each reading ends
-// with exactly one of urlListRead / queueRead / failed. The destructor cancels and
-// waits.
-class PingReadJob : public QObject
+// Runs one reading at a time as a tool job (tools/common/tool_job.h): each reading
+// ends with exactly one of urlListRead / queueRead / failed.
+class PingReadJob : public tools::ToolJob
 {
     Q_OBJECT
 public:
@@ -80,23 +79,14 @@ public:
     void startAllURLs(const QString &database, const db::ConnectionOptions &options);
     void startMimeTypes(const QString &database, const db::ConnectionOptions &options,
                         const std::vector<MimeChoice> &types);
-    void cancel() { m_cancel = true; }
-    bool isRunning() const { return m_running; }
-    void wait();
 
 signals:
     void progress(int position, int maximum);
     void urlListRead(const std::vector<ovl::PingUrlRow> &rows);
     void queueRead(const QStringList &items);
-    void failed(const QString &message);
 
 private:
-    template <class Work> void start(Work work);
     PingReadProgress throttled();
-
-    std::thread m_thread;
-    std::atomic_bool m_cancel{false};
-    std::atomic_bool m_running{false};
 };
 
 } // namespace ovl

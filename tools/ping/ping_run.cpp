@@ -17,6 +17,16 @@
 
 namespace ovl {
 
+void TPingServerObject::NotifyPingThreadIdle()
+{
+    {
+        // Taken so that a notification between the distributor's test and its wait
+        // is not lost.
+        const std::lock_guard lock(m_idleLock);
+    }
+    m_idleSignal.notify_all();
+}
+
 void TPingServerObject::ResetPinger()
 {
     IDsToUpdateList.Clear();

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -232,6 +234,16 @@ public:
     TPingSortedList<TPingServer> PingServerList;
     TPingSortedList<TPingServerProfile> PingServerProfilesList;
 
+    // A ping thread that becomes idle, and a distributor told to end, wake the
+    // distributor waiting for an idle thread.
+    void NotifyPingThreadIdle();
+    template <class Pred> void WaitForPingThreadIdle(Pred ready)
+    {
+        std::unique_lock lock(m_idleLock);
+        // The time-out covers a cancel, which is set without a notification.
+        m_idleSignal.wait_for(lock, std::chrono::milliseconds(25), ready);
+    }
+
     // Per-request limits of the ping threads (milliseconds): a server that accepts the
     // connection and never answers must not hold the run.
     int PingConnectTimeOut = 10000;
@@ -246,6 +258,8 @@ private:
     // Bumped by every StopPinging, so that a StartPinging still creating threads
     // learns that its run has ended.
     std::atomic<int> m_runGeneration{0};
+    std::mutex m_idleLock;
+    std::condition_variable m_idleSignal;
     friend class TPingDistributorThread;
 };
 

@@ -9,7 +9,12 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace ovl {
 namespace {
@@ -124,11 +129,24 @@ QString PingLogLine(const QString &url, const QString &server, bool succeeded, c
 
 // ---- TPingThread ----------------------------------------------------------------------
 
-TPingThread::TPingThread(HWND formHandle, int threadPriority) : FFormHandle(formHandle)
+int ApplyThreadPriority(int threadPriority)
 {
-    // The seven-step priority scale has no unprivileged counterpart here: the threads
-    // mostly wait on the network, and run at the process's own priority.
-    Q_UNUSED(threadPriority);
+    static constexpr int kNice[] = {19, 10, 5, 0, -5, -10, -15};
+    const pid_t self = pid_t(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, id_t(self));
+    if (threadPriority < 0 || threadPriority > 6 || threadPriority == 3 || errno != 0)
+        return current;
+    // Never below what the process already has: lowering the value needs privilege.
+    const int wanted = threadPriority < 3 ? std::max(kNice[threadPriority], current) : kNice[threadPriority];
+    if (setpriority(PRIO_PROCESS, id_t(self), wanted) != 0)
+        return current;
+    return wanted;
+}
+
+TPingThread::TPingThread(HWND formHandle, int threadPriority)
+    : FFormHandle(formHandle), FThreadPriority(threadPriority)
+{
     m_thread = std::thread([this] { Execute(); });
 }
 
@@ -158,12 +176,15 @@ QString TPingThread::CurrentURL() const
 
 void TPingThread::Execute()
 {
+    ApplyThreadPriority(FThreadPriority);
     TPingServerObject &store = *PingServerObject;
     http::HttpClient client;
     client.setUserAgent(QStringLiteral("Tenvoric URL Pinger"));
     client.setHttpVersion(http::HttpVersion::Http10);
     client.setFollowRedirects(true);
     client.setMaxRedirects(10);
+    // An XML-RPC call behind a moved address must arrive as a call, not as a GET.
+    client.setKeepMethodOnRedirect(true);
     client.setConnectTimeoutMs(store.PingConnectTimeOut);
     client.setTotalTimeoutMs(store.PingTotalTimeOut);
     client.setMaxBodySize(kMaxReplySize);
@@ -190,6 +211,7 @@ void TPingThread::Execute()
         }
         SetCurrentURL(QString());
         FWorkStatus = 0;
+        store.NotifyPingThreadIdle();
     }
 }
 
@@ -263,16 +285,18 @@ void TPingDistributorThread::Execute()
             break;
         while (store.ToPingURLsList.Count() > 0 && !stopped()) {
             TPingThread *chosen = nullptr;
-            while (!chosen && !stopped()) {
+            auto findIdle = [&] {
                 for (const auto &t : store.PingThreadPool) {
                     if (t && t->FWorkStatus == 0) {
                         chosen = t.get();
-                        break;
+                        return true;
                     }
                 }
-                if (!chosen)
-                    std::this_thread::yield();
-            }
+                return stopped();
+            };
+            // Sleeps until a ping thread reports itself idle, instead of spinning.
+            while (!chosen && !stopped())
+                store.WaitForPingThreadIdle(findIdle);
             if (!chosen)
                 continue;
             chosen->FWorkStatus = 1;

@@ -33,6 +33,12 @@ bool JudgePingReply(const QByteArray &body, QString *message);
 // The log line of one ping, in the current interface language.
 QString PingLogLine(const QString &url, const QString &server, bool succeeded, const QString &message);
 
+// The nice value of the calling thread for a priority of the seven-step scale (0 idle
+// .. 3 normal .. 6 time-critical); the lower steps need no privilege, the higher ones
+// are tried and stay normal when the system refuses them. Returns the nice value in
+// force afterwards.
+int ApplyThreadPriority(int threadPriority);
+
 class TPingThread
 {
 public:
@@ -56,6 +62,7 @@ private:
     void pingItem(const QString &item, http::HttpClient &client);
 
     HWND FFormHandle;
+    int FThreadPriority = 3;
     std::atomic<bool> m_terminated{false};
     mutable std::mutex m_itemLock;
     QString m_currentURL;

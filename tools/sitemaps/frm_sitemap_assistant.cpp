@@ -1,5 +1,7 @@
 #include "tools/sitemaps/frm_sitemap_assistant.h"
 
+#include "tools/common/wizard_frame.h"
+
 #include "settings/app_settings.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
@@ -36,7 +38,6 @@ using texts::text;
 
 enum Page { pWelcome, pType, pOptions, pURLListProgress, pURLList, pProcessSUmmary, pProgress, pDone };
 enum OptionsPage { pTextSettings, pXMLSettings, pHTMLSettings, pNewsSettings, pImageSettings, pVideoSettings };
-enum Effect { Check, Uncheck, Invert };
 
 int optionsPageOf(TSitemapCreationAssistantWorkMode mode)
 {
@@ -50,51 +51,25 @@ int optionsPageOf(TSitemapCreationAssistantWorkMode mode)
     }
 }
 
-QString lowerAscii(const QString &s)
+tools::WizardOutline outline()
 {
-    QString out = s;
-    for (QChar &ch : out)
-        if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
-            ch = QChar(ch.unicode() + 32);
-    return out;
+    tools::WizardOutline o;
+    o.stepOfPage = {0, 1, 2, 3, 4, 5, 6, 7};
+    o.stepIndent = {0, 1, 1, 1, 1, 1, 1, 0};
+    o.stepCaptions = {TextId::txtWelcome_4, TextId::txtType_3,    TextId::txtOptions,    TextId::txtProgress_4,
+                      TextId::txtURLList,   TextId::txtSummary_3, TextId::txtProgress_4, TextId::txtDone};
+    o.pageTitles = {
+        {TextId::txtWelcome_5, TextId::txtWelcomeToTheSitemapCreationAssistant},
+        {TextId::txtSitemapType, TextId::txtChooseBetweenThe6PossibleSitemapTypes},
+        {TextId::txtSitemapOptions, TextId::txtChooseTheOptionsForTheSelectedSitemapTyp},
+        {TextId::txtURLListCreation, TextId::txtURLListCreationProgressView},
+        {TextId::txtURLList_2, TextId::txtSelectTheURLSFromTheListWichHaveToBeAdde},
+        {TextId::txtVerification_2, TextId::txtVerifyTheURLSAndOptions},
+        {TextId::txtSitemapCreation, TextId::txtSitemapCreationProcessProgressView},
+        {TextId::txtSummary_4, TextId::txtSummaryOfTheSitemapCreationProcess},
+    };
+    return o;
 }
-
-const TextId kTitles[8][2] = {
-    {TextId::txtWelcome_5, TextId::txtWelcomeToTheSitemapCreationAssistant},
-    {TextId::txtSitemapType, TextId::txtChooseBetweenThe6PossibleSitemapTypes},
-    {TextId::txtSitemapOptions, TextId::txtChooseTheOptionsForTheSelectedSitemapTyp},
-    {TextId::txtURLListCreation, TextId::txtURLListCreationProgressView},
-    {TextId::txtURLList_2, TextId::txtSelectTheURLSFromTheListWichHaveToBeAdde},
-    {TextId::txtVerification_2, TextId::txtVerifyTheURLSAndOptions},
-    {TextId::txtSitemapCreation, TextId::txtSitemapCreationProcessProgressView},
-    {TextId::txtSummary_4, TextId::txtSummaryOfTheSitemapCreationProcess},
-};
-
-// The fourteen selection commands: name, caption, URL list or MIME type list, needle, effect.
-struct SelectionCommand
-{
-    const char *name;
-    TextId caption;
-    bool urlList;
-    const char *needle;
-    Effect effect;
-};
-const SelectionCommand kCommands[] = {
-    {"acSelectURLsAll", TextId::txtSelectAll_2, true, nullptr, Check},
-    {"acInvertSelectionURLs", TextId::txtInvertSelection_2, true, nullptr, Invert},
-    {"acDeselectURLsAll", TextId::txtDeselectAll_2, true, nullptr, Uncheck},
-    {"acSelectAllImagesUrl", TextId::txtSelectAllImages, true, "image", Check},
-    {"acDeselectAllImagesURL", TextId::txtDeselectAllImages, true, "image", Uncheck},
-    {"acSelectAllHTMLURLs", TextId::txtSelectAllHTMLURLS, true, "html", Check},
-    {"acDeselectAllhtmlURls", TextId::txtDeselectAllHTMLURLS, true, "html", Uncheck},
-    {"acSelectMimeTypesAll", TextId::txtSelectAll_3, false, nullptr, Check},
-    {"acInvertSelectionMimeTypes", TextId::txtInvertSelection_3, false, nullptr, Invert},
-    {"acDeselectMimeTypesAll", TextId::txtDeselectAll_3, false, nullptr, Uncheck},
-    {"acSelectAllImageMimeTypes", TextId::txtSelectAllImageMimeTypes, false, "image", Check},
-    {"acDeselectAllImageMimeTypes", TextId::txtDeselectAllImageMimeTypes, false, "image", Uncheck},
-    {"acSelectAllHtmlMimeTypes", TextId::txtSelectAllHTMLMimeTypes, false, "html", Check},
-    {"acDeselectAllHTMLMimeTypes", TextId::txtDeselectAllHTMLMimeTypes, false, "html", Uncheck},
-};
 
 const TextId kChangeFreqTexts[] = {TextId::txtAlways, TextId::txtHourly, TextId::txtDaily, TextId::txtWeekly,
                                    TextId::txtMonthly, TextId::txtYearly, TextId::txtNever};
@@ -128,36 +103,16 @@ QStringList checkedRows(const QListWidget *list)
     return out;
 }
 
-// A read-only window with a file's text; line ends of any kind become lines.
 void showFileText(QWidget *parent, const QString &title, const QString &path, int)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        QMessageBox::critical(parent, title, path + QStringLiteral(": ") + f.errorString());
-        return;
-    }
-    QString content = QString::fromUtf8(f.readAll());
-    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QDialog d(parent);
-    d.setWindowTitle(title);
-    d.resize(760, 520);
-    auto *edit = new QPlainTextEdit(&d);
-    edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->setPlainText(content);
-    auto *close = new QPushButton(text(TextId::txtClose), &d);
-    QObject::connect(close, &QPushButton::clicked, &d, &QDialog::accept);
-    auto *l = new QVBoxLayout(&d);
-    l->addWidget(edit);
-    l->addWidget(close, 0, Qt::AlignRight);
-    d.exec();
+    tools::ShowTextFileWindow(parent, title, path);
 }
 
 } // namespace
 
 bool MimeKindMatches(const QString &value, const char *needle)
 {
-    return lowerAscii(value).contains(QLatin1String(needle));
+    return tools::KindMatches(value, needle);
 }
 
 bool MimeTypeFitsImageList(const QString &mimeType)
@@ -180,13 +135,10 @@ bool MimeTypeFitsPageList(const QString &mimeType)
 }
 
 TfrmSitemapCreationAssistant::TfrmSitemapCreationAssistant(const SitemapAssistantInput &input, QWidget *parent)
-    : QDialog(parent), m_input(input)
+    : WizardFrame(outline(), parent), m_input(input)
 {
     setObjectName(QStringLiteral("TfrmSitemapCreationAssistant"));
-    confirm = [](QWidget *p, const QString &t) {
-        return QMessageBox::question(p, QString(), t, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
-    error = [](QWidget *p, const QString &t) { QMessageBox::critical(p, QString(), t); };
+    helpBase = m_input.helpBase;
     showFile = showFileText;
     buildUi();
     connect(&m_job, &SitemapJob::progress, this, &TfrmSitemapCreationAssistant::onProgress);
@@ -210,50 +162,15 @@ TfrmSitemapCreationAssistant::~TfrmSitemapCreationAssistant()
 
 void TfrmSitemapCreationAssistant::buildUi()
 {
-    setModal(true);
-    resize(815, 490);
-    auto *root = new QVBoxLayout(this);
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-
-    // Navigation: one marker and label per page.
-    auto *nav = new QWidget(this);
-    nav->setFixedWidth(200);
-    auto *navLayout = new QGridLayout(nav);
-    for (int i = 0; i < 8; ++i) {
-        auto *marker = new QLabel(nav);
-        marker->setFixedSize(15, 15);
-        marker->setFrameShape(QFrame::Box);
-        auto *label = new QLabel(nav);
-        navLayout->addWidget(marker, i, (i == 0 || i == 7) ? 0 : 1);
-        navLayout->addWidget(label, i, 2);
-        navMarkers << marker;
-        navLabels << label;
-    }
-    navLayout->setRowStretch(8, 1);
-    body->addWidget(nav);
-
-    auto *right = new QVBoxLayout;
-    body->addLayout(right, 1);
-    pHeader = new QWidget(this);
-    auto *hl = new QVBoxLayout(pHeader);
-    lblTitle = new QLabel(pHeader);
-    QFont bold = lblTitle->font();
+    QFont bold = font();
     bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblSubTitle = new QLabel(pHeader);
-    hl->addWidget(lblTitle);
-    hl->addWidget(lblSubTitle);
-    right->addWidget(pHeader);
-    tbpSitemapAssistant = new QStackedWidget(this);
-    right->addWidget(tbpSitemapAssistant, 1);
 
     // 0 welcome
     auto *welcome = new QWidget;
     lblSitemapAssistantIntroText = new QLabel(welcome);
     lblSitemapAssistantIntroText->setWordWrap(true);
     (new QVBoxLayout(welcome))->addWidget(lblSitemapAssistantIntroText, 0, Qt::AlignTop);
-    tbpSitemapAssistant->addWidget(welcome);
+    addPage(welcome);
 
     // 1 type
     auto *type = new QWidget;
@@ -269,7 +186,7 @@ void TfrmSitemapCreationAssistant::buildUi()
     btnXMLSitemap = typeButton(smwmXML, 0, 1);
     btnHTMLSitemap = typeButton(smwmHTML, 1, 0);
     btnImageSitemap = typeButton(smwmImage, 1, 1);
-    tbpSitemapAssistant->addWidget(type);
+    addPage(type);
 
     // 2 options
     tbpSitemapSettings = new QStackedWidget;
@@ -349,7 +266,7 @@ void TfrmSitemapCreationAssistant::buildUi()
         tbpSitemapSettings->addWidget(page);
     }
     tbpSitemapSettings->addWidget(new QWidget);   // video: nothing to choose
-    tbpSitemapAssistant->addWidget(tbpSitemapSettings);
+    addPage(tbpSitemapSettings);
 
     // 3 URL list progress
     {
@@ -363,7 +280,7 @@ void TfrmSitemapCreationAssistant::buildUi()
         l->addWidget(pbCurrentURLListProcess);
         l->addWidget(lblCurrentURLListProcess);
         l->addStretch(1);
-        tbpSitemapAssistant->addWidget(page);
+        addPage(page);
     }
     // 4 URL list
     {
@@ -381,7 +298,7 @@ void TfrmSitemapCreationAssistant::buildUi()
         lvURLSelection->setContextMenuPolicy(Qt::ActionsContextMenu);
         l->addWidget(lblURLSelectionList);
         l->addWidget(lvURLSelection, 1);
-        tbpSitemapAssistant->addWidget(page);
+        addPage(page);
     }
     // 5 summary
     {
@@ -399,7 +316,7 @@ void TfrmSitemapCreationAssistant::buildUi()
         l->addWidget(lblSummaryListDescription);
         l->addWidget(gbSummary);
         l->addStretch(1);
-        tbpSitemapAssistant->addWidget(page);
+        addPage(page);
     }
     // 6 progress
     {
@@ -417,7 +334,7 @@ void TfrmSitemapCreationAssistant::buildUi()
         l->addWidget(pbCurrentSitemapProcess);
         l->addWidget(lblCurrentSitemapProcess);
         l->addStretch(1);
-        tbpSitemapAssistant->addWidget(page);
+        addPage(page);
     }
     // 7 done
     {
@@ -438,7 +355,7 @@ void TfrmSitemapCreationAssistant::buildUi()
         l->addWidget(lblDoneText);
         l->addWidget(memoSummary, 1);
         l->addLayout(bar);
-        tbpSitemapAssistant->addWidget(page);
+        addPage(page);
         connect(btnViewLog, &QPushButton::clicked, this, [this] {
             showFile(this, text(TextId::txtViewLOGEditor), m_result.logFileName, -1);
             SetLanguage(ApplicationSettings ? int(ApplicationSettings->FCurrentLanguageID) : int(lIdEnglish));
@@ -453,58 +370,21 @@ void TfrmSitemapCreationAssistant::buildUi()
         });
     }
 
-    // Bottom bar.
-    auto *bottom = new QHBoxLayout;
-    btnGerman = new QToolButton(this);
-    btnGerman->setText(QStringLiteral("DE"));
-    btnGerman->setCheckable(true);
-    btnEnglish = new QToolButton(this);
-    btnEnglish->setText(QStringLiteral("EN"));
-    btnEnglish->setCheckable(true);
-    btnHelp = new QToolButton(this);
-    btnHelp->setText(QStringLiteral("?"));
-    btnHelp->setEnabled(false);   // no help address is configured
-    btnBack = new QPushButton(this);
-    btnNext = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    btnNext->setDefault(true);
-    bottom->addWidget(btnGerman);
-    bottom->addWidget(btnEnglish);
-    bottom->addWidget(btnHelp);
-    bottom->addStretch(1);
-    bottom->addWidget(btnBack);
-    bottom->addWidget(btnNext);
-    bottom->addWidget(btnCancel);
-    root->addLayout(bottom);
+    btnHelp->setEnabled(!m_input.helpBase.trimmed().isEmpty());
     connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(lIdGerman); });
     connect(btnEnglish, &QToolButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
-    connect(btnNext, &QPushButton::clicked, this, &TfrmSitemapCreationAssistant::onNext);
-    connect(btnBack, &QPushButton::clicked, this, &TfrmSitemapCreationAssistant::onBack);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmSitemapCreationAssistant::onCancel);
 
     // Selection commands, as context menus of the lists.
-    for (const SelectionCommand &c : kCommands) {
-        auto *a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(c.name));
-        connect(a, &QAction::triggered, this, [this, &c] { applyToList(c.urlList, c.needle, c.effect); });
-        m_actions << a;
-    }
-    auto addMenu = [this](QWidget *list, bool urls) {
-        int n = 0;
-        for (int i = 0; i < int(std::size(kCommands)); ++i) {
-            if (kCommands[i].urlList != urls)
-                continue;
-            if (n++ == 3) {
-                auto *sep = new QAction(list);
-                sep->setSeparator(true);
-                list->addAction(sep);
-            }
-            list->addAction(m_actions[i]);
+    createSelectionCommands(tools::kUrlAndMimeSelectionCommands, [this](const tools::SelectionCommand &c) {
+        if (c.list == 0) {
+            tools::ApplySelection(lvURLSelection, 1, c);
+        } else if (QListWidget *list = activeMimeList()) {
+            tools::ApplySelection(list, c);
         }
-    };
-    addMenu(lvURLSelection, true);
+    });
+    addSelectionMenu(lvURLSelection, 0);
     for (QListWidget *l : {lvTextMIMETypes, lvXMLMimeTypes, lvHTMLMimeTypes, lvImageSitemapMimeTypes})
-        addMenu(l, false);
+        addSelectionMenu(l, 1);
 }
 
 QListWidget *TfrmSitemapCreationAssistant::mimeList(TSitemapCreationAssistantWorkMode mode) const
@@ -530,50 +410,6 @@ QListWidget *TfrmSitemapCreationAssistant::activeMimeList() const
     }
 }
 
-QAction *TfrmSitemapCreationAssistant::selectionAction(const QString &name) const
-{
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
-}
-
-void TfrmSitemapCreationAssistant::applyToList(bool urlList, const char *needle, int effect)
-{
-    auto apply = [&](auto state, auto set, const QString &tested) {
-        if (needle && !MimeKindMatches(tested, needle))
-            return;
-        const bool checked = state() == Qt::Checked;
-        const bool want = effect == Check ? true : effect == Uncheck ? false : !checked;
-        set(want ? Qt::Checked : Qt::Unchecked);
-    };
-    if (urlList) {
-        lvURLSelection->setUpdatesEnabled(false);
-        for (int i = 0; i < lvURLSelection->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = lvURLSelection->topLevelItem(i);
-            apply([item] { return item->checkState(0); }, [item](Qt::CheckState s) { item->setCheckState(0, s); },
-                  item->text(1));
-        }
-        lvURLSelection->setUpdatesEnabled(true);
-        return;
-    }
-    QListWidget *list = activeMimeList();
-    if (!list)
-        return;
-    list->setUpdatesEnabled(false);
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem *item = list->item(i);
-        apply([item] { return item->checkState(); }, [item](Qt::CheckState s) { item->setCheckState(s); },
-              item->text());
-    }
-    list->setUpdatesEnabled(true);
-}
-
-int TfrmSitemapCreationAssistant::currentPage() const
-{
-    return tbpSitemapAssistant->currentIndex();
-}
-
 void TfrmSitemapCreationAssistant::SetWorkMode(TSitemapCreationAssistantWorkMode mode)
 {
     if (mode >= smwmXML && mode <= smwmNews) {
@@ -581,7 +417,7 @@ void TfrmSitemapCreationAssistant::SetWorkMode(TSitemapCreationAssistantWorkMode
         goToPage(pOptions);
         tbpSitemapSettings->setCurrentIndex(optionsPageOf(mode));
     }
-    updateButtons();
+    updateButtonsFor(currentPage());
 }
 
 void TfrmSitemapCreationAssistant::chooseType(TSitemapCreationAssistantWorkMode mode)
@@ -593,24 +429,18 @@ void TfrmSitemapCreationAssistant::chooseType(TSitemapCreationAssistantWorkMode 
 
 void TfrmSitemapCreationAssistant::SetLanguage(int languageId)
 {
-    const TLanguageID language = languageId == lIdGerman ? lIdGerman : lIdEnglish;
-    if (ApplicationSettings)
-        ApplicationSettings->FCurrentLanguageID = language;
-    btnGerman->setChecked(language == lIdGerman);
-    btnEnglish->setChecked(language == lIdEnglish);
-    ApplyLanguageTexts(language);
-
+    applyFrameLanguage(languageId);
     setWindowTitle(text(TextId::txtSitemapAssistant));
-    lvURLSelection->setHeaderLabels({text(TextId::txtURL_2), text(TextId::txtMIMEType_2), text(TextId::txtHTTPStatus_2),
-                                     text(TextId::txtCount_2)});
+    // The count column is there only while the list has it: setting four labels on a
+    // three-column list would bring back an empty fourth column.
+    QStringList headers{text(TextId::txtURL_2), text(TextId::txtMIMEType_2), text(TextId::txtHTTPStatus_2)};
+    if (lvURLSelection->columnCount() > 3)
+        headers << text(TextId::txtCount_2);
+    lvURLSelection->setHeaderLabels(headers);
     lblSitemapAssistantIntroText->setText(text(TextId::txtThisDialogWillGuideYouThruTheSitemapCrea));
-    const TextId nav[] = {TextId::txtWelcome_4, TextId::txtType_3, TextId::txtOptions, TextId::txtProgress_4,
-                          TextId::txtURLList, TextId::txtSummary_3, TextId::txtProgress_4, TextId::txtDone};
-    for (int i = 0; i < 8; ++i)
-        navLabels[i]->setText(text(nav[i]));
-    navLabels[pURLListProgress]->setText(text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtURLList)
+    setStepCaption(pURLListProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtURLList)
                                          + QLatin1Char(')'));
-    navLabels[pProgress]->setText(text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtSitemap_3)
+    setStepCaption(pProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtSitemap_3)
                                   + QLatin1Char(')'));
     lblSummaryListDescription->setText(text(TextId::txtPleaseVerifyTheSelectedOptionsBeforeYouS_2));
     btnTextSitemap->setText(text(TextId::txtTextSitemap));
@@ -637,50 +467,30 @@ void TfrmSitemapCreationAssistant::SetLanguage(int languageId)
     cbIncludeImageLicense->setText(text(TextId::txtIncludeURLToTheImageLicense));
     lblURLSelectionList->setText(text(TextId::txtSelectTheURLSFromTheListWichHaveToBeAdde));
     lblDoneText->setText(text(TextId::txtTheSitemapCreationHasBeenFinished));
-    for (int i = 0; i < m_actions.size(); ++i)
-        m_actions[i]->setText(text(kCommands[i].caption));
-    const int page = currentPage();
-    lblTitle->setText(text(kTitles[page][0]));
-    lblSubTitle->setText(text(kTitles[page][1]));
-    btnNext->setText(text(TextId::txtNext));
-    btnBack->setText(text(TextId::txtBack));
     const int freq = cbChangeFreq->currentIndex();
     cbChangeFreq->clear();
     for (TextId id : kChangeFreqTexts)
         cbChangeFreq->addItem(text(id));
     cbChangeFreq->setCurrentIndex(freq);
-    updateButtons();
+    updateButtonsFor(currentPage());
 }
 
 void TfrmSitemapCreationAssistant::goToPage(int page)
 {
-    tbpSitemapAssistant->setCurrentIndex(page);
-    pHeader->setVisible(page > pWelcome && page < pDone);
-    for (int i = 0; i < 8; ++i) {
-        navMarkers[i]->setStyleSheet(i == page ? QStringLiteral("background-color: #ff7200;")
-                                               : QStringLiteral("background-color: #ffffff;"));
-        QFont f = navLabels[i]->font();
-        f.setBold(i == page);
-        navLabels[i]->setFont(f);
-    }
-    lblTitle->setText(text(kTitles[page][0]));
-    lblSubTitle->setText(text(kTitles[page][1]));
-    updateButtons();
+    updateButtonsFor(page);
     if (page == pProcessSUmmary)
         fillSummary();
-    emit pageChanged(page);
+    showPage(page);
     if (page == pURLListProgress)
         startUrlList();
     else if (page == pProgress)
         startRun();
 }
 
-void TfrmSitemapCreationAssistant::updateButtons()
+void TfrmSitemapCreationAssistant::updateButtonsFor(int page)
 {
-    const int page = currentPage();
-    btnBack->setVisible(page == pType || page == pOptions);
-    btnNext->setVisible(page == pWelcome || page == pOptions || page == pURLList || page == pProcessSUmmary);
-    btnCancel->setText(text(page == pDone ? TextId::txtClose : TextId::txtCancel));
+    showButtons(page == pType || page == pOptions,
+                page == pWelcome || page == pOptions || page == pURLList || page == pProcessSUmmary);
 }
 
 SitemapOptions TfrmSitemapCreationAssistant::options() const
@@ -707,7 +517,7 @@ void TfrmSitemapCreationAssistant::saveOptions()
     m_options = options();
 }
 
-void TfrmSitemapCreationAssistant::onNext()
+void TfrmSitemapCreationAssistant::nextClicked()
 {
     switch (currentPage()) {
     case pWelcome: goToPage(pType); break;
@@ -725,7 +535,7 @@ void TfrmSitemapCreationAssistant::onNext()
     }
 }
 
-void TfrmSitemapCreationAssistant::onBack()
+void TfrmSitemapCreationAssistant::backClicked()
 {
     if (currentPage() == pType)
         goToPage(pWelcome);
@@ -733,7 +543,7 @@ void TfrmSitemapCreationAssistant::onBack()
         goToPage(pType);
 }
 
-bool TfrmSitemapCreationAssistant::askCancel()
+bool TfrmSitemapCreationAssistant::askCancelWork()
 {
     if (!confirm(this, text(TextId::txtThereIsASitemapCreationProcessActive) + QStringLiteral("\n")
                            + text(TextId::txtDoYouWantToCancelTheActiveSitemapCreatio)))
@@ -743,38 +553,6 @@ bool TfrmSitemapCreationAssistant::askCancel()
                       lblCurrentURLListProcessTitle, lblCurrentSitemapURLListProcess})
         l->setText(text(TextId::txtCancelling));
     return true;
-}
-
-void TfrmSitemapCreationAssistant::onCancel()
-{
-    if (Working()) {
-        // The window closes when the job has stopped; its files are complete by then.
-        if (askCancel())
-            m_closeWhenDone = true;
-        return;
-    }
-    m_closing = true;
-    QDialog::reject();
-}
-
-void TfrmSitemapCreationAssistant::reject()
-{
-    onCancel();
-}
-
-void TfrmSitemapCreationAssistant::closeEvent(QCloseEvent *event)
-{
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    if (Working()) {
-        // The close box lets the work end as it would, then the window closes.
-        m_closeWhenDone = true;
-        event->ignore();
-        return;
-    }
-    event->accept();
 }
 
 void TfrmSitemapCreationAssistant::startUrlList()
@@ -817,10 +595,8 @@ void TfrmSitemapCreationAssistant::onListBuilt(const std::vector<SitemapUrl> &ro
     btnNext->setEnabled(true);
     btnBack->setEnabled(true);
     goToPage(pURLList);
-    if (m_closeWhenDone) {
-        m_closing = true;
-        QDialog::reject();
-    }
+    if (closeWhenWorkEnds())
+        closeNow();
 }
 
 void TfrmSitemapCreationAssistant::fillSummary()
@@ -902,10 +678,8 @@ void TfrmSitemapCreationAssistant::onFinished(const SitemapRunResult &result)
     btnViewLog->setEnabled(true);
     btnViewSitemap->setEnabled(true);
     goToPage(pDone);
-    if (m_closeWhenDone) {
-        m_closing = true;
-        QDialog::reject();
-    }
+    if (closeWhenWorkEnds())
+        closeNow();
 }
 
 void TfrmSitemapCreationAssistant::onFailed(const QString &message)
@@ -919,10 +693,8 @@ void TfrmSitemapCreationAssistant::onFailed(const QString &message)
     btnNext->setEnabled(true);
     btnBack->setEnabled(true);
     goToPage(pDone);
-    if (m_closeWhenDone) {
-        m_closing = true;
-        QDialog::reject();
-    }
+    if (closeWhenWorkEnds())
+        closeNow();
 }
 
 } // namespace ovl::sitemaps

@@ -2,6 +2,7 @@
 // The sitemap assistant: eight pages over one SitemapOptions value. The pages fill
 // the value on Next; building the URL list and writing the sitemap run as a
 // SitemapJob off the window's thread, with Cancel asking first while one runs.
+#include "tools/common/wizard_frame.h"
 #include "tools/sitemaps/sitemap_job.h"
 
 #include <QDialog>
@@ -34,6 +35,7 @@ struct SitemapAssistantInput
     QStringList mimeTypes;       // the crawl's MIME types, sorted, each once
     QString sitemapFolder;
     QString logFolder;
+    QString helpBase;            // the maker's web site; empty: no help
 };
 
 // Which MIME type list offers a crawl's MIME type: the image list its image types,
@@ -43,7 +45,7 @@ bool MimeTypeFitsPageList(const QString &mimeType);
 // The kind test of the selection commands: ASCII capitals lowered, needle anywhere.
 bool MimeKindMatches(const QString &text, const char *needle);
 
-class TfrmSitemapCreationAssistant : public QDialog
+class TfrmSitemapCreationAssistant : public tools::WizardFrame
 {
     Q_OBJECT
 public:
@@ -53,42 +55,28 @@ public:
     void SetWorkMode(TSitemapCreationAssistantWorkMode mode);
     void SetLanguage(int languageId);
     TSitemapCreationAssistantWorkMode CurrentWorkMode() const { return m_options.mode; }
-    int currentPage() const;
     bool Working() const { return m_job.isRunning(); }
     const SitemapRunResult &lastResult() const { return m_result; }
     // The options the pages hold now (what Next saves).
     SitemapOptions options() const;
 
-    // Questions and messages go through these, so tests can answer them.
-    std::function<bool(QWidget *, const QString &)> confirm;
-    std::function<void(QWidget *, const QString &)> error;
     // Shows the log (work mode -1) or a sitemap; by default in a read-only text window.
     std::function<void(QWidget *, const QString &title, const QString &file, int workMode)> showFile;
-
-    QPushButton *nextButton() const { return btnNext; }
-    QPushButton *backButton() const { return btnBack; }
-    QPushButton *cancelButton() const { return btnCancel; }
     QTreeWidget *urlList() const { return lvURLSelection; }
     QListWidget *mimeList(TSitemapCreationAssistantWorkMode mode) const;
-    QAction *selectionAction(const QString &name) const;
     QLineEdit *htmlTitleEdit() const { return edHTMLSitemapTitle; }
     QPlainTextEdit *summary() const { return memoSummary; }
 
-signals:
-    void pageChanged(int page);
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void nextClicked() override;
+    void backClicked() override;
+    bool isWorking() const override { return Working(); }
+    bool askCancelWork() override;
 
 private:
     void buildUi();
     void goToPage(int page);
-    void updateButtons();
-    void onNext();
-    void onBack();
-    void onCancel();
-    bool askCancel();
+    void updateButtonsFor(int page);
     void chooseType(TSitemapCreationAssistantWorkMode mode);
     void saveOptions();
     void startUrlList();
@@ -98,24 +86,14 @@ private:
     void onListBuilt(const std::vector<SitemapUrl> &rows);
     void onFinished(const SitemapRunResult &result);
     void onFailed(const QString &message);
-    void applyToList(bool urlList, const char *needle, int effect);
     QListWidget *activeMimeList() const;
 
     SitemapAssistantInput m_input;
     SitemapOptions m_options;
     SitemapJob m_job;
     SitemapRunResult m_result;
-    bool m_closeWhenDone = false;
-    bool m_closing = false;
 
-    QStackedWidget *tbpSitemapAssistant = nullptr;
     QStackedWidget *tbpSitemapSettings = nullptr;
-    QWidget *pHeader = nullptr;
-    QLabel *lblTitle = nullptr, *lblSubTitle = nullptr;
-    QList<QLabel *> navLabels;
-    QList<QLabel *> navMarkers;
-    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr, *btnHelp = nullptr;
-    QPushButton *btnBack = nullptr, *btnNext = nullptr, *btnCancel = nullptr;
     QLabel *lblSitemapAssistantIntroText = nullptr;
     QPushButton *btnTextSitemap = nullptr, *btnXMLSitemap = nullptr, *btnHTMLSitemap = nullptr,
                 *btnImageSitemap = nullptr;
@@ -141,7 +119,6 @@ private:
     QLabel *lblDoneText = nullptr;
     QPlainTextEdit *memoSummary = nullptr;
     QPushButton *btnViewSitemapInBrwoser = nullptr, *btnViewSitemap = nullptr, *btnViewLog = nullptr;
-    QList<QAction *> m_actions;
 };
 
 } // namespace ovl::sitemaps

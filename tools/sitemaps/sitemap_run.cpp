@@ -1,4 +1,5 @@
 #include "tools/sitemaps/sitemap_run.h"
+#include "tools/common/eligible_urls.h"
 
 #include "settings/global_routines.h"
 #include "texts/text_format.h"
@@ -20,7 +21,8 @@ namespace ovl::sitemaps {
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
-const QString kCR = QStringLiteral("\r");
+// Every line of a sitemap and of its log ends in a line feed.
+const QString kEOL = QStringLiteral("\n");
 const QString kSitemapNamespace = QStringLiteral("http://www.sitemaps.org/schemas/sitemap/0.9");
 const QString kImageNamespace = QStringLiteral("http://www.google.com/schemas/sitemap-image/1.1");
 const char *const kChangeFreq[] = {"always", "hourly", "daily", "weekly", "monthly", "yearly", "never"};
@@ -128,17 +130,19 @@ public:
         for (size_t i = 0; i < m_parts.size(); ++i)
             names << stem + QLatin1Char('-') + QString::number(i + 1) + ext;
         OutFile index(m_path);
-        index.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCR);
-        index.write(QStringLiteral("<sitemapindex xmlns=\"%1\">").arg(kSitemapNamespace) + kCR);
+        index.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kEOL);
+        index.write(QStringLiteral("<sitemapindex xmlns=\"%1\">").arg(kSitemapNamespace) + kEOL);
         const QString lastmod = when.date().toString(QStringLiteral("yyyy-MM-dd"));
         for (const QString &name : names) {
-            index.write(QStringLiteral("  <sitemap>") + kCR);
-            index.write(QStringLiteral("    <loc>") + XmlEscape(m_siteBase + QFileInfo(name).fileName())
-                        + QStringLiteral("</loc>") + kCR);
-            index.write(QStringLiteral("    <lastmod>") + lastmod + QStringLiteral("</lastmod>") + kCR);
-            index.write(QStringLiteral("  </sitemap>") + kCR);
+            index.write(QStringLiteral("  <sitemap>") + kEOL);
+            // The stamp in the name may hold blanks and more: a URL carries them encoded.
+            const QString file = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(name).fileName()));
+            index.write(QStringLiteral("    <loc>") + XmlEscape(m_siteBase + file)
+                        + QStringLiteral("</loc>") + kEOL);
+            index.write(QStringLiteral("    <lastmod>") + lastmod + QStringLiteral("</lastmod>") + kEOL);
+            index.write(QStringLiteral("  </sitemap>") + kEOL);
         }
-        index.write(QStringLiteral("</sitemapindex>") + kCR);
+        index.write(QStringLiteral("</sitemapindex>") + kEOL);
         for (size_t i = 0; i < m_parts.size(); ++i)
             m_parts[i]->commit(names[int(i)]);
         index.commit();
@@ -156,7 +160,7 @@ private:
 
     QString m_path;
     QByteArray m_head;
-    QByteArray m_tail = (QStringLiteral("</urlset>") + kCR).toUtf8();
+    QByteArray m_tail = (QStringLiteral("</urlset>") + kEOL).toUtf8();
     SitemapLimits m_limits;
     QString m_siteBase;
     std::vector<std::unique_ptr<OutFile>> m_parts;
@@ -215,29 +219,31 @@ QStringList writeXml(const SitemapRunInput &in, const QString &path, const std::
         }
     }
     XmlSitemapSet set(path,
-                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCR
-                          + QStringLiteral("<urlset xmlns=\"%1\">").arg(kSitemapNamespace) + kCR,
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kEOL
+                          + QStringLiteral("<urlset xmlns=\"%1\">").arg(kSitemapNamespace) + kEOL,
                       limits, siteBase(in.startURL));
     for (int i = 0; i < n; ++i) {
         if (cancel)
             break;
         const SitemapUrl &row = in.urls[size_t(i)];
-        if (row.checked) {
-            QString e = QStringLiteral("  <url>") + kCR + QStringLiteral("    <loc>") + XmlEscape(row.url)
-                        + QStringLiteral("</loc>") + kCR;
+        if (row.checked && !IsSitemapUrl(row.url)) {
+            c.failed << row.url;
+        } else if (row.checked) {
+            QString e = QStringLiteral("  <url>") + kEOL + QStringLiteral("    <loc>") + XmlEscape(row.url)
+                        + QStringLiteral("</loc>") + kEOL;
             if (o.addLastMod) {
                 const QDate date = lastUpdated.value(row.id);
                 if (date.isValid())
                     e += QStringLiteral("    <lastmod>") + date.toString(QStringLiteral("yyyy-MM-dd"))
-                         + QStringLiteral("</lastmod>") + kCR;
+                         + QStringLiteral("</lastmod>") + kEOL;
             }
             if (o.addChangeFreq)
                 e += QStringLiteral("    <changefreq>%1</changefreq>")
                          .arg(QLatin1String(kChangeFreq[qBound(0, o.changeFreq, 6)]))
-                     + kCR;
+                     + kEOL;
             if (o.addPriority)
-                e += QStringLiteral("    <priority>") + XmlEscape(o.priority) + QStringLiteral("</priority>") + kCR;
-            e += QStringLiteral("  </url>") + kCR;
+                e += QStringLiteral("    <priority>") + XmlEscape(o.priority) + QStringLiteral("</priority>") + kEOL;
+            e += QStringLiteral("  </url>") + kEOL;
             set.addElement(e.toUtf8());
             ++c.urls;
             c.ids.insert(row.id);
@@ -274,18 +280,20 @@ QStringList writeImage(const SitemapRunInput &in, const QString &path, const std
     db::Query title(connection, QStringLiteral("SELECT TITLE FROM URLTABLE WHERE ID = :ID"));
     db::Query linked(connection, QStringLiteral("SELECT URL, MIMETYPE FROM URLTABLE WHERE ID = :ID"));
     XmlSitemapSet set(path,
-                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCR
-                          + QStringLiteral("<urlset xmlns=\"%1\"").arg(kSitemapNamespace) + kCR
-                          + QStringLiteral("        xmlns:image=\"%1\">").arg(kImageNamespace) + kCR,
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kEOL
+                          + QStringLiteral("<urlset xmlns=\"%1\"").arg(kSitemapNamespace) + kEOL
+                          + QStringLiteral("        xmlns:image=\"%1\">").arg(kImageNamespace) + kEOL,
                       limits, siteBase(in.startURL));
     for (int i = 0; i < n; ++i) {
         if (cancel)
             break;
         const SitemapUrl &row = in.urls[size_t(i)];
-        if (row.checked) {
-            const QString open = QStringLiteral("  <url>") + kCR + QStringLiteral("    <loc>") + XmlEscape(row.url)
-                                 + QStringLiteral("</loc>") + kCR;
-            const QString close = QStringLiteral("  </url>") + kCR;
+        if (row.checked && !IsSitemapUrl(row.url)) {
+            c.failed << row.url;
+        } else if (row.checked) {
+            const QString open = QStringLiteral("  <url>") + kEOL + QStringLiteral("    <loc>") + XmlEscape(row.url)
+                                 + QStringLiteral("</loc>") + kEOL;
+            const QString close = QStringLiteral("  </url>") + kEOL;
             QString e = open;
             ++c.urls;
             linkCount.setInt(QStringLiteral("ID"), row.id);
@@ -325,9 +333,9 @@ QStringList writeImage(const SitemapRunInput &in, const QString &path, const std
                             const QString imageUrl = linked.getString(0);
                             if (!linked.getString(1).toLower().contains(QLatin1String("image"))) {
                                 // not an image: no trace
-                            } else if (wantedImage(o, linked.getString(1))) {
-                                e += QStringLiteral("    <image:image>") + kCR + QStringLiteral("      <image:loc>")
-                                     + XmlEscape(imageUrl) + QStringLiteral("</image:loc>") + kCR;
+                            } else if (wantedImage(o, linked.getString(1)) && IsSitemapUrl(imageUrl)) {
+                                e += QStringLiteral("    <image:image>") + kEOL + QStringLiteral("      <image:loc>")
+                                     + XmlEscape(imageUrl) + QStringLiteral("</image:loc>") + kEOL;
                                 QString t;
                                 bool hasTitle = false;
                                 if (o.useTitleTag) {
@@ -343,12 +351,12 @@ QStringList writeImage(const SitemapRunInput &in, const QString &path, const std
                                     hasTitle = true;
                                 }
                                 if (hasTitle)
-                                    e += QStringLiteral("      <image:title>") + XmlEscape(t)
-                                         + QStringLiteral("</image:title>") + kCR;
-                                if (o.includeLicense && !o.licenseURL.isEmpty())
+                                    e += QStringLiteral("      <image:title>") + XmlEscape(XmlCharactersOnly(t))
+                                         + QStringLiteral("</image:title>") + kEOL;
+                                if (o.includeLicense && IsSitemapUrl(o.licenseURL))
                                     e += QStringLiteral("      <image:license>") + XmlEscape(o.licenseURL)
-                                         + QStringLiteral("</image:license>") + kCR;
-                                e += QStringLiteral("    </image:image>") + kCR;
+                                         + QStringLiteral("</image:license>") + kEOL;
+                                e += QStringLiteral("    </image:image>") + kEOL;
                                 ++c.images;
                             } else {
                                 ++c.imagesNot;
@@ -383,8 +391,9 @@ QStringList writeText(const SitemapRunInput &in, const QString &path, const std:
             break;
         const SitemapUrl &row = in.urls[size_t(i)];
         if (row.checked) {
-            // A line break inside a stored URL would turn one line into two entries.
-            if (row.url.contains(QLatin1Char('\n')) || row.url.contains(QLatin1Char('\r'))) {
+            // A line break inside a stored URL would turn one line into two entries;
+            // the other rules of a sitemap URL hold for a text sitemap too.
+            if (!IsSitemapUrl(row.url)) {
                 c.failed << row.url;
             } else {
                 file.write(row.url + QLatin1Char('\n'));
@@ -411,20 +420,20 @@ QStringList writeHtml(const SitemapRunInput &in, const QStringList &names, const
     const QString t = HtmlEscape(in.options.htmlTitle);
 
     auto head = [&](int p) {
-        QString h = QStringLiteral("<!DOCTYPE html>") + kCR + QStringLiteral("<html>") + kCR + QStringLiteral("<head>")
-                    + kCR + QStringLiteral("  <title>") + t + QStringLiteral("</title>") + kCR
-                    + QStringLiteral("</head>") + kCR + QStringLiteral("<body>") + kCR
-                    + QStringLiteral("<div style=\"clear:both; width: 100%; overflow: hidden;\">") + kCR
-                    + QStringLiteral("  <h1 style=\"color: #ff7200;\">") + t + QStringLiteral("</h1>") + kCR
-                    + QStringLiteral("</div>") + kCR
+        QString h = QStringLiteral("<!DOCTYPE html>") + kEOL + QStringLiteral("<html>") + kEOL + QStringLiteral("<head>")
+                    + kEOL + QStringLiteral("  <title>") + t + QStringLiteral("</title>") + kEOL
+                    + QStringLiteral("</head>") + kEOL + QStringLiteral("<body>") + kEOL
+                    + QStringLiteral("<div style=\"clear:both; width: 100%; overflow: hidden;\">") + kEOL
+                    + QStringLiteral("  <h1 style=\"color: #ff7200;\">") + t + QStringLiteral("</h1>") + kEOL
+                    + QStringLiteral("</div>") + kEOL
                     + QStringLiteral("<div style=\"clear:both; background-color: #f0f0f0; width: 100%; overflow: hidden;\">")
-                    + kCR + QStringLiteral("  <p>") + HtmlEscape(texts::text(TextId::txtCreatedOn)) + QStringLiteral(" : ")
-                    + HtmlEscape(QLocale().toString(when.date(), QLocale::ShortFormat)) + QStringLiteral("<br />") + kCR
+                    + kEOL + QStringLiteral("  <p>") + HtmlEscape(texts::text(TextId::txtCreatedOn)) + QStringLiteral(" : ")
+                    + HtmlEscape(QLocale().toString(when.date(), QLocale::ShortFormat)) + QStringLiteral("<br />") + kEOL
                     + QStringLiteral("     ") + HtmlEscape(texts::text(TextId::txtTotalURLS)) + QStringLiteral(" : ")
-                    + QString::number(selected) + QStringLiteral("</p>") + kCR + QStringLiteral("</div>") + kCR;
+                    + QString::number(selected) + QStringLiteral("</p>") + kEOL + QStringLiteral("</div>") + kEOL;
         if (pages > 1) {
             h += QStringLiteral("<div style=\"clear:both; background-color: #ff7200; width: 100%; overflow: hidden;\">")
-                 + kCR;
+                 + kEOL;
             for (int k = 1; k <= pages; ++k) {
                 const QString file = HtmlEscape(QFileInfo(names[k - 1]).fileName());
                 h += QStringLiteral("  <div style=\"float: left; padding: 10px; background-color: #ff7200;\">");
@@ -436,11 +445,11 @@ QStringList writeHtml(const SitemapRunInput &in, const QStringList &names, const
                          + QStringLiteral("\">") + QString::number(k) + QStringLiteral("</a>");
                 h += QStringLiteral("  </div>");
             }
-            h += QStringLiteral("</div>") + kCR;
+            h += QStringLiteral("</div>") + kEOL;
         }
         return h;
     };
-    const QString foot = QStringLiteral("</body>") + kCR + QStringLiteral("</html>") + kCR;
+    const QString foot = QStringLiteral("</body>") + kEOL + QStringLiteral("</html>") + kEOL;
     const QString anchor =
         QStringLiteral("  <a style=\"color: #000000; font-weight: normal; text-decoration: none;\" href=\"");
 
@@ -471,12 +480,12 @@ QStringList writeHtml(const SitemapRunInput &in, const QStringList &names, const
             const QString u = HtmlEscape(row.url);
             QString b = QStringLiteral("<div style=\"clear:both; ")
                         + (onPage % 2 ? QStringLiteral("background-color: #ffffff;") : QStringLiteral("background-color: #f0f0f0;"))
-                        + QStringLiteral(" width: 100%; overflow: hidden; padding: 10px;\">") + kCR;
+                        + QStringLiteral(" width: 100%; overflow: hidden; padding: 10px;\">") + kEOL;
             if (!h.isEmpty())
-                b += anchor + u + QStringLiteral("\" target=\"_blank\">") + HtmlSourceEscape(h)
-                     + QStringLiteral("</a><br />") + kCR;
-            b += anchor + u + QStringLiteral("\" target=\"_blank\">") + u + QStringLiteral("</a>") + kCR;
-            b += QStringLiteral("</div>") + kCR;
+                b += anchor + u + QStringLiteral("\" target=\"_blank\">") + HtmlEscape(h)
+                     + QStringLiteral("</a><br />") + kEOL;
+            b += anchor + u + QStringLiteral("\" target=\"_blank\">") + u + QStringLiteral("</a>") + kEOL;
+            b += QStringLiteral("</div>") + kEOL;
             files.back()->write(b);
         }
         tick(progress, Stage::Writing, i + 1, n);
@@ -531,6 +540,38 @@ void updateSitemapDates(const SitemapRunInput &in, const std::set<qint32> &ids, 
 
 } // namespace
 
+bool IsXmlCharacter(char32_t ch)
+{
+    return ch == 0x9 || ch == 0xA || ch == 0xD || (ch >= 0x20 && ch <= 0xD7FF) || (ch >= 0xE000 && ch <= 0xFFFD)
+           || (ch >= 0x10000 && ch <= 0x10FFFF);
+}
+
+QString XmlCharactersOnly(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += ch;
+            out += text.at(++i);
+        } else if (!ch.isSurrogate() && IsXmlCharacter(ch.unicode())) {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool IsSitemapUrl(const QString &url)
+{
+    if (url.isEmpty() || url.size() >= kMaxSitemapUrlLength || XmlCharactersOnly(url) != url)
+        return false;
+    for (QChar ch : url)
+        if (ch.isSpace())
+            return false;
+    return true;
+}
+
 QString XmlEscape(const QString &text)
 {
     QString out;
@@ -555,14 +596,6 @@ QString HtmlEscape(const QString &text)
     out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    return out;
-}
-
-QString HtmlSourceEscape(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     return out;
 }
 
@@ -607,7 +640,7 @@ std::vector<SitemapUrl> BuildURLList(const QString &database, const db::Connecti
     const QStringList filters = image ? QStringList{QString()} : mimeTypes;
     if (filters.isEmpty())
         return rows;
-    const QString where = QStringLiteral(" FROM URLTABLE WHERE HTTPSTATUS < 400 AND HTTPSTATUS <> -1 AND LOCATION = 0 AND ")
+    const QString where = QStringLiteral(" FROM URLTABLE WHERE ") + tools::SitemapEntryCondition() + QStringLiteral(" AND LOCATION = 0 AND ")
                           + (image ? QStringLiteral("IMGCOUNT > 0") : QStringLiteral("MIMETYPE CONTAINING :MIMETYPE"));
     db::ConnectionOptions options = connection;
     options.readOnly = true;
@@ -718,13 +751,14 @@ SitemapRunResult RunSitemapCreation(const SitemapRunInput &in, const std::atomic
         lines << QString() << text(TextId::txtImagesNotAddedToSitemapList) + QLatin1Char(':') << QString();
         for (const QString &f : r.notAddedImages)
             lines << indent + f;
-    } else if (mode != smwmImage && !r.failedItems.isEmpty()) {
+    }
+    if (!r.failedItems.isEmpty()) {
         lines << QString() << text(TextId::txtURLSNotAddedToSitemapList) + QLatin1Char(':') << QString();
         for (const QString &f : r.failedItems)
             lines << indent + f;
     }
     for (const QString &l : lines)
-        log.write(l + kCR);
+        log.write(l + kEOL);
     log.commit();
     r.logText = lines.join(QLatin1Char('\n'));
     return r;

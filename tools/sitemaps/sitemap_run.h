@@ -72,7 +72,7 @@ struct SitemapRunResult
     int imagesAdded = 0;
     int imagesNotAdded = 0;
     QStringList notAddedImages;          // sorted, each once (case-insensitive)
-    QStringList failedItems;
+    QStringList failedItems;             // URLs left out: not writable, or not valid in a sitemap
     bool cancelled = false;
     bool split = false;                  // more files than one, with an index
 };
@@ -103,12 +103,21 @@ QString SitemapHostPart(const QString &host);
 // The extension of a kind, dot included.
 QString SitemapExtension(TSitemapCreationAssistantWorkMode mode);
 
+// The protocol's limit: a sitemap URL is less than this many characters long.
+inline constexpr int kMaxSitemapUrlLength = 2048;
+// Whether XML 1.0 allows the character (C0 controls but TAB, LF and CR, lone
+// surrogates, U+FFFE and U+FFFF are forbidden; one of them makes a file malformed).
+bool IsXmlCharacter(char32_t ch);
+// The text without the characters XML 1.0 forbids.
+QString XmlCharactersOnly(const QString &text);
+// Whether a URL can stand in a sitemap as it is: no character XML forbids, no white
+// space and shorter than kMaxSitemapUrlLength. One that cannot is left out and listed.
+bool IsSitemapUrl(const QString &url);
+
 // Text escaped for XML content: & < > ' ".
 QString XmlEscape(const QString &text);
 // Plain text escaped for HTML: & < > ".
 QString HtmlEscape(const QString &text);
-// HTML source text (a stored title): only < and > escaped, references kept.
-QString HtmlSourceEscape(const QString &text);
 
 // One whole run: the files named and written (each under a temporary name, renamed
 // when complete), the sitemap dates recorded, the log written. A cancel ends the

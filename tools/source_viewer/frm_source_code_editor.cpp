@@ -6,11 +6,14 @@
 
 #include "settings/app_settings.h"
 #include "settings/global_routines.h"
+#include "tools/common/online_help.h"
 #include "tools/ping/ping_server_object.h"
+#include "tools/source_viewer/folding_editor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QMimeData>
@@ -24,11 +27,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -182,13 +188,14 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
     pFile->layout()->setContentsMargins(2, 2, 2, 2);
     bar(pFile, {makeAction("acLoadFromFile", [this] { acLoadFromFileExecute(); }),
                 makeAction("acSaveAs", [this] { acSaveAsExecute(); })});
-    bar(pFile, {makeAction("acPrint", {}), makeAction("acPrintOptions", {})});
+    bar(pFile, {makeAction("acPrint", [this] { acPrintExecute(); }),
+                makeAction("acPrintOptions", [this] { acPrintOptionsExecute(); })});
     bar(pFile, {makeAction("acTransferToFTP", {}), makeAction("acFTPConnectionManager", {})}, &tbFTPTransfer);
     static_cast<QHBoxLayout *>(pFile->layout())->addStretch();
+    // The FTP commands do nothing: their bar and buttons stay hidden in every mode.
     tbFTPTransfer->hide();
-    // Printing is not offered: the commands stay in place, disabled.
-    action(QStringLiteral("acPrint"))->setEnabled(false);
-    action(QStringLiteral("acPrintOptions"))->setEnabled(false);
+    action(QStringLiteral("acTransferToFTP"))->setVisible(false);
+    action(QStringLiteral("acFTPConnectionManager"))->setVisible(false);
     pEdit = new QWidget;
     pEdit->setLayout(new QHBoxLayout);
     pEdit->layout()->setContentsMargins(2, 2, 2, 2);
@@ -202,7 +209,7 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
     tbpMainPager->addTab(pEdit, QString());
     layout->addWidget(tbpMainPager);
 
-    SourceEditor = new QPlainTextEdit(this);
+    SourceEditor = new FoldingEditor(this);
     SourceEditor->setObjectName(QStringLiteral("SourceEditor"));
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
@@ -231,6 +238,10 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
     btnEnglish = new QToolButton(bottom);
     btnEnglish->setText(QStringLiteral("EN"));
     btnEnglish->setCheckable(true);
+    btnHelp = new QToolButton(bottom);
+    btnHelp->setObjectName(QStringLiteral("AdvGlowButton41"));
+    btnHelp->setText(QStringLiteral("?"));
+    connect(btnHelp, &QToolButton::clicked, this, [this] { btnHelpClick(); });
     btnClose = new QToolButton(bottom);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(::lIdGerman); });
@@ -238,6 +249,7 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
     connect(btnClose, &QToolButton::clicked, this, &QDialog::accept);
     bl->addWidget(btnGerman);
     bl->addWidget(btnEnglish);
+    bl->addWidget(btnHelp);
     bl->addStretch();
     bl->addWidget(btnClose);
     layout->addWidget(bottom);
@@ -251,13 +263,23 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
         fetchOptions.userAgent = ApplicationSettings->FCurrentUserAgent;
         databaseUser = ApplicationSettings->ResultDBUserName;
         databasePassword = ApplicationSettings->ResultDBPassword;
+        helpBase = ApplicationSettings->MakerWebURL;
     }
-    chooseSaveFile = [](QWidget *parent) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                            QStringLiteral("*.* (*);;HTML (*.htm *.html);;CSS (*.css);;PHP (*.php);;"
-                                                           "TXT (*.txt *.doc *.sdoc)"),
-                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    btnHelp->setEnabled(!helpBase.trimmed().isEmpty());
+    chooseSaveFile = [](QWidget *parent, const QString &proposal, const QString &filter) {
+        return QFileDialog::getSaveFileName(parent, QString(), proposal, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
+    choosePrinter = [](QWidget *parent, QPrinter &printer, bool setup) {
+        QPrintDialog dialog(&printer, parent);
+        if (setup) {
+            dialog.setWindowTitle(uiText(TextId::txtPrinterSetup));
+            dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+            dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        }
+        return dialog.exec() == QDialog::Accepted;
+    };
+    openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); };
     chooseOpenFile = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QString(), QString(),
                                             QStringLiteral("*.* (*);;HTML (*.htm *.html);;CSS (*.css);;PHP (*.php);;"
@@ -356,6 +378,7 @@ void TfrmSourceCodeEditor::UpdateButtons()
 void TfrmSourceCodeEditor::setStyler(SourceStyler styler)
 {
     m_styler = styler;
+    static_cast<FoldingEditor *>(SourceEditor)->setFoldStyler(styler);
     delete m_highlighter;
     m_highlighter = nullptr;
     if (styler != SourceStyler::None)
@@ -378,7 +401,9 @@ void TfrmSourceCodeEditor::enterFileMode()
 void TfrmSourceCodeEditor::loadFile(const QString &path)
 {
     const TextFileContent content = ReadTextFile(path);
-    m_fileHadBom = content.hadByteOrderMark;
+    m_encoding = content.encoding;
+    m_lineEnd = content.lineEnd;
+    m_loadedFile = path;
     SourceEditor->setPlainText(content.text);
     QTextCursor c = SourceEditor->textCursor();
     c.movePosition(QTextCursor::Start);
@@ -413,7 +438,6 @@ void TfrmSourceCodeEditor::ShowSitemap(int WorkMode, const QString &CreatedSitem
     enterFileMode();
     SourceEditor->clear();
     loadFile(CreatedSitemap);
-    tbFTPTransfer->show();
     switch (WorkMode) {
     case 2: case 5: case 6: case 7:
         setStyler(SourceStyler::XML);
@@ -544,22 +568,124 @@ void TfrmSourceCodeEditor::acLoadFromFileExecute()
     }
 }
 
+QString TfrmSourceCodeEditor::proposedSaveName() const
+{
+    if (!m_loadedFile.isEmpty())
+        return m_loadedFile;
+    QString name = ExtractURLFileName(SourceString).trimmed();
+    // A query or a character a file name cannot hold goes.
+    name = name.left(name.indexOf(QLatin1Char('?')) < 0 ? name.size() : name.indexOf(QLatin1Char('?')));
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*\"<>|\\x{0}-\\x{1f}]")), QStringLiteral("_"));
+    static const std::pair<SourceStyler, const char *> kExtensions[] = {
+        {SourceStyler::HTML, ".html"}, {SourceStyler::XML, ".xml"}, {SourceStyler::CSS, ".css"},
+        {SourceStyler::JS, ".js"},     {SourceStyler::PHP, ".php"}, {SourceStyler::Perl, ".pl"},
+        {SourceStyler::SQL, ".sql"},
+    };
+    QString extension = QStringLiteral(".txt");
+    for (const auto &[styler, ext] : kExtensions)
+        if (styler == m_styler)
+            extension = QString::fromLatin1(ext);
+    if (name.isEmpty())
+        name = QStringLiteral("index") + extension;
+    else if (!name.contains(QLatin1Char('.')))
+        name += extension;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
 void TfrmSourceCodeEditor::acSaveAsExecute()
 {
-    const QString file = chooseSaveFile ? chooseSaveFile(this) : QString();
+    const QString proposal = proposedSaveName();
+    // The proposal's type first, so that the dialog opens on it.
+    QStringList types{QStringLiteral("HTML (*.htm *.html)"), QStringLiteral("CSS (*.css)"), QStringLiteral("PHP (*.php)"),
+                      QStringLiteral("TXT (*.txt *.doc *.sdoc)")};
+    const QString suffix = QFileInfo(proposal).suffix().toLower();
+    QString first;
+    for (const QString &t : types)
+        if (!suffix.isEmpty()
+            && (t.contains(QStringLiteral("*.") + suffix + QLatin1Char(' ')) || t.contains(QStringLiteral("*.") + suffix + QLatin1Char(')'))))
+            first = t;
+    QStringList ordered;
+    if (!first.isEmpty()) {
+        ordered << first;
+        types.removeAll(first);
+    }
+    ordered << QStringLiteral("*.* (*)") << types;
+    types = ordered;
+    const QString file = chooseSaveFile ? chooseSaveFile(this, proposal, types.join(QStringLiteral(";;"))) : QString();
     if (file.isEmpty())
         return;
-    // Trailing white space goes, in the editor too.
-    const QByteArray bytes = EncodeSavedText(SourceEditor->toPlainText(), m_fileHadBom);
-    QString cleaned = QString::fromUtf8(m_fileHadBom ? bytes.mid(3) : bytes);
-    cleaned.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    cleaned.chop(1);
-    if (cleaned != SourceEditor->toPlainText())
-        SourceEditor->setPlainText(cleaned);
+    // Trailing white space goes, in the editor too; the file keeps the encoding and the
+    // line ends of the file it was read from.
+    const QByteArray bytes = EncodeSavedText(SourceEditor->toPlainText(), m_encoding, m_lineEnd);
+    const TextFileContent back = [&] {
+        TextFileContent trimmed;
+        QStringList lines = SourceEditor->toPlainText().split(QLatin1Char('\n'));
+        for (QString &line : lines) {
+            qsizetype end = line.size();
+            while (end > 0 && line.at(end - 1).isSpace())
+                --end;
+            line.truncate(end);
+        }
+        trimmed.text = lines.join(QLatin1Char('\n'));
+        return trimmed;
+    }();
+    if (back.text != SourceEditor->toPlainText())
+        SourceEditor->setPlainText(back.text);
     AtomicFile out(file);
     if (!out.open() || out.write(bytes) != bytes.size() || !out.commit())
         showError(this, uiText(TextId::txtTheFollowingFileCouldNotBeSaved) + file + QStringLiteral("\n") + out.errorString());
 }
+
+QPrinter &TfrmSourceCodeEditor::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void TfrmSourceCodeEditor::acPrintExecute()
+{
+    QPrinter &p = printer();
+    if (!choosePrinter || !choosePrinter(this, p, false))
+        return;
+    p.setDocName(windowTitle());
+    SourceEditor->print(&p);
+}
+
+void TfrmSourceCodeEditor::acPrintOptionsExecute()
+{
+    // The printer chosen here is the one the next print goes to.
+    if (choosePrinter)
+        choosePrinter(this, printer(), true);
+}
+
+void TfrmSourceCodeEditor::btnHelpClick()
+{
+    const TLanguageID language = btnGerman->isChecked() ? ::lIdGerman : ::lIdEnglish;
+    const QString address = tools::ToolHelpAddress(helpBase, language);
+    if (!address.isEmpty() && openUrl)
+        openUrl(address);
+}
+
+namespace {
+
+QTextDocument::FindFlags findFlags(bool matchCase, bool wholeWords)
+{
+    QTextDocument::FindFlags flags;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (wholeWords)
+        flags |= QTextDocument::FindWholeWords;
+    return flags;
+}
+
+bool sameText(const QString &a, const QString &b, bool matchCase)
+{
+    return a.compare(b, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 void TfrmSourceCodeEditor::acFindExecute()
 {
@@ -567,27 +693,58 @@ void TfrmSourceCodeEditor::acFindExecute()
     dlg.setWindowTitle(uiText(TextId::txtFind));
     auto *form = new QFormLayout(&dlg);
     auto *what = new QLineEdit(&dlg);
-    auto *matchCase = new QCheckBox(&dlg);
+    auto *matchCase = new QCheckBox(QStringLiteral("Match case"), &dlg);
     matchCase->setChecked(true);
-    auto *whole = new QCheckBox(&dlg);
+    auto *whole = new QCheckBox(QStringLiteral("Whole words only"), &dlg);
     whole->setChecked(true);
     form->addRow(uiText(TextId::txtFind), what);
-    form->addRow(QStringLiteral("Aa"), matchCase);
-    form->addRow(QStringLiteral("\u2423"), whole);
+    form->addRow(QString(), matchCase);
+    form->addRow(QString(), whole);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Close, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setText(uiText(TextId::txtFind));
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-        QTextDocument::FindFlags flags;
-        if (matchCase->isChecked())
-            flags |= QTextDocument::FindCaseSensitively;
-        if (whole->isChecked())
-            flags |= QTextDocument::FindWholeWords;
-        if (!SourceEditor->find(what->text(), flags))
+        if (!SourceEditor->find(what->text(), findFlags(matchCase->isChecked(), whole->isChecked())))
             QMessageBox::information(&dlg, QString(),
                                      QStringLiteral("Finished searching the document. The search item was not found."));
     });
     dlg.exec();
+}
+
+bool TfrmSourceCodeEditor::replaceNext(const QString &what, const QString &with, bool matchCase, bool wholeWords)
+{
+    if (what.isEmpty())
+        return false;
+    const QTextDocument::FindFlags flags = findFlags(matchCase, wholeWords);
+    // A selection that is a match is replaced first; else the next match is found.
+    if (!SourceEditor->textCursor().hasSelection()
+        || !sameText(SourceEditor->textCursor().selectedText(), what, matchCase)) {
+        if (!SourceEditor->find(what, flags))
+            return false;
+    }
+    SourceEditor->textCursor().insertText(with);
+    SourceEditor->find(what, flags);   // the next match stands selected
+    return true;
+}
+
+int TfrmSourceCodeEditor::replaceAll(const QString &what, const QString &with, bool matchCase, bool wholeWords)
+{
+    if (what.isEmpty())
+        return 0;
+    const QTextDocument::FindFlags flags = findFlags(matchCase, wholeWords);
+    QTextDocument *doc = SourceEditor->document();
+    QTextCursor edit(doc);
+    edit.beginEditBlock();   // one undo step
+    int count = 0;
+    QTextCursor found = doc->find(what, 0, flags);
+    while (!found.isNull()) {
+        found.insertText(with);
+        ++count;
+        found = doc->find(what, found.position(), flags);
+    }
+    edit.endEditBlock();
+    return count;
 }
 
 void TfrmSourceCodeEditor::acFindReplaceExecute()
@@ -597,21 +754,27 @@ void TfrmSourceCodeEditor::acFindReplaceExecute()
     auto *form = new QFormLayout(&dlg);
     auto *what = new QLineEdit(&dlg);
     auto *with = new QLineEdit(&dlg);
+    auto *matchCase = new QCheckBox(QStringLiteral("Match case"), &dlg);
+    matchCase->setChecked(true);
+    auto *whole = new QCheckBox(QStringLiteral("Whole words only"), &dlg);
+    whole->setChecked(true);
     form->addRow(uiText(TextId::txtFind), what);
     form->addRow(uiText(TextId::txtReplace), with);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Close, &dlg);
+    form->addRow(QString(), matchCase);
+    form->addRow(QString(), whole);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
+    QPushButton *replace = buttons->addButton(uiText(TextId::txtReplace), QDialogButtonBox::ActionRole);
+    QPushButton *all = buttons->addButton(QStringLiteral("Replace all"), QDialogButtonBox::ActionRole);
+    replace->setDefault(true);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-        const QTextDocument::FindFlags flags = QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords;
-        if (!SourceEditor->textCursor().hasSelection() || SourceEditor->textCursor().selectedText() != what->text()) {
-            if (!SourceEditor->find(what->text(), flags)) {
-                QMessageBox::information(&dlg, QString(), QStringLiteral("Text not found"));
-                return;
-            }
-        }
-        SourceEditor->textCursor().insertText(with->text());
-        SourceEditor->find(what->text(), flags);
+    connect(replace, &QPushButton::clicked, &dlg, [&] {
+        if (!replaceNext(what->text(), with->text(), matchCase->isChecked(), whole->isChecked()))
+            QMessageBox::information(&dlg, QString(), QStringLiteral("Text not found"));
+    });
+    connect(all, &QPushButton::clicked, &dlg, [&] {
+        if (replaceAll(what->text(), with->text(), matchCase->isChecked(), whole->isChecked()) == 0)
+            QMessageBox::information(&dlg, QString(), QStringLiteral("Text not found"));
     });
     dlg.exec();
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 class QAction;
+class QPrinter;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
@@ -57,16 +58,32 @@ public:
     QTabWidget *tbpMainPager = nullptr;
     QAction *action(const QString &name) const;
 
-    // The file dialogs and the error box, replaceable by tests.
-    std::function<QString(QWidget *)> chooseSaveFile;
+    // The file dialogs and the error box, replaceable by tests. The save dialog is
+    // given a proposed path and the file types, the proposal's type first.
+    std::function<QString(QWidget *, const QString &proposal, const QString &filter)> chooseSaveFile;
     std::function<QString(QWidget *)> chooseOpenFile;
     std::function<void(QWidget *, const QString &)> showError;
+    // The print dialog (setup: the printer set-up, which prints nothing); true when accepted.
+    std::function<bool(QWidget *, QPrinter &, bool setup)> choosePrinter;
+    // Opens the online help page.
+    std::function<void(const QString &url)> openUrl;
+    QString helpBase;            // the maker's web site; empty: no help
     // Options of a live fetch (user agent and proxy from the callers' settings).
     LiveFetchOptions fetchOptions;
     // The login of the result database.
     QString databaseUser, databasePassword;
 
     void acSaveAsExecute();
+    void acPrintExecute();
+    void acPrintOptionsExecute();
+    void btnHelpClick();
+    QPrinter &printer();
+    // What Save as proposes: the file shown, or the page's name with its type's extension.
+    QString proposedSaveName() const;
+    // Replaces the next match from the caret (the selection when it is one); false when
+    // there is none. Replace all works from the start in one undo step and counts.
+    bool replaceNext(const QString &what, const QString &with, bool matchCase, bool wholeWords);
+    int replaceAll(const QString &what, const QString &with, bool matchCase, bool wholeWords);
     void acLoadFromFileExecute();
     void acFindExecute();
     void acFindReplaceExecute();
@@ -92,11 +109,15 @@ private:
     std::shared_ptr<std::atomic<bool>> m_fetchCancel;
     QProgressDialog *m_fetchProgress = nullptr;
     QSyntaxHighlighter *m_highlighter = nullptr;
-    bool m_fileHadBom = false;
+    TextEncoding m_encoding = TextEncoding::Utf8;   // of the last file read; UTF-8 for other text
+    LineEnd m_lineEnd = LineEnd::CRLF;
+    QString m_loadedFile;                            // the last file read into the editor
+    std::unique_ptr<QPrinter> m_printer;
     QString m_title;
     QToolButton *btnGerman = nullptr;
     QToolButton *btnEnglish = nullptr;
     QToolButton *btnClose = nullptr;
+    QToolButton *btnHelp = nullptr;
     QWidget *pFile = nullptr;
     QWidget *pEdit = nullptr;
     QWidget *tbFTPTransfer = nullptr;

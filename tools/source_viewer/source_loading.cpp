@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <stdexcept>
@@ -126,19 +128,28 @@ TextFileContent ReadTextFile(const QString &path)
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         out.hadByteOrderMark = true;
+        out.encoding = TextEncoding::Utf8Bom;
         text = QString::fromUtf8(bytes.mid(3));
     } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         out.hadByteOrderMark = true;
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const bool little = bytes.startsWith("\xFF\xFE");
+        out.encoding = little ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+        QStringDecoder utf16(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         text = utf16.decode(bytes.mid(2));
     } else {
         QStringDecoder utf8(QStringConverter::Utf8);
         text = utf8.decode(bytes);
         if (utf8.hasError()) {
+            out.encoding = TextEncoding::Windows1252;
             QStringDecoder cp1252("windows-1252");
             text = cp1252.isValid() ? QString(cp1252.decode(bytes)) : QString::fromLatin1(bytes);
         }
     }
+    const qsizetype firstEnd = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (firstEnd >= 0)
+        out.lineEnd = text.at(firstEnd) == QLatin1Char('\n')                                     ? LineEnd::LF
+                      : firstEnd + 1 < text.size() && text.at(firstEnd + 1) == QLatin1Char('\n') ? LineEnd::CRLF
+                                                                                                 : LineEnd::CR;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1Char('\t'), QLatin1String("    "));
@@ -146,19 +157,47 @@ TextFileContent ReadTextFile(const QString &path)
     return out;
 }
 
-QByteArray EncodeSavedText(const QString &text, bool withBom)
+QByteArray EncodeSavedText(const QString &text, TextEncoding encoding, LineEnd lineEnd)
 {
-    QByteArray out = withBom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    const QString eol = lineEnd == LineEnd::LF ? QStringLiteral("\n")
+                        : lineEnd == LineEnd::CR ? QStringLiteral("\r")
+                                                 : QStringLiteral("\r\n");
+    QString joined;
+    joined.reserve(text.size() + lines.size());
     for (QString line : lines) {
         qsizetype end = line.size();
         while (end > 0 && line.at(end - 1).isSpace())
             --end;
         line.truncate(end);
-        out += line.toUtf8();
-        out += "\r\n";
+        joined += line;
+        joined += eol;
     }
-    return out;
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return joined.toUtf8();
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + joined.toUtf8();
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        QStringEncoder utf16(encoding == TextEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                             QStringConverter::Flag::WriteBom);
+        return QByteArray(utf16.encode(joined));
+    }
+    case TextEncoding::Windows1252: {
+        QStringEncoder cp1252("windows-1252");
+        if (cp1252.isValid()) {
+            const QByteArray bytes = cp1252.encode(joined);
+            QStringDecoder back("windows-1252");
+            if (!cp1252.hasError() && QString(back.decode(bytes)) == joined)
+                return bytes;
+        }
+        return QByteArray("\xEF\xBB\xBF") + joined.toUtf8();
+    }
+    }
+    return joined.toUtf8();
 }
 
 } // namespace ovl

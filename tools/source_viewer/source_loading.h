@@ -45,10 +45,16 @@ struct LiveSource
 LiveSource FetchLiveSource(const QString &url, const LiveFetchOptions &options,
                            const std::function<bool()> &cancelled = {});
 
+// How a text file was written, so that saving it gives back the same kind of file.
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
+enum class LineEnd { CRLF, LF, CR };
+
 struct TextFileContent
 {
     QString text;
     bool hadByteOrderMark = false;
+    TextEncoding encoding = TextEncoding::Utf8;
+    LineEnd lineEnd = LineEnd::CRLF;   // the first line end of the file; CR LF when it has none
 };
 
 // Reads a text file shared with writers: a byte-order mark decides its encoding, else
@@ -56,8 +62,10 @@ struct TextFileContent
 // CR LF, CR or LF. Throws std::runtime_error when the file cannot be read.
 TextFileContent ReadTextFile(const QString &path);
 
-// The editor's lines without trailing white space, each followed by CR LF, as UTF-8
-// (behind a byte-order mark when withBom).
-QByteArray EncodeSavedText(const QString &text, bool withBom);
+// The editor's lines without trailing white space, each followed by the line end, in
+// the encoding (behind its byte-order mark where it has one). A final empty line after
+// the last line end is no line of its own. Text that Windows-1252 cannot hold is
+// written as UTF-8 with a byte-order mark instead, so that nothing is lost.
+QByteArray EncodeSavedText(const QString &text, TextEncoding encoding, LineEnd lineEnd);
 
 } // namespace ovl

@@ -196,7 +196,7 @@ TEST(HttpClient, RelativeRedirectsResolveAgainstTheCurrentUrl)
 
 TEST(HttpClient, RedirectKeepsOrChangesTheMethodByStatus)
 {
-    struct Case { int status; Method method; const char *expectMethod; const char *expectBody; };
+    struct Case { int status; Method method; const char *expectMethod; const char *expectBody; bool keep = false; };
     const Case cases[] = {
         {301, Method::Post, "GET", ""},
         {302, Method::Post, "GET", ""},
@@ -205,14 +205,21 @@ TEST(HttpClient, RedirectKeepsOrChangesTheMethodByStatus)
         {308, Method::Post, "POST", "data"},
         {303, Method::Head, "HEAD", ""},
         {302, Method::Head, "HEAD", ""},
+        // A client that keeps the method (a remote procedure call) repeats the POST
+        // with its body on 301 and 302; only "see other" still becomes a GET.
+        {301, Method::Post, "POST", "data", true},
+        {302, Method::Post, "POST", "data", true},
+        {307, Method::Post, "POST", "data", true},
+        {303, Method::Post, "GET", "", true},
     };
     LoopbackServer server;
     server.route("/target", [](const LoggedRequest &req) { return ScriptedResponse::text(req.method); });
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.status << " " << methodName(c.method));
+        SCOPED_TRACE(testing::Message() << c.status << " " << methodName(c.method) << (c.keep ? " keep" : ""));
         server.route("/moved", ScriptedResponse::redirect(c.status, "/target"));
         server.clearLog();
         HttpClient client;
+        client.setKeepMethodOnRedirect(c.keep);
         Request request;
         request.method = c.method;
         request.url = server.url(QStringLiteral("/moved"));
