@@ -2,6 +2,8 @@
 // start-up, the first showing and the close request that saves and frees everything.
 #include "app/frm_ovelmark.h"
 #include "tools/ping/ping_server_object.h"
+#include "crawler/crawl_reload.h"
+#include "settings/settings_load_notice.h"
 
 #include "analysis/analysis_data_module.h"
 #include "analysis/analysis_object.h"
@@ -20,6 +22,7 @@
 #include "views/analysis_tree.h"
 #include "views/view_dispatcher.h"
 
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -356,17 +359,54 @@ void TfrmOvelmark::createProgressPage()
     layout->addWidget(ProgressGrid, 1);
 }
 
+namespace {
+
+bool germanTexts()
+{
+    return !ApplicationSettings || ApplicationSettings->FCurrentLanguageID == lIdGerman;
+}
+
+QString settingsKeptAsideText(const QString &file, const QString &keptAs)
+{
+    return (germanTexts() ? QStringLiteral("Die Einstellungsdatei \"%1\" enthielt keine lesbaren Einstellungen. Sie "
+                                           "bleibt unverändert als \"%2\" erhalten; das Programm startet mit den "
+                                           "Standardeinstellungen.")
+                          : QStringLiteral("The settings file \"%1\" held no settings that could be read. It is kept "
+                                           "unchanged as \"%2\"; the program starts with the default settings."))
+        .arg(file, keptAs);
+}
+
+QString listCutText(const QString &list, const QString &file, qint64 kept)
+{
+    return (germanTexts() ? QStringLiteral("Die Liste \"%1\" der Datei \"%2\" ist länger, als das Programm liest: "
+                                           "nur ihre ersten %3 Einträge wurden gelesen. Die Datei bleibt unverändert.")
+                          : QStringLiteral("The list \"%1\" of the file \"%2\" is longer than the program reads: "
+                                           "only its first %3 entries were read. The file is left as it is."))
+        .arg(list, file, QString::number(kept));
+}
+
+} // namespace
+
 void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &splashLine)
 {
     auto line = [&](const QString &text) {
         if (splashLine)
             splashLine(text);
     };
+    // Viewing copies of stored crawls that a crashed or killed run of ours left behind.
+    RemoveStaleStoredCrawlCopies();
     // The stored settings, then the tree again so that its thresholds are the stored ones.
     // A file that cannot be read (or a folder that cannot be written) is told and the
     // program goes on with the defaults; the file itself is left alone.
+    std::vector<IniListCut> cuts;
     try {
         ApplicationSettings->LoadSettings();
+    } catch (const SettingsLoadNotice &notice) {
+        // Read as far as it could be: the settings are usable; the user hears why.
+        cuts = notice.Cuts;
+        if (!notice.KeptAs.isEmpty())
+            dialogs().information(this, settingsKeptAsideText(QDir::toNativeSeparators(notice.SettingsFile),
+                                                              QDir::toNativeSeparators(notice.KeptAs)));
     } catch (const std::exception &e) {
         dialogs().information(this, texts::formatText(TextId::txtTheSettingsFileSCouldNotBeReadSTheProgra,
                                                       {ApplicationSettings->SettingsFileName,
@@ -402,6 +442,23 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
         ReportProfiles->FReportProfilesFile = JoinPath(ApplicationSettings->SettingsFolder,
                                                        QString::fromLatin1(kReportProfilesFileName));
         ReportProfiles->Load();
+    }
+
+    // Lists cut for their size are told once, after every file was read.
+    if (PingServerObject)
+        cuts.insert(cuts.end(), PingServerObject->LoadCuts.begin(), PingServerObject->LoadCuts.end());
+    if (ReportProfiles)
+        cuts.insert(cuts.end(), ReportProfiles->LoadCuts.begin(), ReportProfiles->LoadCuts.end());
+    if (!cuts.empty()) {
+        QStringList lines;
+        for (const IniListCut &c : cuts)
+            lines << listCutText(c.list, QDir::toNativeSeparators(c.file), c.kept);
+        if (lines.size() > 10) {
+            const qsizetype more = lines.size() - 10;
+            lines = lines.mid(0, 10);
+            lines << QStringLiteral("(+%1)").arg(more);
+        }
+        dialogs().information(this, lines.join(QLatin1Char('\n')));
     }
 
     line(txtCheckingOtherTenvoricApplications());

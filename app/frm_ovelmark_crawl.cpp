@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/precheck.h"
 #include "app/progress_windows.h"
+#include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/end_rule.h"
 #include "settings/global_routines.h"
@@ -340,11 +341,23 @@ bool TfrmOvelmark::stopCrawlIfShortOfResources()
     const TResourceShortage shortage = DomainCrawler->CheckResourcesWhileRunning();
     if (shortage == TResourceShortage::None)
         return false;
+    // A write the database refused: its reason, taken before the stop ends the run.
+    const QString writeFailure =
+        DomainCrawler->FRun && DomainCrawler->FRun->WriteFailed() ? DomainCrawler->FRun->WriteFailureReason() : QString();
     // As the stop command, then say why: the file is closed and valid.
     acStopProcessingExecute();
-    dialogs().information(this, ResourceShortageText(shortage, ApplicationSettings
-                                                                   ? ApplicationSettings->FCurrentLanguageID
-                                                                   : lIdEnglish));
+    const bool german = !ApplicationSettings || ApplicationSettings->FCurrentLanguageID == lIdGerman;
+    if (!writeFailure.isEmpty())
+        dialogs().information(
+            this, (german ? QStringLiteral("Die Analyse wurde angehalten, weil ein Ergebnis nicht gespeichert werden "
+                                           "konnte: %1. Die bis dahin gespeicherten Ergebnisse bleiben erhalten.")
+                          : QStringLiteral("The analysis was stopped because a result could not be stored: %1. The "
+                                           "results stored up to then are kept."))
+                      .arg(writeFailure));
+    else
+        dialogs().information(this, ResourceShortageText(shortage, ApplicationSettings
+                                                                       ? ApplicationSettings->FCurrentLanguageID
+                                                                       : lIdEnglish));
     return true;
 }
 

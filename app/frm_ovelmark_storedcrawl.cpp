@@ -140,9 +140,43 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
             // From here on the copy stays attached while the crawl is on screen.
             copy->KeepAttached();
         } else {
-            dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtNoValidDBFile),
-                                  uiText(TextId::txtYouHaveSelectedAnInvalidDatabaseFileWich),
-                                  uiText(TextId::txtPleaseEnsureThatTheUsedDatabaseFilesHave));
+            // The refusal says what the check found: a damaged or empty file is no
+            // foreign file, and the user decides differently about each.
+            const bool german = ApplicationSettings->FCurrentLanguageID == lIdGerman;
+            QString instruction;
+            QString content = check.Detail;
+            switch (check.Result) {
+            case TStoredCrawlCheck::Damaged:
+                instruction = german ? QStringLiteral("Die Prüfung der Datenbankdatei hat Schäden gefunden; die Datei "
+                                                      "wird nicht geöffnet. Was die Prüfung gefunden hat:")
+                                     : QStringLiteral("The check of the database file found damage; the file is not "
+                                                      "opened. What the check found:");
+                break;
+            case TStoredCrawlCheck::CannotOpen:
+                instruction = german ? QStringLiteral("Die Datei konnte nicht als Datenbank geöffnet werden:")
+                                     : QStringLiteral("The file could not be opened as a database:");
+                break;
+            case TStoredCrawlCheck::Empty:
+                instruction = german ? QStringLiteral("Die Datei enthält keine Analyse: die Analyse wurde beendet, "
+                                                      "bevor ihre ersten Ergebnisse gespeichert waren.")
+                                     : QStringLiteral("The file holds no crawl: the analysis was ended before its "
+                                                      "first results were stored.");
+                break;
+            case TStoredCrawlCheck::ForeignCode:
+                instruction = german ? QStringLiteral("Die Datei enthält Datenbankcode, den dieses Programm nie "
+                                                      "schreibt; sie wird nicht geöffnet:")
+                                     : QStringLiteral("The file holds database code that this program never writes; "
+                                                      "it is not opened:");
+                break;
+            case TStoredCrawlCheck::NotOurs:
+            case TStoredCrawlCheck::Accepted:
+                instruction = uiText(TextId::txtYouHaveSelectedAnInvalidDatabaseFileWich);
+                content = uiText(TextId::txtPleaseEnsureThatTheUsedDatabaseFilesHave) +
+                          (check.Detail.isEmpty() ? QString() : QStringLiteral("\n\n") + check.Detail);
+                break;
+            }
+            dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtNoValidDBFile), instruction,
+                                  content);
         }
     }
     // 9.

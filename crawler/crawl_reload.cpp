@@ -11,9 +11,34 @@
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace ovl {
 
 namespace {
+
+const char kCopyLockName[] = "in-use.lock";
+
+// Whether any process has a file below `folder` open (its /proc entries that we may read).
+bool anyProcessHasOpenIn(const QString &folder)
+{
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid[0].isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+            if (n > 0 && QFile::decodeName(QByteArray(target, int(n))).startsWith(prefix))
+                return true;
+        }
+    }
+    return false;
+}
 
 // Stored files are read as they are: no database triggers, no writes. The embedded
 // engine checks no password; starting without triggers needs the owner's name,
@@ -123,10 +148,21 @@ std::shared_ptr<TStoredCrawlCopy> TStoredCrawlCopy::Make(const QString &Database
     }
     // The copy keeps the file's mode; the engine needs to write into it.
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A lock on a file of the folder tells a later start that a living process still
+    // reads this copy; the system drops it when the process ends, however it ends.
+    const int lockFd = ::open(QFile::encodeName(dir.filePath(QLatin1String(kCopyLockName))).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd);
+        if (error)
+            *error = QStringLiteral("the copy's folder is locked");
+        return nullptr;
+    }
     dir.setAutoRemove(false);
     std::shared_ptr<TStoredCrawlCopy> copy(new TStoredCrawlCopy);
     copy->m_folder = dir.path();
     copy->m_file = target;
+    copy->m_lockFd = lockFd;
     return copy;
 }
 
@@ -150,6 +186,33 @@ TStoredCrawlCopy::~TStoredCrawlCopy()
     m_keeper.reset();
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+int RemoveStaleStoredCrawlCopies()
+{
+    int removed = 0;
+    const QDir temp(QDir::tempPath());
+    const QFileInfoList folders = temp.entryInfoList({QStringLiteral("ovelmark-view-*")},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &folder : folders) {
+        if (folder.isSymLink() || folder.ownerId() != ::getuid())
+            continue; // only this user's own folders
+        const QByteArray lockPath = QFile::encodeName(QDir(folder.absoluteFilePath()).filePath(QLatin1String(kCopyLockName)));
+        const bool hadLock = ::access(lockPath.constData(), F_OK) == 0;
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            continue;
+        // A copy made before copies carried their lock: free only when no process has
+        // a file of it open.
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                          (hadLock || !anyProcessHasOpenIn(folder.absoluteFilePath()));
+        if (free && QDir(folder.absoluteFilePath()).removeRecursively())
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 void RepairStoredCrawl(const QString &DatabaseFilename)
@@ -185,6 +248,7 @@ TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename)
     TStoredCrawlCheckResult out;
     if (db::isRemoteDatabaseName(DatabaseFilename)) {
         out.Message = QStringLiteral("Only a local analysis database file can be opened.");
+        out.Detail = DatabaseFilename;
         return out;
     }
     try {
@@ -195,17 +259,51 @@ TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename)
         out.Message = (missing ? QStringLiteral("The file could not be opened: ")
                                : QStringLiteral("The file is damaged or is no analysis database: ")) +
                       e.message();
+        out.Detail = e.message();
         return out;
     }
     try {
         db::Connection con = db::Connection::open(DatabaseFilename, readOptions());
+        // A crawl killed while its file was being made may lack the tables, or their
+        // first rows: such a file holds no crawl, whoever made it.
+        auto holdsNoRows = [&](const QString &table) {
+            try {
+                return singleCount(con, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) == 0;
+            } catch (const std::exception &) {
+                return true; // the table is missing
+            }
+        };
+        auto empty = [&](const QString &detail) {
+            out.Result = TStoredCrawlCheck::Empty;
+            out.Message = QStringLiteral("The file holds no crawl: the crawl ended before its first results "
+                                         "were stored.");
+            out.Detail = detail;
+            return out;
+        };
         {
-            db::Transaction tx(con, readTransaction());
-            db::Query q(con, QStringLiteral("select * from Identifier"));
-            q.execute(tx);
-            if (!q.next() || q.getString(QStringLiteral("APPLICATION")) != QLatin1String("Ovelmark")) {
+            QString application;
+            bool hasRow = false;
+            QString identifierError;
+            try {
+                db::Transaction tx(con, readTransaction());
+                db::Query q(con, QStringLiteral("select * from Identifier"));
+                q.execute(tx);
+                hasRow = q.next();
+                if (hasRow)
+                    application = q.getString(QStringLiteral("APPLICATION"));
+            } catch (const db::DbError &e) {
+                identifierError = e.message();
+            }
+            if (!hasRow && holdsNoRows(QStringLiteral("URLTable")))
+                return empty(identifierError.isEmpty() ? QStringLiteral("The Identifier table has no row.")
+                                                       : identifierError);
+            if (!identifierError.isEmpty())
+                throw db::DbError(identifierError);
+            if (application != QLatin1String("Ovelmark")) {
                 out.Result = TStoredCrawlCheck::NotOurs;
                 out.Message = QStringLiteral("The file is not an analysis database of this program.");
+                out.Detail = hasRow ? QStringLiteral("The Identifier table names \"%1\".").arg(application)
+                                    : QStringLiteral("The Identifier table has no row.");
                 return out;
             }
         }
@@ -220,20 +318,38 @@ TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename)
                     out.Message = QStringLiteral("The file holds database code (trigger %1) that this program "
                                                  "never writes; it is not opened.")
                                       .arg(q.getString(0).trimmed());
+                    out.Detail = QStringLiteral("Trigger %1").arg(q.getString(0).trimmed());
                     return out;
                 }
             }
+        }
+        {
+            // The domain row is the crawl's first row; the reload starts from it.
+            QString startURL;
+            try {
+                db::Transaction tx(con, readTransaction());
+                db::Query q(con, QStringLiteral("SELECT DOMAINURL FROM DomainTable"));
+                q.execute(tx);
+                if (q.next())
+                    startURL = q.getString(0);
+            } catch (const db::DbError &e) {
+                return empty(e.message());
+            }
+            if (startURL.isEmpty())
+                return empty(QStringLiteral("The DomainTable has no start address."));
         }
         out.NotAnalysed = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable WHERE STATUS <> 2"));
         con.close();
     } catch (const db::DbError &e) {
         out.Result = TStoredCrawlCheck::NotOurs;
         out.Message = QStringLiteral("The file is not an analysis database of this program: ") + e.message();
+        out.Detail = e.message();
         return out;
     } catch (const std::exception &e) {
         out.Result = TStoredCrawlCheck::NotOurs;
         out.Message = QStringLiteral("The file is not an analysis database of this program: ") +
                       QString::fromUtf8(e.what());
+        out.Detail = QString::fromUtf8(e.what());
         return out;
     }
     out.Result = TStoredCrawlCheck::Accepted;
@@ -318,12 +434,14 @@ void ReloadDatabase(TDomainCrawler &c, const QString &DatabaseFilename)
         readList(con, QStringLiteral("SELECT MIMETYPE FROM MimeTypeTable"), *c.FMimeTypeList);
 
         // 8. the counters
+        bool statisticsRow = false;
         {
             db::Transaction tx(con, readTransaction());
             db::Query q(con, QStringLiteral("SELECT * FROM StatisticsTable WHERE ANALYSEURL = :URL"));
             q.setString(QStringLiteral("URL"), startURL);
             q.execute(tx);
-            if (q.next()) {
+            statisticsRow = q.next();
+            if (statisticsRow) {
                 c.FAnalyseURL = q.getString(QStringLiteral("ANALYSEURL"));
                 c.FStartTime = q.getDateTime(QStringLiteral("ANALYSISDATE"));
                 c.FProgressData.FAdded = q.getInt(QStringLiteral("ADDEDCOUNT"));
@@ -347,6 +465,18 @@ void ReloadDatabase(TDomainCrawler &c, const QString &DatabaseFilename)
                 }
                 c.FGlobalAnalysisData.Assign(values);
             }
+        }
+
+        if (!statisticsRow) {
+            // The crawl ended without its stop (it was killed): its counters were never
+            // written. Its start is the domain row's date (a re-analysis counts the
+            // whole crawl again rather than adding to counters of nothing).
+            db::Transaction tx(con, readTransaction());
+            db::Query q(con, QStringLiteral("SELECT ANALYSISDATE FROM DomainTable WHERE DOMAINURL = :URL"));
+            q.setString(QStringLiteral("URL"), startURL);
+            q.execute(tx);
+            if (q.next() && !q.isNull(QStringLiteral("ANALYSISDATE")))
+                c.FStartTime = q.getDateTime(QStringLiteral("ANALYSISDATE"));
         }
 
         // 9. the robots lists

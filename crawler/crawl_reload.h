@@ -23,19 +23,24 @@ enum class TStoredCrawlCheck {
     Damaged,     // the engine's full check found faults
     NotOurs,     // no Identifier row naming this program
     ForeignCode, // triggers this program never writes
+    Empty,       // our file, but ended before the crawl's first rows were stored
 };
 
 struct TStoredCrawlCheckResult
 {
     TStoredCrawlCheck Result = TStoredCrawlCheck::CannotOpen;
     QString Message;            // English, for the user (empty when accepted)
+    QString Detail;             // what the check found (the engine's report, the failing step)
     qint64 NotAnalysed = -1;    // URLTable rows with STATUS <> 2 (when accepted)
     bool Accepted() const { return Result == TStoredCrawlCheck::Accepted; }
 };
 
 // The main window's test of a picked file: the engine's read-only full check, then
 // the first Identifier row must name "Ovelmark", and the file may hold no trigger
-// but the URL table's own ID trigger.
+// but the URL table's own ID trigger. Warnings of the full check (a crawl that was
+// killed leaves pointer page bits behind) do not refuse a file. A file whose crawl
+// was ended before its first rows (no Identifier row and no URL row, or no domain
+// row) is refused as Empty: it holds no crawl.
 TStoredCrawlCheckResult CheckStoredCrawl(const QString &DatabaseFilename);
 
 // Mends what a crawl that ended without its stop leaves behind: link and detail rows
@@ -73,7 +78,13 @@ private:
     QString m_folder;
     QString m_file;
     std::unique_ptr<db::Connection> m_keeper;
+    int m_lockFd = -1; // held (flock) while the copy lives: a process that died leaves it free
 };
+
+// Removes the copies that processes of this user left behind when they ended without
+// removing them (a crash, a kill): every copy folder in the temporary folder that no
+// living process holds. Returns how many were removed.
+int RemoveStaleStoredCrawlCopies();
 
 // Reads the stored crawl into the controller (which Reset(false) has prepared) and
 // posts WM_DATABASELOADED or WM_DATABASENOTLOADED to its FFormHandle. Runs on the

@@ -57,6 +57,23 @@ void TCrawlRun::FlushMessages()
     ProgressMessages.FlushNow();
 }
 
+void TCrawlRun::ReportWriteFailure(const QString &reason)
+{
+    {
+        std::lock_guard guard(m_writeFailureLock);
+        if (m_writeFailureReason.isEmpty())
+            m_writeFailureReason = reason.trimmed();
+    }
+    m_writeFailed = true;
+    Crawler.PostProgress(); // the window looks at once
+}
+
+QString TCrawlRun::WriteFailureReason() const
+{
+    std::lock_guard guard(m_writeFailureLock);
+    return m_writeFailureReason;
+}
+
 void MakeURLNames(const QString &rootURL, QString &urlName, QString &wwwURLName)
 {
     const qsizetype sep = rootURL.indexOf(QLatin1String("://"));

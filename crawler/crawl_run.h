@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -69,10 +70,21 @@ public:
     // Posts what the throttles still hold.
     void FlushMessages();
 
+    // From any worker: a write to the result database failed (the disk filled up
+    // between two checks of the guard, an I/O error). The controller's next resource
+    // check reports it, whatever its interval, and the crawl is stopped as by the stop
+    // command; the first reason is kept for the user.
+    void ReportWriteFailure(const QString &reason);
+    bool WriteFailed() const { return m_writeFailed.load(); }
+    QString WriteFailureReason() const;
+
 private:
     std::mutex m_turnLock;
     std::condition_variable m_turnCv;
     int m_freeTurns = 2;
+    std::atomic<bool> m_writeFailed{false};
+    mutable std::mutex m_writeFailureLock;
+    QString m_writeFailureReason;
     std::mutex m_idleLock;
     std::condition_variable m_idleCv;
     std::uint64_t m_idleGeneration = 0;

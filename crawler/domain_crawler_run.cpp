@@ -212,6 +212,14 @@ TResourceShortage TDomainCrawler::CheckResourcesWhileRunning()
     static constexpr qint64 kIntervalMs = 500;
     if (FStatus != 1 || FInit || FResultDataBaseFileName.isEmpty())
         return TResourceShortage::None;
+    if (FRun && FRun->WriteFailed()) {
+        // A refused write is a shortage of the disk (or worse): nothing more can be
+        // stored, so the check does not wait for its interval.
+        FResourceShortage = TResourceShortage::Disk;
+        Log(TLogKind::Connection, QStringLiteral("CoreEngine - the crawl is stopped: a result could not be stored: ") +
+                                      FRun->WriteFailureReason());
+        return FResourceShortage;
+    }
     if (m_resourceCheck.isValid() && m_resourceCheck.elapsed() < kIntervalMs)
         return TResourceShortage::None;
     m_resourceCheck.start();

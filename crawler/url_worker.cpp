@@ -238,6 +238,22 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     std::optional<db::Transaction> openTx;
     int jobsInTx = 0;
     QElapsedTimer txAge;
+    // The URLs counted as analysed whose rows are in the open transaction.
+    std::vector<QString> storedInTx;
+    bool rowWriteFailed = false;
+    bool lastCommitFailed = false;
+    void uncountStored()
+    {
+        TResultURLDictionary &dict = crawler.ResultURLDictionary;
+        for (const QString &url : storedInTx) {
+            {
+                std::lock_guard guard(dict.Lock());
+                if (TURLNodeTreeData *r = dict.Find(url))
+                    r->URLStatus = usNotAnalysed;
+            }
+            crawler.FProgressData.Add(crawler.FProgressData.FAnalysed, -1);
+        }
+    }
     void beginTransaction()
     {
         if (!openTx) {
@@ -250,6 +266,7 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     void commitNow()
     {
         tx = nullptr;
+        lastCommitFailed = false;
         if (openTx) {
             try {
                 TCrawlRun::TDatabaseTurn turn(run);
@@ -257,7 +274,13 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
             } catch (const std::exception &e) {
                 log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Commit) - [") +
                                                   threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+                // None of the rows of this transaction were stored: their URLs count
+                // as not analysed again, and the crawl stops.
+                uncountStored();
+                lastCommitFailed = true;
+                run.ReportWriteFailure(QString::fromUtf8(e.what()));
             }
+            storedInTx.clear();
             openTx.reset();
         }
         // The rows of the URLs found are visible now: hand those URLs over.
@@ -641,6 +664,9 @@ void TURLWorker::Impl::fetch()
         } else if (!get.ok()) {
             recordTransferFailure(get, "GET");
             source.clear();
+            // A transfer cut short (reset, closed): its size is what came, not what the
+            // HEAD announced.
+            bodyBytes = get.body.size();
         } else {
             const QString message = QStringLiteral("HTTP/1.1 %1").arg(get.status);
             log(TLogKind::HTTPGet, QStringLiteral("CoreEngine Error 100070 - GET [") + threadId() +
@@ -745,6 +771,9 @@ void TURLWorker::Impl::writeRows(bool analysed)
     } catch (const std::exception &e) {
         log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Update URLTable) - [") +
                                           threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+        // The row was not stored: the URL is not counted, and the crawl stops.
+        rowWriteFailed = true;
+        run.ReportWriteFailure(QString::fromUtf8(e.what()));
     }
 }
 
@@ -855,13 +884,17 @@ void TURLWorker::Impl::runJob()
 
     const bool final = !abandoned && (retryCount >= s.MaxRetryCount || status < 400 || status >= tfNotResolved ||
                                       failure != ufsNotAnalysed);
+    rowWriteFailed = false;
     if (final)
         finishAttempt(analysed);
     tx = nullptr;
-    if (++jobsInTx >= 32 || txAge.elapsed() >= 200 || abandoned)
+    if (++jobsInTx >= 32 || txAge.elapsed() >= 200 || abandoned) {
         commitNow();
+        if (lastCommitFailed)
+            rowWriteFailed = true;
+    }
 
-    if (abandoned) {
+    if (abandoned || rowWriteFailed) {
         putBack(false);
         return;
     }
@@ -882,6 +915,8 @@ void TURLWorker::Impl::runJob()
             }
         }
         crawler.FProgressData.Add(crawler.FProgressData.FAnalysed, 1);
+        if (openTx)
+            storedInTx.push_back(job.URL); // counted before its commit: undone if that fails
     } else {
         putBack(true);
     }

@@ -3,10 +3,14 @@
 #include "settings/global_routines.h"
 #include "settings/secret_store.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_load_notice.h"
 
 #include "platform/ini/ini_file.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -491,12 +495,21 @@ void writeList(IniFile &ini, const QString &prefix, const QStringList &items)
 }
 
 // Entries 0 .. count-1; empty and missing entries are skipped.
-QStringList readList(const IniFile &ini, const QString &prefix, int count)
+// A list past this size is no list a user keeps (the address box holds 25 entries):
+// it is cut, and the user told.
+constexpr qint64 kMaxSettingsListEntries = 1000;
+
+QStringList readList(const IniFile &ini, const IniNumberedNames &keys, const QString &prefix, int count,
+                     const QString &file, std::vector<IniListCut> &cuts)
 {
-    // The count comes from the file: never more look-ups than the section has keys.
-    count = std::min<qsizetype>(count, ini.keys(kProduct).size());
+    // The count comes from the file: only the entries the file holds are read.
+    std::vector<qint64> held = keys.numbers(prefix + QStringLiteral("Entry"), count);
+    if (qint64(held.size()) > kMaxSettingsListEntries) {
+        held.resize(size_t(kMaxSettingsListEntries));
+        cuts.push_back({file, prefix + QStringLiteral("Entry"), kMaxSettingsListEntries});
+    }
     QStringList out;
-    for (int i = 0; i < count; ++i) {
+    for (const qint64 i : held) {
         const QString v = ini.readString(kProduct, prefix + QStringLiteral("Entry") + QString::number(i), QString());
         if (!v.isEmpty())
             out << v;
@@ -602,8 +615,33 @@ void TApplicationSettingsObject::saveSecrets()
     m_secrets->write(QStringLiteral("ResultDBPassword"), ResultDBPassword);
 }
 
+namespace {
+
+// Moves a settings file that holds no settings aside, beside itself, under a name that
+// says so and that no other file has; returns that name. Throws IniError when it cannot.
+QString keepUnreadableSettingsFile(const QString &settingsFile)
+{
+    const QFileInfo info(settingsFile);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept;
+    for (int i = 0;; ++i) {
+        kept = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-") + stamp +
+                                           (i ? QStringLiteral("-%1").arg(i) : QString()) + QStringLiteral(".") +
+                                           info.suffix());
+        if (!QFileInfo::exists(kept))
+            break;
+    }
+    if (!QFile::rename(settingsFile, kept))
+        throw IniError("the settings file " + settingsFile.toStdString() +
+                       " holds no settings and could not be set aside");
+    return kept;
+}
+
+} // namespace
+
 void TApplicationSettingsObject::LoadSettings()
 {
+    std::vector<IniListCut> cuts;
     if (!QFileInfo::exists(SettingsFileName)) {
         SaveSettings();
         return;
@@ -615,6 +653,20 @@ void TApplicationSettingsObject::LoadSettings()
         // The defaults stay, and the user's file is left for the user to mend.
         m_settingsFileUnreadable = true;
         throw;
+    }
+    if (!ini.sectionExists(kIdentifier) && !ini.sectionExists(kApplication) && !ini.sectionExists(kProduct) &&
+        QFileInfo(SettingsFileName).size() > 3) {
+        // Text that holds no settings (a damaged or foreign file): it is kept beside
+        // the new file under a name that says so, never written over.
+        QString kept;
+        try {
+            kept = keepUnreadableSettingsFile(SettingsFileName);
+        } catch (const IniError &) {
+            m_settingsFileUnreadable = true;
+            throw;
+        }
+        SaveSettings();
+        throw SettingsLoadNotice(SettingsFileName, kept, {});
     }
 
     // Read, never applied: the mode given at creation stays.
@@ -631,6 +683,10 @@ void TApplicationSettingsObject::LoadSettings()
     bool plainSecretFound = false;
     if (FAppSettingsMode == asmOvelmark) {
         int historyCount = 0, availableCount = -1, selectedCount = -1;
+        const IniNumberedNames listKeys = IniNumberedNames::ofKeys(ini, kProduct);
+        auto readList = [&](const QString &prefix, int count) {
+            return ovl::readList(ini, listKeys, prefix, count, SettingsFileName, cuts);
+        };
         for (const KeyDef &k : productKeys()) {
             const QString key = QString::fromLatin1(k.key);
             switch (k.kind) {
@@ -646,18 +702,18 @@ void TApplicationSettingsObject::LoadSettings()
                 break;
             case KeyKind::URLHistory:
                 historyCount = readInt32(ini, kProduct, QStringLiteral("URLHistoryEntryCount"), 0);
-                OvelmarkURLHistory = readList(ini, QStringLiteral("URLHistory"), historyCount);
+                OvelmarkURLHistory = readList(QStringLiteral("URLHistory"), historyCount);
                 break;
             case KeyKind::AvailableTableItems:
                 availableCount = readInt32(ini, kProduct, QStringLiteral("AvailableTableItemsEntryCount"), -1);
                 FAvailableTableItems.clear();
-                for (const QString &s : readList(ini, QStringLiteral("AvailableTableItems"), availableCount))
+                for (const QString &s : readList(QStringLiteral("AvailableTableItems"), availableCount))
                     FAvailableTableItems.add(s);
                 break;
             case KeyKind::SelectedTableItems:
                 selectedCount = readInt32(ini, kProduct, QStringLiteral("SelectedTableItemsEntryCount"), -1);
                 FSelectedTableItems.clear();
-                for (const QString &s : readList(ini, QStringLiteral("SelectedTableItems"), selectedCount))
+                for (const QString &s : readList(QStringLiteral("SelectedTableItems"), selectedCount))
                     FSelectedTableItems.add(s);
                 if (FAvailableTableItems.isEmpty() && FSelectedTableItems.isEmpty())
                     for (const char *id : kDefaultSelectedTableItems)
@@ -674,7 +730,7 @@ void TApplicationSettingsObject::LoadSettings()
             }
             case KeyKind::UserAgents: {
                 const int count = readInt32(ini, kProduct, QStringLiteral("UserAgentEntryCount"), 0);
-                FUserAgentList = readList(ini, QStringLiteral("UserAgent"), count);
+                FUserAgentList = readList(QStringLiteral("UserAgent"), count);
                 break;
             }
             }
@@ -708,6 +764,8 @@ void TApplicationSettingsObject::LoadSettings()
                 old.save(bak, false);
         }
     }
+    if (!cuts.empty())
+        throw SettingsLoadNotice(SettingsFileName, QString(), std::move(cuts));
 }
 
 void TApplicationSettingsObject::loadSecrets(IniFile &ini, bool &plainSecretFound)

@@ -2,11 +2,12 @@
 // The engine trusts the pages it reads, and some damage inside a file that opens
 // cleanly (a spoiled record or BLOB reference) makes it fault in this process; a file
 // of unknown state is therefore checked before it is used.
-#include "platform/db/database.h"
+#include "platform/db/database_check.h"
 #include "platform/db/fb_private.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using Firebird::FbException;
 using Firebird::IXpbBuilder;
@@ -14,7 +15,28 @@ using Firebird::ThrowStatusWrapper;
 
 namespace ovl::db {
 
-void checkDatabaseFile(const QString &path, const ConnectionOptions &options)
+namespace {
+
+// The report names every kind of fault it counted on a line of its own, as
+// "Number of <kind> errors : n" or "Number of <kind> warnings : n", under the heading
+// "Summary of validation errors". A warning (pointer page bits that lag behind their
+// data page, as a process ended without its close leaves them) is no damage: the
+// engine reads such a file safely and mends the bits on its next write. Any other
+// line, one we do not know included, counts as damage.
+bool isWarningLine(const QString &line)
+{
+    static const QRegularExpression warning(QStringLiteral("^Number of [A-Za-z ]+ warnings\\s*:\\s*\\d+$"));
+    return warning.match(line).hasMatch();
+}
+
+bool isHeadingLine(const QString &line)
+{
+    return line.isEmpty() || line.startsWith(QLatin1String("Summary of validation"));
+}
+
+} // namespace
+
+QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptions &options)
 {
     if (isRemoteDatabaseName(path))
         throw DbError(QStringLiteral("Only a local database file can be checked: %1").arg(path));
@@ -82,8 +104,23 @@ void checkDatabaseFile(const QString &path, const ConnectionOptions &options)
             message += QLatin1Char('\n') + report.join(QLatin1Char('\n'));
         throw DbError(message, failure.sqlCode(), failure.gdsCode());
     }
-    if (!report.isEmpty())
-        throw DbError(report.join(QLatin1Char('\n')));
+    QStringList warnings;
+    QStringList faults;
+    const QStringList lines = report.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (isHeadingLine(line))
+            continue;
+        (isWarningLine(line) ? warnings : faults).append(line);
+    }
+    if (!faults.isEmpty())
+        throw DbError(report.join(QLatin1Char('\n')).trimmed());
+    return warnings;
+}
+
+void checkDatabaseFile(const QString &path, const ConnectionOptions &options)
+{
+    (void)checkDatabaseFileWarnings(path, options);
 }
 
 } // namespace ovl::db

@@ -664,6 +664,15 @@ struct HttpClient::Impl
         } else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             fail(r, ErrorKind::TooLarge,
                  QStringLiteral("The response body is larger than %1 bytes").arg(maxBodySize));
+        } else if (result == CURLE_OUT_OF_MEMORY) {
+            // libcurl refuses a header line or a header block past its 100 KB limit with
+            // this code and no text of its own: the user would read "Out of memory".
+            const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                                  : QString::fromUtf8(curl_easy_strerror(result));
+            fail(r, ErrorKind::Transfer,
+                 QStringLiteral("The response was refused: its headers are larger than the 100 KB the transfer "
+                                "library accepts (%1)")
+                     .arg(detail));
         } else if (result != CURLE_OK) {
             const QString message = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                                    : QString::fromUtf8(curl_easy_strerror(result));

@@ -1,5 +1,7 @@
 #include "platform/ini/ini_file.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,8 +228,7 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            ini.m_sections.push_back(Section{trimmed(line.mid(1, line.size() - 2)), {}});
-            current = &ini.m_sections.back();
+            current = &ini.appendSection(trimmed(line.mid(1, line.size() - 2)));
             continue;
         }
         if (!current)
@@ -241,7 +242,7 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
             e.key = trimmedBlanks(line.left(eq));
             e.value = trimmedBlanks(line.mid(eq + 1));
         }
-        current->entries.push_back(std::move(e));
+        current->append(std::move(e));
     }
     return ini;
 }
@@ -312,20 +313,77 @@ void IniFile::save(const QString &path, bool makeBackup) const
         syncAndClose(dfd);
 }
 
+namespace {
+
+QString foldedName(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+} // namespace
+
+const IniFile::Entry *IniFile::Section::find(const QString &key) const
+{
+    const auto it = keyIndex.constFind(foldedName(key));
+    return it == keyIndex.constEnd() ? nullptr : &entries[size_t(it.value())];
+}
+
+IniFile::Entry *IniFile::Section::find(const QString &key)
+{
+    const auto it = keyIndex.constFind(foldedName(key));
+    return it == keyIndex.constEnd() ? nullptr : &entries[size_t(it.value())];
+}
+
+void IniFile::Section::append(Entry e)
+{
+    if (!e.plain) {
+        const QString folded = foldedName(e.key);
+        if (!keyIndex.contains(folded))
+            keyIndex.insert(folded, qsizetype(entries.size()));
+    }
+    entries.push_back(std::move(e));
+}
+
+void IniFile::Section::reindex()
+{
+    keyIndex.clear();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].plain) {
+            const QString folded = foldedName(entries[i].key);
+            if (!keyIndex.contains(folded))
+                keyIndex.insert(folded, qsizetype(i));
+        }
+}
+
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (const Section &s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_index.constFind(foldedName(name));
+    return it == m_index.constEnd() ? nullptr : &m_sections[size_t(it.value())];
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
 {
-    for (Section &s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_index.constFind(foldedName(name));
+    return it == m_index.constEnd() ? nullptr : &m_sections[size_t(it.value())];
+}
+
+IniFile::Section &IniFile::appendSection(const QString &name)
+{
+    const QString folded = foldedName(name);
+    if (!m_index.contains(folded))
+        m_index.insert(folded, qsizetype(m_sections.size()));
+    m_sections.push_back(Section{name, {}, {}});
+    return m_sections.back();
+}
+
+void IniFile::reindex()
+{
+    m_index.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const QString folded = foldedName(m_sections[i].name);
+        if (!m_index.contains(folded))
+            m_index.insert(folded, qsizetype(i));
+    }
 }
 
 bool IniFile::sectionExists(const QString &section) const
@@ -336,12 +394,7 @@ bool IniFile::sectionExists(const QString &section) const
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
     const Section *s = findSection(section);
-    if (!s)
-        return false;
-    for (const Entry &e : s->entries)
-        if (!e.plain && e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return s && s->find(key);
 }
 
 QStringList IniFile::sections() const
@@ -359,35 +412,27 @@ QStringList IniFile::keys(const QString &section) const
     const Section *s = findSection(section);
     if (!s)
         return out;
-    for (const Entry &e : s->entries) {
-        if (e.plain)
-            continue;
-        bool seen = false;
-        for (const QString &k : out)
-            if (k.compare(e.key, Qt::CaseInsensitive) == 0) { seen = true; break; }
-        if (!seen)
+    for (const Entry &e : s->entries)
+        if (!e.plain && s->find(e.key) == &e)
             out << e.key;
-    }
     return out;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const Section *s = findSection(section);
-    if (!s)
-        return def;
-    for (const Entry &e : s->entries)
-        if (!e.plain && e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return e.value;
-    return def;
+    const Entry *e = s ? s->find(key) : nullptr;
+    return e ? e->value : def;
 }
 
 qint64 IniFile::readInteger(const QString &section, const QString &key, qint64 def) const
 {
-    if (!valueExists(section, key))
+    const Section *s = findSection(section);
+    const Entry *e = s ? s->find(key) : nullptr;
+    if (!e)
         return def;
     qint64 v = 0;
-    return parseInteger(readString(section, key, QString()), &v) ? v : def;
+    return parseInteger(e->value, &v) ? v : def;
 }
 
 bool IniFile::readBool(const QString &section, const QString &key, bool def) const
@@ -409,17 +454,13 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const QString k = trimmed(oneLine(key));
     const QString v = oneLine(value);
     Section *s = findSection(section);
-    if (!s) {
-        m_sections.push_back(Section{trimmed(oneLine(section)), {}});
-        s = &m_sections.back();
+    if (!s)
+        s = &appendSection(trimmed(oneLine(section)));
+    if (Entry *e = s->find(k)) {
+        e->value = v;
+        return;
     }
-    for (Entry &e : s->entries) {
-        if (!e.plain && e.key.compare(k, Qt::CaseInsensitive) == 0) {
-            e.value = v;
-            return;
-        }
-    }
-    s->entries.push_back(Entry{k, v, false});
+    s->append(Entry{k, v, false});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)
@@ -440,6 +481,7 @@ void IniFile::writeFloat(const QString &section, const QString &key, double valu
 void IniFile::eraseSection(const QString &section)
 {
     std::erase_if(m_sections, [&](const Section &s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+    reindex();
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)
@@ -448,11 +490,55 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     if (!s)
         return;
     std::erase_if(s->entries, [&](const Entry &e) { return !e.plain && e.key.compare(key, Qt::CaseInsensitive) == 0; });
+    s->reindex();
+}
+
+IniNumberedNames::IniNumberedNames(const QStringList &names)
+{
+    for (const QString &name : names) {
+        qsizetype start = name.size();
+        while (start > 0 && name[start - 1].isDigit() && name[start - 1].unicode() < 128)
+            --start;
+        const qsizetype digits = name.size() - start;
+        if (digits == 0 || digits > 18 || start == 0)
+            continue;
+        if (digits > 1 && name[start] == QLatin1Char('0'))
+            continue; // "Entry007" is not what a writer of ours makes for 7
+        bool ok = false;
+        const qint64 n = name.mid(start).toLongLong(&ok);
+        if (ok)
+            m_byStem[name.left(start).toCaseFolded()].push_back(n);
+    }
+    for (auto it = m_byStem.begin(); it != m_byStem.end(); ++it) {
+        std::vector<qint64> &v = it.value();
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+}
+
+IniNumberedNames IniNumberedNames::ofSections(const IniFile &ini)
+{
+    return IniNumberedNames(ini.sections());
+}
+
+IniNumberedNames IniNumberedNames::ofKeys(const IniFile &ini, const QString &section)
+{
+    return IniNumberedNames(ini.keys(section));
+}
+
+std::vector<qint64> IniNumberedNames::numbers(const QString &stem, qint64 limit) const
+{
+    const auto it = m_byStem.constFind(stem.toCaseFolded());
+    if (it == m_byStem.constEnd())
+        return {};
+    const std::vector<qint64> &all = it.value();
+    return std::vector<qint64>(all.begin(), std::lower_bound(all.begin(), all.end(), limit));
 }
 
 void IniFile::clear()
 {
     m_sections.clear();
+    m_index.clear();
 }
 
 } // namespace ovl

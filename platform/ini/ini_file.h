@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -66,11 +67,54 @@ public:
 private:
     // A line without "=" inside a section is kept (written back as it was) but is no key.
     struct Entry { QString key, value; bool plain = false; };
-    struct Section { QString name; std::vector<Entry> entries; };
+    struct Section
+    {
+        QString name;
+        std::vector<Entry> entries;
+        // The case-folded key to the index of its first entry: a look-up takes the
+        // same time however many keys the section holds.
+        QHash<QString, qsizetype> keyIndex;
+        const Entry *find(const QString &key) const;
+        Entry *find(const QString &key);
+        void append(Entry e);
+        void reindex();
+    };
     std::vector<Section> m_sections;
+    // The case-folded name to the index of its first section, so that reading a file
+    // of many sections stays linear in its size.
+    QHash<QString, qsizetype> m_index;
 
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
+    Section &appendSection(const QString &name);
+    void reindex();
+};
+
+// The numbered names of a file (sections "PingServer0", "PingServer1", ... or keys
+// "URLHistoryEntry0", ...), found in one pass: a list is read through the entries the
+// file holds, never by counting up to a number the file states.
+class IniNumberedNames
+{
+public:
+    static IniNumberedNames ofSections(const IniFile &ini);
+    static IniNumberedNames ofKeys(const IniFile &ini, const QString &section);
+
+    // The numbers N below `limit` for which <stem>N exists (N in plain decimal, no
+    // leading zeros), ascending, each once. The stem is compared without regard to case.
+    std::vector<qint64> numbers(const QString &stem, qint64 limit) const;
+
+private:
+    explicit IniNumberedNames(const QStringList &names);
+    QHash<QString, std::vector<qint64>> m_byStem;
+};
+
+// A list of a settings file that held more entries than is sane to read: the reader
+// kept the first `kept` and the user is told.
+struct IniListCut
+{
+    QString file;  // the file's path
+    QString list;  // the list's name as the file spells it ("PingServer", "URLHistoryEntry")
+    qint64 kept = 0;
 };
 
 // The backup name of a settings file: the extension replaced by ".bak".

@@ -1,4 +1,5 @@
 #include "reports/profiles/report_profile_store.h"
+#include <limits>
 
 #include "platform/ini/ini_file.h"
 #include "settings/global_routines.h"
@@ -154,6 +155,7 @@ void TReportProfilesObject::postChanged() const
 
 void TReportProfilesObject::Load()
 {
+    LoadCuts.clear();
     const bool progress = !FIsClosing && !FIsLoading;
     if (progress && ShowProgress)
         ShowProgress(txtLoadingReportTemplates_2());
@@ -171,9 +173,13 @@ void TReportProfilesObject::Load()
             const qint64 n = ini.readInteger(kTemplates, QStringLiteral("ReportTemplateCount"), -1);
             if (n == -1)
                 error(txtThereIsNoValidFileIncludingTheReportTemp());
-            for (qint64 i = 0; i < n && i < 1000000; ++i)
-                if (ini.sectionExists(sectionOf(int(i))))
-                    readProfile(ini, int(i));
+            // The sections the file holds are read, found once; a count is never
+            // trusted beyond them.
+            const IniNumberedNames numbered = IniNumberedNames::ofSections(ini);
+            const std::vector<qint64> held = heldNumbers(numbered, QStringLiteral("ReportTemplate"), n,
+                                                         kMaxReportTemplates, QStringLiteral("ReportTemplate"));
+            for (const qint64 i : held)
+                readProfile(ini, numbered, int(i));
         }
     }
     if (progress && HideProgress)
@@ -181,7 +187,19 @@ void TReportProfilesObject::Load()
     postChanged();
 }
 
-void TReportProfilesObject::readProfile(const IniFile &ini, int i)
+std::vector<qint64> TReportProfilesObject::heldNumbers(const IniNumberedNames &names, const QString &stem,
+                                                      qint64 count, qint64 limit, const QString &listName)
+{
+    // Numbers are ints wherever they are used further on.
+    std::vector<qint64> held = names.numbers(stem, std::min<qint64>(count, std::numeric_limits<int>::max()));
+    if (qint64(held.size()) > limit) {
+        held.resize(size_t(limit));
+        LoadCuts.push_back({FReportProfilesFile, listName, limit});
+    }
+    return held;
+}
+
+void TReportProfilesObject::readProfile(const IniFile &ini, const IniNumberedNames &numbered, int i)
 {
     auto p = std::make_unique<TReportProfile>();
     const QString s = sectionOf(i);
@@ -232,17 +250,19 @@ void TReportProfilesObject::readProfile(const IniFile &ini, int i)
             r.*c.field = readColor(ini, s, key(c.key), c.def);
         for (const BoolKey &b : kAddressPlaces)
             r.*b.field = ini.readBool(s, key(b.key), b.def);
+        const IniNumberedNames keys = IniNumberedNames::ofKeys(ini, s);
         for (const LinesKey &l : kLines) {
             QStringList &lines = r.*l.field;
             lines.clear();
             const qint64 n = ini.readInteger(s, QStringLiteral("%1Count").arg(QLatin1String(l.name)), 0);
-            for (qint64 j = 0; j < n && j < 1000000; ++j)
-                lines << ini.readString(s, QStringLiteral("%1Line%2").arg(QLatin1String(l.name)).arg(j), QString());
+            const QString stem = QStringLiteral("%1Line").arg(QLatin1String(l.name));
+            for (const qint64 j : heldNumbers(keys, stem, n, kMaxReportLines, s + QLatin1Char('/') + stem))
+                lines << ini.readString(s, stem + QString::number(j), QString());
         }
         for (const PagesGroup &g : kPageGroups) {
             TReportPages &pages = r.*g.field;
             const qint64 n = ini.readInteger(sectionOf(i, g.group), key(g.countKey), -1);
-            for (qint64 j = 0; j < n && j < 1000000; ++j) {
+            for (const qint64 j : heldNumbers(numbered, sectionOf(i, g.item), n, kMaxReportPages, sectionOf(i, g.item))) {
                 const QString is = sectionOf(i, g.item) + QString::number(j);
                 TReportPageItem item;
                 item.ViewItemSelected = ini.readBool(is, QStringLiteral("ViewItemSelected"), true);
@@ -252,7 +272,8 @@ void TReportProfilesObject::readProfile(const IniFile &ini, int i)
             }
         }
         const qint64 n = ini.readInteger(sectionOf(i, "TemplateVariables"), QStringLiteral("TemplateVariablesCount"), -1);
-        for (qint64 j = 0; j < n && j < 1000000; ++j) {
+        for (const qint64 j : heldNumbers(numbered, sectionOf(i, "TemplateVariable"), n, kMaxReportVariables,
+                                          sectionOf(i, "TemplateVariable"))) {
             const QString is = sectionOf(i, "TemplateVariable") + QString::number(j);
             r.FTemplateVariables.add({ini.readString(is, QStringLiteral("ItemVariable"), QString()),
                                       ini.readString(is, QStringLiteral("ItemValue"), QString()),

@@ -7,6 +7,7 @@
 //   std::optional<TReportProfile> p = ReportProfiles->snapshot(chosenTemplateId);
 //   report::ProfileDecoration d = p ? decorationOf(*p) : ...;   // profile_decoration.h
 // then reads only its copy while the report is prepared.
+#include "platform/ini/ini_file.h"
 #include "platform/messages/window_messages.h"
 #include "reports/profiles/report_profile.h"
 
@@ -17,7 +18,6 @@
 
 namespace ovl {
 
-class IniFile;
 
 class TReportProfilesObject
 {
@@ -81,8 +81,17 @@ public:
 
     void postChanged() const;
 
+    // Lists of the file past a sane size, cut by the last Load (the window tells the user).
+    std::vector<IniListCut> LoadCuts;
+    static constexpr qint64 kMaxReportTemplates = 10000;
+    static constexpr qint64 kMaxReportLines = 10000;
+    static constexpr qint64 kMaxReportPages = 10000;
+    static constexpr qint64 kMaxReportVariables = 10000;
+
 private:
-    void readProfile(const IniFile &ini, int i);
+    void readProfile(const IniFile &ini, const IniNumberedNames &numbered, int i);
+    std::vector<qint64> heldNumbers(const IniNumberedNames &names, const QString &stem, qint64 count, qint64 limit,
+                                    const QString &listName);
     void writeProfile(IniFile &ini, int i, const TReportProfile &p) const;
     bool write();
     void error(const QString &text) const;

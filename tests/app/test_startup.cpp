@@ -3,6 +3,8 @@
 #include "app/tool_launchers.h"
 
 #include "crawler/domain_crawler.h"
+#include "reports/profiles/report_profile_store.h"
+#include "tools/ping/ping_server_object.h"
 #include "settings/gui/global_routines_gui.h"
 #include "settings/secret_store.h"
 #include "texts/text_format.h"
@@ -199,6 +201,55 @@ TEST(AppStartup, AnUnreadableSettingsFileStartsWithDefaultsAndAMessage)
     EXPECT_EQ(ApplicationSettings->FNumberOfThreads, 10);
     EXPECT_TRUE(f.window->close());
     EXPECT_TRUE(QFileInfo(f.configFile()).isDir());
+}
+
+// Small hostile files in the settings folder: a settings file without settings, counts
+// of 2^31 - 1 in the ping server files, a template file with 20,000 filler sections and
+// counts of a million, and more templates than are sane. Start-up ends at once, keeps
+// the settings file aside, tells what it cut, and the window works.
+TEST(AppStartup, HostileSettingsFilesLeaveTheWindowUsable)
+{
+    WindowFixture f(false);
+    const QString folder = QFileInfo(f.configFile()).path();
+    QDir().mkpath(folder);
+    const QByteArray rubbish = QByteArray("\x01\x02 not a settings file \xff\xfe") + QByteArray(2000, '\x7f');
+    writeFile(f.configFile(), rubbish);
+    writeFile(folder + QStringLiteral("/pingserver.adf"),
+              "[Identifier]\r\nApplication=Ovelmark\r\nFiletype=PingServerListFile\r\n"
+              "[PingServer]\r\nPingServerCount=2147483647\r\n[PingServer2147483000]\r\nURL=http://x.example/\r\n");
+    writeFile(folder + QStringLiteral("/pingserverprofiles.adf"),
+              "[Identifier]\r\nApplication=Ovelmark\r\nFiletype=PingServerProfileFile\r\n"
+              "[PingServerProfiles]\r\nPingServerProfileCount=1\r\n"
+              "[PingServerProfile0]\r\nProfileTitle=P\r\nProfilePingServerCount=2147483647\r\n");
+    QByteArray templates = "[Identifier]\r\nApplication=Ovelmark\r\nFileType=ReportTemplateList\r\n"
+                           "[ReportTemplates]\r\nReportTemplateCount=1000000\r\n";
+    for (int i = 0; i < 10005; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        templates += "[ReportTemplate" + n + "]\r\nTemplateID=" + QByteArray::number(200000 + i) +
+                     "\r\nTemplateName=T" + n + "\r\nIntroPageTextCount=1000000\r\n";
+    }
+    for (int i = 0; i < 20000; ++i)
+        templates += "[Filler" + QByteArray::number(i) + "]\r\nX=1\r\n";
+    writeFile(folder + QStringLiteral("/reporttemplates.adf"), templates);
+
+    f.window->LoadStoredState({});
+    const QStringList &messages = f.dialogs->messages;
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("unreadable-"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("ReportTemplate"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("10000"))) << messages[1].toStdString();
+    EXPECT_EQ(ReportProfiles->count(), 10000);
+    EXPECT_EQ(PingServerObject->PingServerList.Count(), 1);
+    EXPECT_EQ(ApplicationSettings->FNumberOfThreads, 10);
+    // The kept file is byte for byte the one the user had.
+    QStringList kept = QDir(folder).entryList({QStringLiteral("config.unreadable-*.adf")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(folder + QLatin1Char('/') + kept[0]), rubbish);
+    // The window works: an address can be typed and the commands follow.
+    f.window->cbURL->setEditText(QStringLiteral("http://127.0.0.1:9/"));
+    f.window->UpdateButtons();
+    EXPECT_TRUE(f.window->action(QStringLiteral("acLoadAnalyseDB"))->isEnabled());
+    EXPECT_TRUE(f.window->close());
 }
 
 // Commands whose windows are not built yet are off and say why; Qt's own dialog

@@ -114,14 +114,33 @@ TEST_F(StoredCrawlFixture, FilesThatAreNotOurResultDatabasesAreRefused)
     open(good);
     ASSERT_EQ(DomainCrawler->FResultDataBaseFileName, good);
 
-    for (const QString &bad : {other, empty, text}) {
+    const QString noCrawl = makeStoredCrawl(dir, Start, 3, 3, QStringLiteral("nocrawl.db"));
+    runSql(noCrawl, QStringLiteral("DELETE FROM DomainTable"));
+    // Each refusal says the reason the check found.
+    struct Case { QString file; const char *instruction; const char *reason; };
+    const QString notOurs = uiText(TextId::txtYouHaveSelectedAnInvalidDatabaseFileWich);
+    const Case cases[] = {
+        {other, nullptr, "Ovelsite"},
+        {empty, nullptr, "Identifier"},
+        {text, "Schäden", ""},
+        {noCrawl, "keine Analyse", "DomainTable"},
+    };
+    for (const Case &c : cases) {
+        const QString &bad = c.file;
         SCOPED_TRACE(bad.toStdString());
         const size_t before = f.dialogs->tasks.size();
         open(bad);
         EXPECT_FALSE(f.window->DBCheck);
         ASSERT_EQ(f.dialogs->tasks.size(), before + 1);
         EXPECT_TRUE(refusedAsInvalid());
-        EXPECT_EQ(f.dialogs->tasks.back().instruction, uiText(TextId::txtYouHaveSelectedAnInvalidDatabaseFileWich));
+        if (c.instruction)
+            EXPECT_TRUE(f.dialogs->tasks.back().instruction.contains(QString::fromUtf8(c.instruction)))
+                << f.dialogs->tasks.back().instruction.toStdString();
+        else
+            EXPECT_EQ(f.dialogs->tasks.back().instruction, notOurs);
+        EXPECT_FALSE(f.dialogs->tasks.back().content.isEmpty());
+        EXPECT_TRUE(f.dialogs->tasks.back().content.contains(QLatin1String(c.reason)))
+            << f.dialogs->tasks.back().content.toStdString();
         EXPECT_EQ(DomainCrawler->FResultDataBaseFileName, good);
         EXPECT_EQ(f.window->AnalysisPager->currentWidget(), f.window->pDashboard);
     }

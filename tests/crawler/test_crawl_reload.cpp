@@ -3,10 +3,12 @@
 // trigger of its own, one that carries proxy settings and secrets).
 #include "crawler/crawl_reload.h"
 #include "crawler/domain_crawler.h"
-#include "platform/db/database.h"
+#include "platform/db/database_check.h"
 #include "result_db_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -102,8 +104,10 @@ TEST(CrawlReload, AnotherProgramsFileIsRefused)
     EXPECT_EQ(check.Result, TStoredCrawlCheck::NotOurs);
     EXPECT_FALSE(check.Message.isEmpty());
 
+    // A file whose crawl was killed before its first rows holds no crawl: it is said
+    // so, not called another program's.
     const QString empty = test::makeResultDatabase(dir, QStringLiteral("empty.db"));
-    EXPECT_EQ(CheckStoredCrawl(empty).Result, TStoredCrawlCheck::NotOurs);
+    EXPECT_EQ(CheckStoredCrawl(empty).Result, TStoredCrawlCheck::Empty);
 }
 
 TEST(CrawlReload, ADamagedOrMissingFileIsRefusedWithoutHarm)
@@ -118,8 +122,9 @@ TEST(CrawlReload, ADamagedOrMissingFileIsRefusedWithoutHarm)
         f.write(QByteArray(64 * 1024, '\x5a'));
     }
     const TStoredCrawlCheckResult damaged = CheckStoredCrawl(file);
-    EXPECT_FALSE(damaged.Accepted());
+    EXPECT_EQ(damaged.Result, TStoredCrawlCheck::Damaged);
     EXPECT_FALSE(damaged.Message.isEmpty());
+    EXPECT_FALSE(damaged.Detail.isEmpty()); // what the engine's check found
 
     const QString text = dir.filePath(QStringLiteral("notes.db"));
     QFile t(text);
@@ -220,4 +225,130 @@ TEST(CrawlReload, AFileLeftByAKilledCrawlIsRepaired)
     EXPECT_EQ(values("SELECT GEN_ID(genID, 0) FROM RDB$DATABASE"), QStringList{"120"});
     // A new row gets an ID of its own.
     EXPECT_EQ(values("SELECT GEN_ID(genID, 1) FROM RDB$DATABASE"), QStringList{"121"});
+}
+
+namespace {
+
+// Clears the "full" bit that URLTable's first pointer page keeps for its first data
+// page, as a process killed between writing a data page and its pointer page leaves
+// it. The layout is the engine's on-disk structure 12 at the page size of result
+// files (16384): the data page numbers from byte 32, one 32-bit number for each of
+// the 3264 slots, then one byte of bits per slot.
+void spoilPointerPageBits(const QString &file)
+{
+    qint64 pointerPage = 0;
+    {
+        db::Connection con = db::Connection::open(file);
+        db::Transaction tx(con);
+        db::Query q(con, QStringLiteral("SELECT P.RDB$PAGE_NUMBER FROM RDB$PAGES P JOIN RDB$RELATIONS R "
+                                        "ON R.RDB$RELATION_ID = P.RDB$RELATION_ID WHERE R.RDB$RELATION_NAME = "
+                                        "'URLTABLE' AND P.RDB$PAGE_TYPE = 4 AND P.RDB$PAGE_SEQUENCE = 0"));
+        q.execute(tx);
+        ASSERT_TRUE(q.next());
+        pointerPage = q.getInt64(0);
+        tx.commit();
+        con.close();
+    }
+    const qint64 pageSize = 16384;
+    const qint64 bitsOffset = 32 + 4 * 3264;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(pointerPage * pageSize));
+    QByteArray page = f.read(pageSize);
+    ASSERT_EQ(page.size(), pageSize);
+    ASSERT_EQ(page[0], char(4)); // a pointer page
+    page[bitsOffset] = char(page[bitsOffset] ^ 0x01);
+    ASSERT_TRUE(f.seek(pointerPage * pageSize));
+    ASSERT_EQ(f.write(page), pageSize);
+}
+
+} // namespace
+
+// A crawl killed while it wrote leaves pointer page bits that lag behind their data
+// pages. The engine's full check counts that as a warning, not as damage: the file
+// opens and its crawl reloads.
+TEST(CrawlReload, AFileWithAPointerPageWarningOpens)
+{
+    QTemporaryDir dir;
+    const QString file = test::makeStoredCrawl(dir, Start, 600, 500);
+    spoilPointerPageBits(file);
+    const QStringList warnings = db::checkDatabaseFileWarnings(file);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("pointer page warnings"))) << warnings[0].toStdString();
+
+    const TStoredCrawlCheckResult check = CheckStoredCrawl(file);
+    ASSERT_TRUE(check.Accepted()) << check.Message.toStdString();
+    EXPECT_EQ(check.NotAnalysed, 100);
+    MessageLog window;
+    TDomainCrawler c;
+    c.Reset(false, currentSettings());
+    c.FFormHandle = window.handle();
+    ReloadDatabase(c, file);
+    EXPECT_EQ(window.take(), std::vector<int>{WM_DATABASELOADED});
+    EXPECT_EQ(c.FProgressData.FAdded.load(), 600);
+}
+
+// A crawl killed after its tables but before its first rows: the file is refused
+// with the reason that it holds no crawl, whether or not the Identifier row came.
+TEST(CrawlReload, AFileKilledBeforeItsFirstRowsSaysItHoldsNoCrawl)
+{
+    QTemporaryDir dir;
+    const QString noRows = test::makeResultDatabase(dir, QStringLiteral("norows.db"));
+    const QString noDomain = test::makeResultDatabase(dir, QStringLiteral("nodomain.db"));
+    {
+        db::Connection con = db::Connection::open(noDomain);
+        con.executeAutoCommit(QStringLiteral("INSERT INTO Identifier (APPLICATION, APPVERSION, APPVENDOR, "
+                                             "APPDEVELOPER) VALUES ('Ovelmark', '1', 'Tenvoric', 'Tenvoric')"));
+        con.close();
+    }
+    for (const QString &file : {noRows, noDomain}) {
+        SCOPED_TRACE(file.toStdString());
+        const TStoredCrawlCheckResult check = CheckStoredCrawl(file);
+        EXPECT_EQ(check.Result, TStoredCrawlCheck::Empty);
+        EXPECT_TRUE(check.Message.contains(QLatin1String("holds no crawl")));
+    }
+}
+
+// Viewing copies that a crashed run left behind are removed at the next start; a copy
+// that a living process holds, and an older copy with a file still open, stay.
+TEST(CrawlReload, StaleViewingCopiesAreRemovedLiveOnesStay)
+{
+    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString file = test::makeStoredCrawl(dir, Start, 3, 3);
+    auto live = TStoredCrawlCopy::Make(file, nullptr);
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(live->FileName().startsWith(tmp.path()));
+
+    auto folder = [&](const char *name, bool withLock) {
+        const QString path = QDir(tmp.path()).filePath(QLatin1String(name));
+        QDir().mkpath(path);
+        QFile::copy(file, path + QStringLiteral("/crawl.db"));
+        if (withLock)
+            QFile(path + QStringLiteral("/in-use.lock")).open(QIODevice::WriteOnly);
+        return path;
+    };
+    const QString crashed = folder("ovelmark-view-crashed", true);
+    const QString legacy = folder("ovelmark-view-legacy", false);
+    const QString legacyOpen = folder("ovelmark-view-inuse", false);
+    const QString other = folder("someone-else", false);
+    QFile held(legacyOpen + QStringLiteral("/crawl.db"));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+
+    EXPECT_EQ(RemoveStaleStoredCrawlCopies(), 2);
+    EXPECT_FALSE(QFileInfo::exists(crashed));
+    EXPECT_FALSE(QFileInfo::exists(legacy));
+    EXPECT_TRUE(QFileInfo::exists(legacyOpen));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(live->FileName()));
+    held.close();
+    live.reset();
+    EXPECT_EQ(RemoveStaleStoredCrawlCopies(), 1);
+    EXPECT_FALSE(QFileInfo::exists(legacyOpen));
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
 }

@@ -128,6 +128,43 @@ TEST_F(StoreFixture, GapsInTheNumberingAndTheValueFormsOfTheFile)
     EXPECT_EQ(b.FTemplateVariables.find("|ANALYSEURL|")->ItemValue, "https://example.org/");
 }
 
+// A small hostile file: a template count and page and line counts of a million, and
+// 20,000 filler sections. Only what the file holds is read, in time linear in its size.
+TEST_F(StoreFixture, CountsAreNeverTrustedBeyondWhatTheFileHolds)
+{
+    QByteArray text = "[Identifier]\r\nApplication=Ovelmark\r\nVendor=Tenvoric\r\nFileType=ReportTemplateList\r\n"
+                      "[ReportTemplates]\r\nReportTemplateCount=1000000\r\n";
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray n = QByteArray::number(i * 1000);
+        text += "[ReportTemplate" + n + "]\r\nTemplateID=" + QByteArray::number(100 + i) + "\r\nTemplateName=T" + n +
+                "\r\nCoverSheetDisclaimerCount=1000000\r\nCoverSheetDisclaimerLine0=one\r\n"
+                "CoverSheetDisclaimerLine999999=last\r\nIntroPageTextCount=1000000\r\n"
+                "[ReportTemplate" + n + "AnalyseReportPages]\r\nAnalyseReportPageCount=1000000\r\n"
+                "[ReportTemplate" + n + "AnalyseReportPage3]\r\nViewItemNumber=7\r\n"
+                "[ReportTemplate" + n + "TemplateVariables]\r\nTemplateVariablesCount=1000000\r\n";
+    }
+    for (int i = 0; i < 20000; ++i)
+        text += "[Filler" + QByteArray::number(i) + "]\r\nX=1\r\n";
+    const QString file = dir.filePath(QStringLiteral("hostile.adf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    auto s = store(file);
+    s->Load();
+    ASSERT_EQ(s->count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const TReportProfile &p = *s->at(i);
+        EXPECT_EQ(p.FCoverSheetDisclaimer, QStringList({"one", "last"}));
+        EXPECT_TRUE(p.FIntroPageText.isEmpty());
+        ASSERT_EQ(p.FAnalyseReportPages.size(), 1u);
+        EXPECT_EQ(p.FAnalyseReportPages.begin()->second.ViewItemNumber, 7);
+        EXPECT_EQ(p.FTemplateVariables.size(), 0);
+    }
+    EXPECT_TRUE(s->LoadCuts.empty());
+}
+
 TEST_F(StoreFixture, RepeatedNamesAndASectionWithoutIdentity)
 {
     auto s = store(copyOf("case.adf"));

@@ -3,6 +3,7 @@
 #include "settings/global_routines.h"
 #include "settings/secret_store.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_load_notice.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -525,4 +526,75 @@ TEST(SettingsFile, AnUnreadableFileIsNeverWrittenOver)
     EXPECT_EQ(s.FNumberOfThreads, 10);   // the defaults
     EXPECT_NO_THROW(s.SaveSettings());
     EXPECT_TRUE(QFileInfo(s.SettingsFileName).isDir());
+}
+
+// A file that holds no settings at all (binary rubbish, another program's text) is
+// kept beside the new one under a name that says so, never written over; the load
+// tells the caller where, and the settings are the defaults.
+TEST(SettingsFile, AFileWithoutSettingsIsKeptAsideAndTheDefaultsStart)
+{
+    test::TempHome home;
+    T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+    static const char raw[] = "\x00\x01\x02garbage\xff\xfe no settings here\r\n";
+    QByteArray rubbish(raw, int(sizeof raw) - 1);
+    rubbish += QByteArray(4000, '\x7f');
+    auto keptAside = [&]() -> QString {
+        try {
+            s.LoadSettings();
+        } catch (const SettingsLoadNotice &n) {
+            EXPECT_TRUE(n.Cuts.empty());
+            EXPECT_EQ(n.SettingsFile, s.SettingsFileName);
+            return n.KeptAs;
+        }
+        ADD_FAILURE() << "no notice";
+        return QString();
+    };
+    writeFile(s.SettingsFileName, rubbish);
+    const QString kept = keptAside();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QLatin1String("config.unreadable-"))) << kept.toStdString();
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(s.SettingsFileName).absolutePath());
+    EXPECT_EQ(readFile(kept), rubbish);
+    EXPECT_FALSE(s.settingsFileUnreadable());
+    EXPECT_EQ(s.FNumberOfThreads, 10);
+    // The new file holds the defaults; later saves never touch the kept one.
+    EXPECT_TRUE(readFile(s.SettingsFileName).contains("[Identifier]"));
+    s.SaveSettings();
+    s.SaveSettings();
+    EXPECT_EQ(readFile(kept), rubbish);
+    EXPECT_NO_THROW(s.LoadSettings());
+
+    // A second rubbish file the same second gets a name of its own.
+    writeFile(s.SettingsFileName, rubbish);
+    const QString second = keptAside();
+    EXPECT_NE(second, kept);
+    EXPECT_EQ(readFile(kept), rubbish);
+    EXPECT_EQ(readFile(second), rubbish);
+}
+
+// A list past a sane size is cut, and the load tells the caller; a history of 100,000
+// entries loads in time linear in the file.
+TEST(SettingsFile, ALongListIsCutWithANote)
+{
+    test::TempHome home;
+    T s(asmOvelmark, std::make_shared<MemorySecretStore>());
+    QByteArray text = "[Identifier]\r\nApplication=Ovelmark\r\n[Ovelmark]\r\nURLHistoryEntryCount=100000\r\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "URLHistoryEntry" + QByteArray::number(i) + "=https://h" + QByteArray::number(i) + ".example/\r\n";
+    writeFile(s.SettingsFileName, text);
+    std::vector<IniListCut> cuts;
+    try {
+        s.LoadSettings();
+    } catch (const SettingsLoadNotice &n) {
+        EXPECT_TRUE(n.KeptAs.isEmpty());
+        cuts = n.Cuts;
+    }
+    ASSERT_EQ(s.OvelmarkURLHistory.size(), 1000);
+    EXPECT_EQ(s.OvelmarkURLHistory.first(), QStringLiteral("https://h0.example/"));
+    EXPECT_EQ(s.OvelmarkURLHistory.last(), QStringLiteral("https://h999.example/"));
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].list, QStringLiteral("URLHistoryEntry"));
+    EXPECT_EQ(cuts[0].kept, 1000);
+    // The file keeps every entry: nothing the user had is lost.
+    EXPECT_TRUE(readFile(s.SettingsFileName).contains("URLHistoryEntry99999=https://h99999.example/"));
 }

@@ -283,6 +283,57 @@ TEST(PingStore, DamagedListAndProfileFilesLoadWhatTheyCan)
     EXPECT_EQ(s.PingServerProfilesList.Strings(0), QStringLiteral("Alpha"));
 }
 
+// Small hostile files: counts of 2^31 - 1 and a section numbered near them. Only the
+// entries the files hold are read; the load ends at once.
+TEST(PingStore, ACountIsNeverTrustedBeyondTheEntriesTheFileHolds)
+{
+    StoreFixture f;
+    f.write(QStringLiteral("pingserver.adf"),
+            "[Identifier]\r\nApplication=Ovelmark\r\nVendor=Tenvoric\r\nFiletype=PingServerListFile\r\n"
+            "[PingServerGroups]\r\nPingServerGroupCount=2147483647\r\n"
+            "[PingServer]\r\nPingServerCount=2147483647\r\n"
+            "[PingServer0]\r\nURL=http://a.example/\r\nGermanDesc=A\r\n"
+            "[PingServer2147483000]\r\nURL=http://b.example/\r\nGermanDesc=B\r\n"
+            "[PingServer007]\r\nURL=http://c.example/\r\nGermanDesc=C\r\n");
+    f.write(QStringLiteral("pingserverprofiles.adf"),
+            "[Identifier]\r\nApplication=Ovelmark\r\nVendor=Tenvoric\r\nFiletype=PingServerProfileFile\r\n"
+            "[PingServerProfiles]\r\nPingServerProfileCount=2147483647\r\n"
+            "[PingServerProfile0]\r\nProfileTitle=Alpha\r\nProfilePingServerCount=2147483647\r\n"
+            "[PingServerProfile0PingServer5]\r\nURL=http://x.example/\r\nGermanDesc=X\r\n"
+            "[PingServerProfile2147483646]\r\nProfileTitle=Omega\r\nProfilePingServerCount=-5\r\n");
+    TPingServerObject &s = f.store();
+    s.Load();
+    EXPECT_TRUE(s.FInvalidServerFile);
+    ASSERT_EQ(s.PingServerList.Count(), 2);
+    EXPECT_EQ(s.PingServerList.Strings(0), QStringLiteral("http://a.example/"));
+    EXPECT_EQ(s.PingServerList.Strings(1), QStringLiteral("http://b.example/"));
+    EXPECT_EQ(s.PingServerGroupList.Count(), 0);
+    EXPECT_TRUE(s.FInvalidProfilesFile);
+    ASSERT_EQ(s.PingServerProfilesList.Count(), 2);
+    EXPECT_EQ(s.PingServerProfilesList.Objects(0)->PingServerList.Count(), 1);
+    EXPECT_TRUE(s.LoadCuts.empty());
+}
+
+// A list past a sane size is cut, and the cut is reported for the window to tell.
+TEST(PingStore, AListPastASaneSizeIsCutWithANote)
+{
+    StoreFixture f;
+    QByteArray text = "[Identifier]\r\nApplication=Ovelmark\r\nVendor=Tenvoric\r\nFiletype=PingServerListFile\r\n"
+                      "[PingServerGroups]\r\nPingServerGroupCount=0\r\n[PingServer]\r\nPingServerCount=2000000\r\n";
+    const qint64 n = TPingServerObject::kMaxPingServers + 5;
+    text.reserve(int(n * 48));
+    for (qint64 i = 0; i < n; ++i)
+        text += "[PingServer" + QByteArray::number(i) + "]\r\nURL=http://s" + QByteArray::number(i) + ".example/\r\n";
+    f.write(QStringLiteral("pingserver.adf"), text);
+    TPingServerObject &s = f.store();
+    s.LoadServerList();
+    EXPECT_EQ(s.PingServerList.Count(), TPingServerObject::kMaxPingServers);
+    ASSERT_EQ(s.LoadCuts.size(), 1u);
+    EXPECT_EQ(s.LoadCuts[0].list, QStringLiteral("PingServer"));
+    EXPECT_EQ(s.LoadCuts[0].kept, TPingServerObject::kMaxPingServers);
+    EXPECT_EQ(s.LoadCuts[0].file, s.ServerFileName);
+}
+
 TEST(PingStore, AFailedWriteKeepsTheOldFile)
 {
     StoreFixture f;

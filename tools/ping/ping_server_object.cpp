@@ -54,20 +54,6 @@ void writeIdentifier(IniFile &ini, const QString &fileType)
 }
 
 // The highest n of the sections named stem + n; -1 when there is none.
-int highestNumber(const IniFile &ini, const QString &stem)
-{
-    int highest = -1;
-    for (const QString &s : ini.sections()) {
-        if (!s.startsWith(stem, Qt::CaseInsensitive))
-            continue;
-        bool ok = false;
-        const int number = s.mid(stem.size()).toInt(&ok);
-        if (ok)
-            highest = std::max(highest, number);
-    }
-    return highest;
-}
-
 // Reads a file that exists; a file that cannot be read counts as missing, so that
 // the store stays usable at start-up.
 bool readFile(const QString &path, IniFile *ini)
@@ -159,6 +145,7 @@ QString TPingServerObject::profilesFile() const
 
 void TPingServerObject::Load()
 {
+    LoadCuts.clear();
     LoadSettings();
     LoadServerList();
     LoadProfiles();
@@ -229,26 +216,32 @@ void TPingServerObject::LoadProfiles()
         return;
     }
     const QString stem = QStringLiteral("PingServerProfile");
-    for (int i = 0; i < n; ++i) {
+    // Only the sections the file holds are read, whatever its counts say.
+    const IniNumberedNames numbered = IniNumberedNames::ofSections(ini);
+    std::vector<qint64> held = numbered.numbers(stem, n);
+    if (qint64(held.size()) < n)
+        FInvalidProfilesFile = true;
+    if (held.size() > size_t(kMaxPingServerProfiles)) {
+        held.resize(size_t(kMaxPingServerProfiles));
+        LoadCuts.push_back({profilesFile(), stem, kMaxPingServerProfiles});
+    }
+    for (const qint64 i : held) {
         const QString section = stem + QString::number(i);
-        if (!present(ini, section)) {
-            FInvalidProfilesFile = true;
-            if (i > highestNumber(ini, stem))
-                break;   // a damaged count: nothing numbered further on exists
-            continue;
-        }
         auto profile = std::make_unique<TPingServerProfile>();
         profile->FTitle = ini.readString(section, QStringLiteral("ProfileTitle"), QString());
         profile->FDescription = ini.readString(section, QStringLiteral("ProfileDescription"), QString());
         const int k = readInt(ini, section, QStringLiteral("ProfilePingServerCount"), 0);
         if (k <= 0)
             FInvalidProfilesFile = true;
-        for (int j = 0; j < k; ++j) {
+        std::vector<qint64> servers = numbered.numbers(section + QStringLiteral("PingServer"), k);
+        if (qint64(servers.size()) < k)
+            FInvalidProfilesFile = true;
+        if (servers.size() > size_t(kMaxPingServers)) {
+            servers.resize(size_t(kMaxPingServers));
+            LoadCuts.push_back({profilesFile(), section + QStringLiteral("PingServer"), kMaxPingServers});
+        }
+        for (const qint64 j : servers) {
             const QString serverSection = section + QStringLiteral("PingServer") + QString::number(j);
-            if (!present(ini, serverSection)) {
-                FInvalidProfilesFile = true;
-                continue;
-            }
             auto *server = new TPingServer;
             server->FURL = ini.readString(serverSection, QStringLiteral("URL"), QString());
             server->FGermanDesc = ini.readString(serverSection, QStringLiteral("GermanDesc"), QString());
@@ -306,8 +299,9 @@ void TPingServerObject::LoadServerList()
         FInvalidServerFile = true;
 
     // Groups, then servers: a count section and numbered sections below one stem.
+    const IniNumberedNames numbered = IniNumberedNames::ofSections(ini);
     auto readNumbered = [&](const QString &countSection, const QString &countKey, const QString &stem,
-                            const auto &readOne) {
+                            qint64 limit, const auto &readOne) {
         if (!present(ini, countSection)) {
             FInvalidServerFile = true;
             return;
@@ -317,21 +311,20 @@ void TPingServerObject::LoadServerList()
             FInvalidServerFile = true;
             return;
         }
-        const int highest = highestNumber(ini, stem);
-        for (int i = 0; i < n; ++i) {
-            const QString section = stem + QString::number(i);
-            if (!present(ini, section)) {
-                FInvalidServerFile = true;
-                if (i > highest)
-                    break;
-                continue;
-            }
-            readOne(section);
+        // Only the sections the file holds are read, whatever the count says.
+        std::vector<qint64> held = numbered.numbers(stem, n);
+        if (qint64(held.size()) < n)
+            FInvalidServerFile = true;
+        if (held.size() > size_t(limit)) {
+            held.resize(size_t(limit));
+            LoadCuts.push_back({serverFile(), stem, limit});
         }
+        for (const qint64 i : held)
+            readOne(stem + QString::number(i));
     };
 
     readNumbered(QStringLiteral("PingServerGroups"), QStringLiteral("PingServerGroupCount"),
-                 QStringLiteral("PingServerGroup"), [&](const QString &section) {
+                 QStringLiteral("PingServerGroup"), kMaxPingServerGroups, [&](const QString &section) {
                      auto *g = new TPingServerGroup;
                      g->FGermanDesc = ini.readString(section, QStringLiteral("GermanDesc"), QString());
                      g->FEnglishDesc = ini.readString(section, QStringLiteral("EnglishDesc"), QString());
@@ -344,7 +337,7 @@ void TPingServerObject::LoadServerList()
                          delete g;
                  });
     readNumbered(QStringLiteral("PingServer"), QStringLiteral("PingServerCount"), QStringLiteral("PingServer"),
-                 [&](const QString &section) {
+                 kMaxPingServers, [&](const QString &section) {
                      auto *s = new TPingServer;
                      s->FURL = ini.readString(section, QStringLiteral("URL"), QString());
                      s->FGermanDesc = ini.readString(section, QStringLiteral("GermanDesc"), QString());

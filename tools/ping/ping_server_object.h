@@ -2,6 +2,7 @@
 // The ping server store: the blog ping servers, their groups and profiles, the ping
 // engine's settings, and the lists, counters and threads of a ping run. One instance
 // lives in PingServerObject from the main window's creation to its close.
+#include "platform/ini/ini_file.h"
 #include "platform/messages/window_messages.h"
 
 #include <QString>
@@ -216,6 +217,11 @@ public:
     bool FInvalidConfigFile = false;
     bool FInvalidServerFile = false;
     bool FInvalidProfilesFile = false;
+    // Lists of the files past a sane size, cut by the last Load (the window tells the user).
+    std::vector<IniListCut> LoadCuts;
+    static constexpr qint64 kMaxPingServers = 100000;
+    static constexpr qint64 kMaxPingServerGroups = 10000;
+    static constexpr qint64 kMaxPingServerProfiles = 10000;
     TPlainStringList FPingServerLoadLOG;
     std::atomic<int> FPingerStatus{psIdle};
     int FNumberOfThreads = 0;

@@ -365,3 +365,17 @@ TEST(HttpFailures, BodySinkTakesTheFinalBodyAndStopsOnCutsCapsAndRefusals)
     r = client.get(server.url("/file"));
     EXPECT_EQ(r.error, ErrorKind::Transfer);
 }
+
+// A header line of 1 MB: the transfer library refuses it, and the message says what
+// happened rather than "Out of memory".
+TEST(HttpFailures, AHugeHeaderLineIsRefusedWithItsReason)
+{
+    LoopbackServer server;
+    ScriptedResponse big = ScriptedResponse::text("body");
+    big.headers.push_back({"X-Filler", QByteArray(1024 * 1024, 'a')});
+    server.route("/big", big);
+    HttpClient client;
+    const Response r = client.get(server.url(QStringLiteral("/big")));
+    EXPECT_EQ(r.error, ErrorKind::Transfer);
+    EXPECT_TRUE(r.errorMessage.contains(QLatin1String("headers are larger"))) << r.errorMessage.toStdString();
+}
