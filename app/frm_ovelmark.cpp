@@ -11,6 +11,7 @@
 #include "app/dialogs.h"
 #include "app/notify_user.h"
 #include "app/progress_windows.h"
+#include "app/update_check_job.h"
 #include "crawler/domain_crawler.h"
 #include "reports/profiles/report_profile_store.h"
 #include "settings/global_routines.h"
@@ -135,6 +136,9 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
     loadAnalysisTree();
     AnalysisObject->LoadAnalysisSettings();
 
+    // Wheel steps over any control of the window reach the report previews too.
+    qApp->installEventFilter(this);
+
     // 15.
     UpdateButtons();
     // 17-19.
@@ -146,6 +150,7 @@ TfrmOvelmark::TfrmOvelmark(MainWindowOptions options) : m_options(std::move(opti
 
 TfrmOvelmark::~TfrmOvelmark()
 {
+    qApp->removeEventFilter(this);
     cancelTableExport();
     closeBusyWindow();
     if (!m_singletonsFreed)
@@ -353,6 +358,8 @@ void TfrmOvelmark::createProgressPage()
     ProgressGrid->horizontalHeader()->setVisible(false);
     ProgressGrid->verticalHeader()->setVisible(false);
     ProgressGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // "Thread 10" and an address stay on one line each.
+    ProgressGrid->setWordWrap(false);
     ProgressGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ProgressGrid->setSelectionMode(QAbstractItemView::NoSelection);
     ProgressGrid->setItemDelegateForColumn(2, new ProgressCellDelegate(ProgressGrid));
@@ -525,6 +532,10 @@ bool TfrmOvelmark::event(QEvent *e)
 
 bool TfrmOvelmark::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::Wheel) {
+        FormMouseWheel(watched, static_cast<QWheelEvent *>(e));
+        return false; // the control under the mouse scrolls as well
+    }
     if ((watched == cbURL || watched == cbURL->lineEdit()) && e->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(e);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -41,6 +41,7 @@ class Dialogs;
 class NotificationChannels;
 class SecretStore;
 class TDashboardPage;
+class UpdateCheckJob;
 class TReportProfile;
 class TfrmReportProfileManager;
 namespace report {
@@ -248,6 +249,11 @@ public:
     // BaseReport on the analysis page, URLReport on the detail view, else null.
     std::shared_ptr<const report::PreparedReport> outputReport() const;
     bool reportExportRunning() const;
+    // The update check: its request runs off the window's thread. asked: the user's
+    // command (whatever the interval, every outcome told); else the quiet check after
+    // the update manager, within the interval.
+    void StartUpdateCheck(bool asked);
+    bool updateCheckRunning() const { return m_updateCheck != nullptr; }
     // Default names: prefix_host_view_date (txtReport_3 and txtExport as prefix).
     QString GenerateReportFilename(const QString &viewName) const;
     QString GenerateExportFileNameFrom(const QString &viewName) const;
@@ -395,9 +401,15 @@ protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // A wheel step anywhere over the window also scrolls both report previews.
+    void FormMouseWheel(QObject *watched, QWheelEvent *e);
+    ulong m_lastWheelStamp = 0;
+    int m_wheelRest = 0;
+
     // Construction (frm_ovelmark_commands.cpp and frm_ovelmark.cpp).
     void createActions();
     QAction *addAction(const QString &name);
@@ -433,6 +445,7 @@ private:
     void showBusyWindow(const QString &text);
     // The language bindings beyond actions and pages (frm_ovelmark_language.cpp).
     void applyLanguageBindings(TLanguageID LanguageID);
+    int m_viewsLanguage = -1;   // the language the open view was last built in
     void connectStoredCrawlCommands();
     void connectFolderCommands();
     void connectTableCommands();
@@ -504,6 +517,9 @@ private:
     std::unique_ptr<ToolLaunchers> m_toolLaunchers;
     RemainingTimeEstimate m_remainingTime;
     bool m_startRunning = false;
+    std::unique_ptr<UpdateCheckJob> m_updateCheck;
+    void finishUpdateCheck(bool asked, int result);
+    QString updateCheckFailureText() const;
     int m_analysisStops = 0; // WM_ANALYSISSTOP messages handled
     std::shared_ptr<struct PendingUploads> m_uploads;
     std::shared_ptr<ReportOutputState> m_reportOutput;

@@ -276,6 +276,10 @@ void TfrmOvelmark::prepareProgressGrid()
         setCellText(ProgressGrid, i, 1, QString());
         setCellText(ProgressGrid, i, 2, QStringLiteral("0"));
     }
+    // The thread names fit their column whatever their number of digits.
+    ProgressGrid->resizeColumnToContents(0);
+    if (ProgressGrid->columnWidth(0) < 75)
+        ProgressGrid->setColumnWidth(0, 75);
 }
 
 // ---- stop --------------------------------------------------------------------------
@@ -479,7 +483,15 @@ void TfrmOvelmark::AnalysisStopMessageReceiver(const WindowMessageEvent &)
     action(QStringLiteral("acSaveImagesToFolder"))->setEnabled(true);
     action(QStringLiteral("acShowLinkItemData"))->setEnabled(true);
     CurrentDOmain.clear();
-    // 8-9: the work area, then the dashboard of the new crawl.
+    // 8-9: the work area, then the dashboard of the new crawl. The tree's counts and
+    // the view title are the new crawl's before the work area shows: the dashboard
+    // takes a moment to build, and the last crawl's figures must not show meanwhile.
+    lblAnalysisViewTitle->clear();
+    lblAnalysisViewDescription->clear();
+    if (!DomainCrawler->FResultDataBaseFileName.isEmpty()) {
+        Views->UpdateNodeColours();
+        UpdateAnalysisTreeView();
+    }
     tbpAnalyserPager->setCurrentWidget(pWebSiteStructure);
     AnalysisPager->setCurrentIndex(0);
     if (DomainCrawler && !DomainCrawler->FResultDataBaseFileName.isEmpty() && tvAnalysis->topLevelItemCount() > 0) {

@@ -10,13 +10,17 @@
 #include "crawler/domain_crawler.h"
 #include "settings/global_routines.h"
 #include "settings/gui/global_routines_gui.h"
+#include "reports/engine/report_preview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QResizeEvent>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <QUrl>
 
 namespace ovl {
@@ -95,6 +99,15 @@ bool isWebAddress(const QString &url)
     const QString scheme = u.scheme().toLower();
     return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
 }
+
+// The room left of the ribbon's tabs: the tab widget lays its tab bar out after the
+// corner widget's size hint, so the margin says its width there.
+class TabStartMargin : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(105, 1); }
+};
 
 QString failureText(const QString &detail)
 {
@@ -253,6 +266,44 @@ void TfrmOvelmark::OpenInBrowserMenuItemClick(QAction *Sender)
     if (ApplicationSettings)
         SetLanguage(ApplicationSettings->FCurrentLanguageID);
     UpdateButtons();
+}
+
+void TfrmOvelmark::FormMouseWheel(QObject *watched, QWheelEvent *e)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return;
+    // An unhandled wheel event travels up to each parent in turn; only its first
+    // delivery counts as a step.
+    if (!e->spontaneous() && e->timestamp() == m_lastWheelStamp)
+        return;
+    m_lastWheelStamp = e->timestamp();
+    // A step is 120 eighths of a degree; finer wheels add up to whole steps.
+    m_wheelRest += e->angleDelta().y();
+    const int steps = m_wheelRest / 120;
+    m_wheelRest -= steps * 120;
+    if (steps == 0)
+        return;
+    for (report::ReportPreview *preview : {ReportPreview, URLReportPreview})
+        if (preview)
+            preview->scrollBy(20 * steps);
+}
+
+void TfrmOvelmark::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    // The ribbon's tabs start 105 pixels in from the window's left edge.
+    QWidget *margin = tbpMainPager ? tbpMainPager->cornerWidget(Qt::TopLeftCorner) : nullptr;
+    if (tbpMainPager && !margin) {
+        margin = new TabStartMargin(tbpMainPager);
+        margin->setObjectName(QStringLiteral("tbpMainPagerStartMargin"));
+        tbpMainPager->setCornerWidget(margin, Qt::TopLeftCorner);
+    }
+    if (margin) {
+        margin->setFixedWidth(105);
+        margin->show();
+    }
+    // The dashboard places its panels again on its own resize.
 }
 
 } // namespace ovl

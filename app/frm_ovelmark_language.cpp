@@ -137,7 +137,11 @@ void TfrmOvelmark::applyLanguageBindings(TLanguageID LanguageID)
     // area showing.
     if (viewHooks.UpdateAnalysisTreeView)
         viewHooks.UpdateAnalysisTreeView();
-    if (tbpAnalyserPager->currentWidget() == pWebSiteStructure && !IsLoading && DomainCrawler &&
+    // Only a change of language builds the open view again: the same language applied
+    // once more (after a tool window closes) leaves the view and a prepared report alone.
+    const bool changed = LanguageID != m_viewsLanguage;
+    m_viewsLanguage = LanguageID;
+    if (changed && tbpAnalyserPager->currentWidget() == pWebSiteStructure && !IsLoading && DomainCrawler &&
         !DomainCrawler->FResultDataBaseFileName.isEmpty() && viewHooks.RebuildOpenView)
         viewHooks.RebuildOpenView();
 }

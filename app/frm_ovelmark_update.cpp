@@ -2,6 +2,7 @@
 // ribbon's help button.
 #include "app/dialogs.h"
 #include "app/frm_ovelmark.h"
+#include "app/update_check_job.h"
 #include "settings/app_settings.h"
 #include "texts/text_format.h"
 #include "texts/texts.h"
@@ -26,29 +27,86 @@ void TfrmOvelmark::tbpMainPagerHelpClick()
 
 void TfrmOvelmark::acCheckForUpdatesExecute()
 {
-    if (ApplicationSettings) {
-        TApplicationSettingsObject &s = *ApplicationSettings;
-        // The check's own messages (no connection, an answer it cannot use) go to the
-        // user through this window while the check runs.
-        auto previous = s.UpdateCheckNotify;
+    StartUpdateCheck(true);
+}
+
+QString TfrmOvelmark::updateCheckFailureText() const
+{
+    if (!ApplicationSettings)
+        return {};
+    const TApplicationSettingsObject &s = *ApplicationSettings;
+    const QString detail = s.UpdateCheckFailureDetail;
+    switch (s.UpdateCheckFailure) {
+    case ucfNone: return {};
+    case ucfNoAddress: return uiText(TextId::txtNoAddressOfTheUpdateServiceIsSetEnterItI);
+    case ucfNotHttps: return texts::formatText(TextId::txtTheAddressOfTheUpdateServiceIsNoHttpsAdd, {detail});
+    case ucfNoAnswer: return texts::formatText(TextId::txtTheUpdateServiceDidNotAnswerS, {detail});
+    case ucfStatus: return texts::formatText(TextId::txtTheUpdateServiceAnsweredWithTheStatusS, {detail});
+    case ucfUnreadable: return uiText(TextId::txtTheAnswerOfTheUpdateServiceCouldNotBeRea);
+    }
+    return {};
+}
+
+void TfrmOvelmark::StartUpdateCheck(bool asked)
+{
+    if (!ApplicationSettings || m_updateCheck)
+        return;
+    TApplicationSettingsObject &s = *ApplicationSettings;
+    // The check's own messages (no connection, an answer it cannot use) go to the
+    // user through this window when the user asked; they say what failed.
+    auto previous = s.UpdateCheckNotify;
+    if (asked)
         s.UpdateCheckNotify = [this](TUpdateCheckMessage m) {
             if (m == ucmNoInternetConnection)
                 dialogs().taskMessage(this, Dialogs::TaskIcon::Warning, uiText(TextId::txtNoInternetConnection),
                                       uiText(TextId::txtThereIsNoConnectionToTheInternetAvailabl),
                                       uiText(TextId::txtPleaseEnsureToHaveAFunctionalInternetCon));
             else
-                dialogs().information(this, uiText(TextId::txtCouldNotRetrieveUpdateInformation));
+                dialogs().information(this, uiText(TextId::txtCouldNotRetrieveUpdateInformation) +
+                                                QLatin1Char('\n') + updateCheckFailureText());
         };
-        // One request with its time-outs; the window shows that it waits.
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        const int result = s.CheckUpdates(true);
+    int result = ucrSkipped;
+    const std::optional<UpdateCheckRequest> request = s.BeginUpdateCheck(asked, &result);
+    s.UpdateCheckNotify = previous;
+    if (!request) {
+        finishUpdateCheck(asked, result);
+        return;
+    }
+    // The request runs elsewhere; the window stays live and shows that it waits.
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    m_updateCheck = std::make_unique<UpdateCheckJob>(*request, [this, asked](const UpdateCheckReply &reply) {
         QApplication::restoreOverrideCursor();
-        s.UpdateCheckNotify = std::move(previous);
+        // The job is freed once its answer has been handled, not inside its own call.
+        m_updateCheck.release()->deleteLater();
+        if (!ApplicationSettings || ClosingApp)
+            return;
+        TApplicationSettingsObject &settings = *ApplicationSettings;
+        auto kept = settings.UpdateCheckNotify;
+        if (asked)
+            settings.UpdateCheckNotify = [this](TUpdateCheckMessage) {
+                dialogs().information(this, uiText(TextId::txtCouldNotRetrieveUpdateInformation) +
+                                                QLatin1Char('\n') + updateCheckFailureText());
+            };
+        const int finished = settings.FinishUpdateCheck(reply);
+        settings.UpdateCheckNotify = std::move(kept);
+        finishUpdateCheck(asked, finished);
+    });
+    UpdateButtons();
+}
 
+void TfrmOvelmark::finishUpdateCheck(bool asked, int result)
+{
+    if (!ApplicationSettings)
+        return;
+    TApplicationSettingsObject &s = *ApplicationSettings;
+    if (asked) {
         // Offline or failed, the check's message was the answer. "The latest version"
         // is said only when the service answered: after no answer at all the user,
-        // who asked, learns that nothing could be found out.
-        if (result == ucrNoAnswer || result == ucrOtherReply) {
+        // who asked, learns that nothing could be found out, and why.
+        if (result == ucrNoAnswer) {
+            dialogs().information(this, uiText(TextId::txtCouldNotRetrieveUpdateInformation) + QLatin1Char('\n') +
+                                            updateCheckFailureText());
+        } else if (result == ucrOtherReply) {
             dialogs().information(this, uiText(TextId::txtCouldNotRetrieveUpdateInformation));
         } else if (result == ucrChecked || result == ucrUnknownProduct) {
             if (!s.UpdateAvailable) {

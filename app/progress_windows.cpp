@@ -199,9 +199,10 @@ void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->fillRect(bar, QColor(0xFF, 0x72, 0x00)); // orange
     const QString label =
         option.fontMetrics.elidedText(caption(text), Qt::ElideRight, cell.width());
-    // Inside the bar in the highlight text colour, outside it in the window text colour.
+    // Inside the bar dark on the orange (white on it cannot be read), outside it in
+    // the window text colour.
     painter->setClipRect(bar);
-    painter->setPen(option.palette.color(QPalette::HighlightedText));
+    painter->setPen(QColor(0x20, 0x20, 0x20));
     painter->drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, label);
     painter->setClipRect(QRect(bar.right() + 1, cell.top(), cell.right() - bar.right(), cell.height()));
     painter->setPen(option.palette.color(QPalette::WindowText));

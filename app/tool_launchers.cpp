@@ -235,7 +235,8 @@ void ToolLaunchers::launch(int index)
         }
         ApplicationSettings->LoadDataFromDatabases();
         m_window.SetLanguage(ApplicationSettings->FCurrentLanguageID);
-        ApplicationSettings->CheckUpdates(false);
+        // Within its interval and without a word; the request runs off the window's thread.
+        m_window.StartUpdateCheck(false);
         return;
     }
     m_window.SetLanguage(ApplicationSettings->FCurrentLanguageID);

@@ -90,6 +90,8 @@ void TfrmOvelmark::UpdateButtons()
         action(QStringLiteral("acLaunchUpdateManager"))->setEnabled(false);
     else if (ApplicationSettings)
         action(QStringLiteral("acLaunchUpdateManager"))->setEnabled(ApplicationSettings->UpdateAvailable);
+    // One update check at a time; its request runs off the window's thread.
+    action(QStringLiteral("acCheckForUpdates"))->setEnabled(!updateCheckRunning());
 
     // 3: without a crawl controller everything is off but closing.
     if (!DomainCrawler) {

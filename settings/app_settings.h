@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QByteArray>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace ovl {
 
@@ -32,6 +34,46 @@ enum TUpdateCheckMessage {
     ucmNoInternetConnection,              // warning: no connection to the internet
     ucmCouldNotRetrieveUpdateInformation, // information: the reply could not be used
 };
+
+// Why the last update check could not learn anything (with UpdateCheckFailureDetail).
+enum TUpdateCheckFailure {
+    ucfNone = 0,
+    ucfNoAddress,    // no address of the update service is set
+    ucfNotHttps,     // the address is no https address; the detail is the address
+    ucfNoAnswer,     // no HTTP answer; the detail is the transfer's error
+    ucfStatus,       // an error status; the detail is its number
+    ucfUnreadable,   // an answer that is not the service's form
+};
+
+namespace http { class HttpClient; }
+
+// One request of the update check, made on the window's thread and sent on any.
+struct UpdateCheckRequest
+{
+    QString url;
+    int timeoutMs = 15000;
+    QString caFile;
+};
+struct UpdateCheckReply
+{
+    bool answered = false; // an HTTP answer came, whatever its status
+    int status = -1;
+    QByteArray body;
+    QString error;         // the transfer's error when nothing came
+};
+// Ends a running FetchUpdateCheck from another thread.
+class UpdateCheckCancel
+{
+public:
+    void cancel();
+private:
+    friend UpdateCheckReply FetchUpdateCheck(const UpdateCheckRequest &, UpdateCheckCancel *);
+    std::mutex m_mutex;
+    http::HttpClient *m_client = nullptr;
+    bool m_cancelled = false;
+};
+// Sends the request; blocking, on any thread; every wait bounded by the time-out.
+UpdateCheckReply FetchUpdateCheck(const UpdateCheckRequest &request, UpdateCheckCancel *cancel = nullptr);
 
 // How an update check ended (the result of CheckUpdates).
 enum TUpdateCheckResult {
@@ -83,7 +125,17 @@ public:
     bool settingsFileUnreadable() const { return m_settingsFileUnreadable; }
 
     // The update check against the service at UpdateServiceURL; a TUpdateCheckResult.
+    // Blocking: BeginUpdateCheck, FetchUpdateCheck and FinishUpdateCheck in a row.
     int CheckUpdates(bool OverrideCheckIntervall);
+    // The check in two halves around the request, so that the request can be sent
+    // off the window's thread. Begin: online, interval, the check recorded, the
+    // address; nullopt with the result in *result when no request is to be sent.
+    std::optional<UpdateCheckRequest> BeginUpdateCheck(bool OverrideCheckIntervall, int *result);
+    // The answer read and the offered version recorded; a TUpdateCheckResult.
+    int FinishUpdateCheck(const UpdateCheckReply &reply);
+    // Why the last check failed or had no answer (ucfNone otherwise), for the user.
+    TUpdateCheckFailure UpdateCheckFailure = ucfNone;
+    QString UpdateCheckFailureDetail;
     // What the update check uses of its surroundings; the defaults are the real ones.
     std::function<bool()> UpdateOnlineCheck;                    // IsOnline
     std::function<TDateTime()> UpdateClock;                     // now

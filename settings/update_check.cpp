@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -27,8 +28,66 @@ const char *productKey(int kind)
 
 } // namespace
 
+void UpdateCheckCancel::cancel()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    if (m_client)
+        m_client->abort();
+}
+
+UpdateCheckReply FetchUpdateCheck(const UpdateCheckRequest &request, UpdateCheckCancel *cancel)
+{
+    UpdateCheckReply reply;
+    http::HttpClient client;
+    client.setHttpVersion(http::HttpVersion::Http10);
+    client.setUserAgent(QStringLiteral("Tenvoric Ovelmark update check"));
+    client.setFollowRedirects(true);
+    client.setMaxRedirects(5);
+    client.setConnectTimeoutMs(request.timeoutMs);
+    client.setReadTimeoutMs(request.timeoutMs);
+    // However slowly the service drips its answer, the check ends.
+    client.setTotalTimeoutMs(std::max(request.timeoutMs, 0) * 2);
+    client.setMaxBodySize(1024 * 1024);
+    client.clearProxy();
+    if (!request.caFile.isEmpty())
+        client.setCaFile(request.caFile);
+    if (cancel) {
+        std::lock_guard lock(cancel->m_mutex);
+        if (cancel->m_cancelled) {
+            reply.error = QStringLiteral("cancelled");
+            return reply;
+        }
+        cancel->m_client = &client;
+    }
+    // 5. Send.
+    const http::Response r = client.get(request.url);
+    if (cancel) {
+        std::lock_guard lock(cancel->m_mutex);
+        cancel->m_client = nullptr;
+    }
+    reply.status = r.status;
+    reply.answered = r.ok() || r.status >= 400;
+    reply.body = r.body;
+    if (!reply.answered)
+        reply.error = r.errorMessage;
+    return reply;
+}
+
 int TApplicationSettingsObject::CheckUpdates(bool OverrideCheckIntervall)
 {
+    int result = ucrSkipped;
+    const std::optional<UpdateCheckRequest> request = BeginUpdateCheck(OverrideCheckIntervall, &result);
+    if (!request)
+        return result;
+    return FinishUpdateCheck(FetchUpdateCheck(*request));
+}
+
+std::optional<UpdateCheckRequest> TApplicationSettingsObject::BeginUpdateCheck(bool OverrideCheckIntervall,
+                                                                               int *result)
+{
+    UpdateCheckFailure = ucfNone;
+    UpdateCheckFailureDetail.clear();
     auto notify = [this](TUpdateCheckMessage m) {
         if (UpdateCheckNotify)
             UpdateCheckNotify(m);
@@ -36,17 +95,16 @@ int TApplicationSettingsObject::CheckUpdates(bool OverrideCheckIntervall)
             qWarning("update check: %s",
                      m == ucmNoInternetConnection ? "no internet connection" : "could not retrieve update information");
     };
-    auto fail = [&]() {
-        notify(ucmCouldNotRetrieveUpdateInformation);
-        UpdateAvailable = false;
-        return ucrFailed;
+    auto done = [result](int r) {
+        *result = r;
+        return std::nullopt;
     };
 
     // 1. Online?
     const bool online = UpdateOnlineCheck ? UpdateOnlineCheck() : IsOnline();
     if (!online) {
         notify(ucmNoInternetConnection);
-        return ucrOffline;
+        return done(ucrOffline);
     }
 
     // 2. The interval, in whole days.
@@ -58,7 +116,7 @@ int TApplicationSettingsObject::CheckUpdates(bool OverrideCheckIntervall)
         switch (FUpdateIntervall) {
         case uiNone:
             UpdateAvailable = false;
-            return ucrSkipped;
+            return done(ucrSkipped);
         case uiStartUp: check = false; break;
         case uiDaily: limit = now - 1; break;
         case uiWeekly: limit = now - 7; break;
@@ -66,7 +124,7 @@ int TApplicationSettingsObject::CheckUpdates(bool OverrideCheckIntervall)
         }
         if (check && FLastUpdateCheck != 0 && lastDay > std::trunc(limit)) {
             UpdateAvailable = false;
-            return ucrSkipped;
+            return done(ucrSkipped);
         }
     }
 
@@ -76,10 +134,16 @@ int TApplicationSettingsObject::CheckUpdates(bool OverrideCheckIntervall)
 
     // 4. The request: https only, to the configured service.
     const QString product = QString::fromLatin1(productKey(RunningProductKind));
-    QUrl url(UpdateServiceURL.trimmed());
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-        url.host().isEmpty())
-        return fail();
+    const QString address = UpdateServiceURL.trimmed();
+    QUrl url(address);
+    if (address.isEmpty() || !url.isValid() ||
+        url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
+        UpdateCheckFailure = address.isEmpty() ? ucfNoAddress : ucfNotHttps;
+        UpdateCheckFailureDetail = address;
+        notify(ucmCouldNotRetrieveUpdateInformation);
+        UpdateAvailable = false;
+        return done(ucrFailed);
+    }
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -87,30 +151,40 @@ int TApplicationSettingsObject::CheckUpdates(bool OverrideCheckIntervall)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("productname"), product);
     url.setQuery(query);
+    return UpdateCheckRequest{QString::fromLatin1(url.toEncoded()), UpdateCheckTimeOut, UpdateCACertificateFile};
+}
 
-    QString body;
-    int status = -1;
-    {
-        http::HttpClient client;
-        client.setHttpVersion(http::HttpVersion::Http10);
-        client.setUserAgent(QStringLiteral("Tenvoric Ovelmark update check"));
-        client.setFollowRedirects(true);
-        client.setMaxRedirects(5);
-        client.setConnectTimeoutMs(UpdateCheckTimeOut);
-        client.setReadTimeoutMs(UpdateCheckTimeOut);
-        client.setMaxBodySize(1024 * 1024);
-        client.clearProxy();
-        if (!UpdateCACertificateFile.isEmpty())
-            client.setCaFile(UpdateCACertificateFile);
-        // 5. Send.
-        const http::Response r = client.get(QString::fromLatin1(url.toEncoded()));
-        status = r.status;
-        if (!r.ok() && status < 400)
-            return ucrNoAnswer;   // no connection, TLS failure, time-out: no message
-        if (status >= 400)
-            return fail();
-        body = QString::fromUtf8(r.body);
+int TApplicationSettingsObject::FinishUpdateCheck(const UpdateCheckReply &reply)
+{
+    UpdateCheckFailure = ucfNone;
+    UpdateCheckFailureDetail.clear();
+    auto notify = [this](TUpdateCheckMessage m) {
+        if (UpdateCheckNotify)
+            UpdateCheckNotify(m);
+        else
+            qWarning("update check: %s",
+                     m == ucmNoInternetConnection ? "no internet connection" : "could not retrieve update information");
+    };
+    // An answer that is not the service's form; the status failure sets its own reason.
+    auto fail = [&]() {
+        if (UpdateCheckFailure == ucfNone)
+            UpdateCheckFailure = ucfUnreadable;
+        notify(ucmCouldNotRetrieveUpdateInformation);
+        UpdateAvailable = false;
+        return ucrFailed;
+    };
+    if (!reply.answered) {
+        // No connection, TLS failure, time-out: no message here; the caller says why.
+        UpdateCheckFailure = ucfNoAnswer;
+        UpdateCheckFailureDetail = reply.error;
+        return ucrNoAnswer;
     }
+    if (reply.status >= 400) {
+        UpdateCheckFailure = ucfStatus;
+        UpdateCheckFailureDetail = QString::number(reply.status);
+        return fail();
+    }
+    const QString body = QString::fromUtf8(reply.body);
 
     // 6. The reply element, found without regard to case; the content keeps its case.
     const QString open = QStringLiteral("<TENVORICRESULT>");

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScrollBar>
@@ -38,6 +39,26 @@ void setTextColour(QLabel *label, const QColor &colour)
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
 }
+
+// A value that does not fit beside its caption ends in "…" rather than cutting the
+// caption: the whole value stays the label's text, and its tooltip shows it.
+class ValueLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(fontMetrics().horizontalAdvance(QStringLiteral("0…")), 0); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 QColor colourOf(DashboardColour c)
 {
@@ -171,9 +192,11 @@ void TDashboardPage::buildPanels()
             w.caption = new QLabel(row);
             w.caption->setObjectName(r.name);
             w.caption->setFont(bodyFont(true));
-            // A long caption is cut rather than pushing the value out of the panel.
-            w.caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            w.value = new QLabel(row);
+            // The caption keeps its whole width ("Domainregistrierung"); a long value
+            // gives way and ends in "…".
+            w.caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+            w.value = new ValueLabel(row);
+            w.value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             w.value->setObjectName(r.name + QStringLiteral("Text"));
             w.value->setFont(rowFont);
             w.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -240,7 +263,6 @@ void TDashboardPage::setCaptions()
     }
     for (const RowWidgets &r : m_rows) {
         r.caption->setText(r.def->caption());
-        // The caption may be cut where the value is long.
         r.caption->setToolTip(r.caption->text());
     }
 }
@@ -282,7 +304,8 @@ void TDashboardPage::CreateDashBoard(const CrawlFigures &figures, const QLocale 
         const DashboardValue v = EvaluateDashboardRow(*r.def, figures, locale);
         r.value->setText(v.text);
         setTextColour(r.value, colourOf(v.colour));
-        r.value->setToolTip(r.def->rule == QLatin1String("text") ? v.text : QString());
+        // The whole value where it may be shortened on screen.
+        r.value->setToolTip(v.text);
     }
     for (PanelWidgets &p : m_panels)
         if (p.chart)

@@ -351,11 +351,20 @@ void TResultGrid::autoFitColumns()
     const auto &cols = m_model->columns();
     QHeaderView *h = m_table->horizontalHeader();
     int total = 0;
+    // Measured over the first rows and the header, not over what happens to be on
+    // screen: right after the grid is shown its viewport may not be laid out yet and
+    // the view's own fit would see a row or none.
+    const int measured = std::min(m_model->rowCount(), 100);
     for (int c = 0; c < int(cols.size()); ++c) {
-        if (cols[size_t(c)].width > 0)
+        if (cols[size_t(c)].width > 0) {
             m_table->setColumnWidth(c, cols[size_t(c)].width);
-        else
-            m_table->resizeColumnToContents(c);
+        } else {
+            int width = h->isHidden() ? 0 : h->sectionSizeHint(c);
+            for (int r = 0; r < measured; ++r)
+                width = std::max(width, m_table->sizeHintForIndex(m_model->index(r, c)).width() +
+                                            (m_table->showGrid() ? 1 : 0));
+            m_table->setColumnWidth(c, std::max(width, h->minimumSectionSize()));
+        }
         // Crawled texts can be very long; a fitted column never takes more than the view.
         if (m_table->columnWidth(c) > 600)
             m_table->setColumnWidth(c, 600);

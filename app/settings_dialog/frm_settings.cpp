@@ -169,7 +169,9 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
     auto button = [this, bar](const char *name) {
         auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFixedSize(75, 25);
+        // 75 by 25, wider where a caption needs it ("Übernehmen" in German).
+        b->setMinimumSize(75, 25);
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         b->setAutoDefault(false);
         bar->addWidget(b);
         return b;

@@ -6,6 +6,8 @@
 #include "texts/text_format.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMessageBox>
 #include <QPointer>
 #include <climits>
 #include <QHBoxLayout>
@@ -80,8 +82,13 @@ TfrmUpdateManager::TfrmUpdateManager(QWidget *owner) : QDialog(owner)
     btnEnglish = new QToolButton(this);
     btnEnglish->setIcon(QIcon(LanguageFlag(lIdEnglish)));
     btnEnglish->setCheckable(true);
+    // The help button right of the flags: the online help in the current language.
+    btnHelp = new QToolButton(this);
+    btnHelp->setObjectName(QStringLiteral("AdvGlowButton41"));
+    btnHelp->setText(QStringLiteral("?"));
     bar->addWidget(btnGerman);
     bar->addWidget(btnEnglish);
+    bar->addWidget(btnHelp);
     bar->addStretch(1);
     btnOK = new QPushButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -93,6 +100,11 @@ TfrmUpdateManager::TfrmUpdateManager(QWidget *owner) : QDialog(owner)
     connect(btnOK, &QPushButton::clicked, this, &TfrmUpdateManager::reject);
     connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(lIdGerman); });
     connect(btnEnglish, &QToolButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
+    connect(btnHelp, &QToolButton::clicked, this, &TfrmUpdateManager::AdvGlowButton41Click);
+    openUrl = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
+    showRefusal = [](QWidget *parent, const QString &text) {
+        QMessageBox::warning(parent, texts::text(TextId::txtUpdateManager), text);
+    };
 
     if (ApplicationSettings) {
         const TApplicationSettingsObject &s = *ApplicationSettings;
@@ -100,6 +112,7 @@ TfrmUpdateManager::TfrmUpdateManager(QWidget *owner) : QDialog(owner)
         options.manifestURL = s.WebOvelmarkFile.isEmpty() ? QString() : s.WebOvelmarkFile + QStringLiteral(".manifest");
         options.installedVersion = s.InstalledOvelmarkVersion;
         options.caFile = s.UpdateCACertificateFile;
+        helpBase = s.MakerWebURL;
     }
     SetLanguage(ApplicationSettings ? ApplicationSettings->FCurrentLanguageID : lIdGerman);
 }
@@ -125,6 +138,23 @@ void TfrmUpdateManager::SetLanguage(TLanguageID language)
     lvUpdates->setHeaderLabels({text(TextId::txtName), text(TextId::txtOldVersion), text(TextId::txtNewVersion)});
     lblUpdateDescription->setText(text(TextId::txtThereIsANewUpdatesAvailable) + QLatin1Char(' ') +
                                   text(TextId::txtUpdatesSolveErrorsIncludeNewDatasetsAndN));
+}
+
+void TfrmUpdateManager::AdvGlowButton41Click()
+{
+    // The help pages of the maker's crawler, in the language the window shows.
+    if (!ApplicationSettings || !openUrl)
+        return;
+    QString base = helpBase.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty())
+        return;
+    const TLanguageID language = ApplicationSettings->FCurrentLanguageID;
+    if (language == lIdGerman)
+        openUrl(base + QStringLiteral("/de/produkte/Lumbrisk/Lumbrisk-online-hilfe"));
+    else if (language == lIdEnglish)
+        openUrl(base + QStringLiteral("/en/products/Lumbrisk/Lumbrisk-online-help"));
 }
 
 void TfrmUpdateManager::showEvent(QShowEvent *event)
@@ -204,6 +234,9 @@ void TfrmUpdateManager::downloadDone(const update::DownloadResult &result)
     }
     lblDownloadProgress->clear();
     btnUpdateApplication->setEnabled(true);
+    // A refusal is told in a message box, not only in the status line under the bar.
+    if (!m_cancel && showRefusal)
+        showRefusal(this, lblDownloadStatus->text());
     emit finished(false);
 }
 

@@ -29,6 +29,12 @@ public:
     update::DownloadOptions options;
     // Starts a checked file; replaceable by tests. Returns false with the reason.
     std::function<bool(const QString &, QString *)> start = update::startInstaller;
+    // The maker's web site, below which the online help lies; empty: no help.
+    QString helpBase;
+    // Opens a web address in the browser; replaceable by tests.
+    std::function<void(const QString &)> openUrl;
+    // Tells the user that nothing was started, and why; replaceable by tests.
+    std::function<void(QWidget *, const QString &)> showRefusal;
 
     void btnUpdateApplicationClick();
     bool isDownloading() const { return m_worker.joinable(); }
@@ -38,7 +44,7 @@ public:
     QLabel *lblDownloadStatus = nullptr, *lblDownloadProgress = nullptr;
     QProgressBar *pbDownload = nullptr;
     QPushButton *btnUpdateApplication = nullptr, *btnOK = nullptr;
-    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr;
+    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr, *btnHelp = nullptr;
 
 signals:
     void finished(bool started);
@@ -49,6 +55,7 @@ protected:
     void reject() override;
 
 private:
+    void AdvGlowButton41Click();
     void downloadDone(const update::DownloadResult &result);
     void stopWorker();
 

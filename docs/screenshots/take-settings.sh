@@ -64,7 +64,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   click 785 13                                     # Help/Support
   click 1421 54 4                                  # Check for updates
   python3 "$here/xtype.py" key Return; sleep 3     # Yes: the update manager opens
-  u=$(wid "Update Manager"); eval "$(xdotool getwindowgeometry --shell "$u")"
+  u=$(wid "UpdateManager"); eval "$(xdotool getwindowgeometry --shell "$u")"
   import -window root -crop 750x480+$X+$Y +repage "$here/update-manager.png"
   kill $app
 ' _ "$work" "$build" "$here" "$port"

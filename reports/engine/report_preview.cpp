@@ -315,6 +315,12 @@ int ReportPreview::thumbnailCount() const { return m_thumbModel->rowCount(); }
 QRect ReportPreview::pageRect(int index) const { return m_canvas->pageRect(index); }
 QWidget *ReportPreview::pageArea() const { return m_canvas->viewport(); }
 
+void ReportPreview::scrollBy(int pixels)
+{
+    QScrollBar *bar = m_canvas->verticalScrollBar();
+    bar->setValue(bar->value() - pixels);
+}
+
 void ReportPreview::setCurrentPage(int index)
 {
     const int count = m_report ? m_report->pageCount() : 0;

@@ -47,6 +47,8 @@ public:
     void priorPage() { setCurrentPage(m_current - 1); }
     void nextPage() { setCurrentPage(m_current + 1); }
     void lastPage();
+    // Scrolls the pages by pixels: toward the first page when positive.
+    void scrollBy(int pixels);
 
     // Where page `index` is drawn, in the page area's viewport coordinates.
     QRect pageRect(int index) const;

@@ -13,7 +13,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace ovl::update {
@@ -58,12 +60,21 @@ struct Fetch
     QString error;
 };
 
+// The longest one transfer of at most cap bytes may take, redirects included.
+int transferDeadlineMs(const DownloadOptions &o, qint64 cap)
+{
+    const qint64 rate = std::max<qint64>(o.minBytesPerSecond, 1);
+    const qint64 ms = std::max(o.connectTimeoutMs, 0) + 2LL * std::max(o.readTimeoutMs, 0) + cap * 1000 / rate;
+    return static_cast<int>(std::clamp<qint64>(ms, 1000, std::numeric_limits<int>::max()));
+}
+
 Fetch fetchHttps(const DownloadOptions &o, const QString &url, qint64 cap)
 {
     http::HttpClient client;
     client.clearProxy();
     client.setConnectTimeoutMs(o.connectTimeoutMs);
     client.setReadTimeoutMs(o.readTimeoutMs);
+    client.setTotalTimeoutMs(transferDeadlineMs(o, cap));
     client.setFollowRedirects(false);
     client.setMaxBodySize(cap);
     if (!o.caFile.isEmpty())

@@ -48,6 +48,9 @@ struct DownloadOptions
     QString caFile;                 // extra trusted authorities (tests); empty: the system's
     int connectTimeoutMs = 15000;
     int readTimeoutMs = 30000;      // a stalled server ends the transfer
+    // Every transfer also has a deadline, so that a server dripping a byte now and
+    // then cannot hold it open: the time-outs plus the expected size at this rate.
+    qint64 minBytesPerSecond = 32 * 1024;
     qint64 maxReleaseSize = 512LL * 1024 * 1024;
     const std::atomic<bool> *cancel = nullptr;
     std::function<void(qint64 done, qint64 total)> progress;

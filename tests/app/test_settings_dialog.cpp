@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -369,6 +370,13 @@ TEST_F(DialogFixture, ALanguageSwitchKeepsThePageAndTheValues)
     EXPECT_EQ(threads->value(), 77);
     EXPECT_EQ(d->node("ThreadingNode")->text(0), texts::textIn(lIdGerman, TextId::txtThreading));
     EXPECT_EQ(d->btnApply->text(), texts::textIn(lIdGerman, TextId::txtApply));
+    // Every button of the bottom bar shows its whole caption ("Übernehmen").
+    QCoreApplication::processEvents();
+    d->layout()->activate();
+    for (QPushButton *b : {d->btnOK, d->btnCancel, d->btnApply, d->btnDefaults}) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_GE(b->width(), 75);
+    }
     // The Languages page keeps its own choice: OK stores it, not the button's.
     QTest::mouseClick(d->btnOK, Qt::LeftButton);
     EXPECT_EQ(settings->FCurrentLanguageID, lIdEnglish);

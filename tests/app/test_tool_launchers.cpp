@@ -199,3 +199,31 @@ TEST(AppToolLaunchers, ExportAndPrintSettingsCommandsOpenTheirPage)
         EXPECT_EQ(shown, QString::fromLatin1(c.page)) << c.action;
     }
 }
+
+TEST(AppToolLaunchers, AClosedToolWindowLeavesTheOpenViewAndItsReportAlone)
+{
+    WindowFixture f;
+    RecordingOpener downloader(QStringLiteral("TfrmDownloadImages"));
+    DomainCrawler->FResultDataBaseFileName = QStringLiteral("/tmp/crawl.fdb");
+    DomainCrawler->FStatus = 0;
+    f.window->tbpAnalyserPager->setCurrentWidget(f.window->pWebSiteStructure);
+    int rebuilt = 0;
+    f.window->viewHooks.RebuildOpenView = [&rebuilt] { ++rebuilt; };
+    f.window->SetLanguage(lIdEnglish); // the window's language changes: the view follows
+    EXPECT_EQ(rebuilt, 1);
+
+    // Opening and cancelling a tool re-applies the same language: the open view (a
+    // prepared report among them) is not built again.
+    QAction *content = f.window->action(QStringLiteral("acContentDownloader"));
+    content->setEnabled(true);
+    content->trigger();
+    ASSERT_EQ(downloader.launches.size(), 1u);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(ApplicationSettings->FCurrentLanguageID, lIdEnglish);
+
+    // A language the tool switched to is followed.
+    ApplicationSettings->FCurrentLanguageID = lIdGerman;
+    content->setEnabled(true);
+    content->trigger();
+    EXPECT_EQ(rebuilt, 2);
+}

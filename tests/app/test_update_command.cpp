@@ -8,6 +8,11 @@
 #include "texts/text_format.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -26,6 +31,17 @@ struct UpdateCommandCase
     std::vector<TextId> taskTitles;
     bool questionWithVersion; // the question names the offered version
 };
+
+// Lets the window's events run until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()> &condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return condition();
+}
 
 } // namespace
 
@@ -63,11 +79,15 @@ TEST(AppUpdateCommand, TellsTheUserWhatTheServiceAnswered)
         f.dialogs->taskAnswers.push_back(false); // no: not now
 
         f.window->action(QStringLiteral("acCheckForUpdates"))->trigger();
+        ASSERT_TRUE(waitUntil([&f] { return !f.window->updateCheckRunning(); }, 20000));
 
-        QStringList expected;
+        // The first line of each message; a failure says on the next why.
+        QStringList expected, firstLines;
         for (TextId id : c.messages)
             expected << uiText(id);
-        EXPECT_EQ(f.dialogs->messages, expected);
+        for (const QString &m : f.dialogs->messages)
+            firstLines << m.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(firstLines, expected);
         ASSERT_EQ(f.dialogs->tasks.size(), c.taskTitles.size());
         for (std::size_t i = 0; i < c.taskTitles.size(); ++i)
             EXPECT_EQ(f.dialogs->tasks[i].title, uiText(c.taskTitles[i]));
@@ -101,8 +121,69 @@ TEST(AppUpdateCommand, YesOpensTheUpdateManager)
                      [&] { ++launched; });
     f.dialogs->taskAnswers.push_back(true);
     f.window->action(QStringLiteral("acCheckForUpdates"))->trigger();
+    ASSERT_TRUE(waitUntil([&f] { return !f.window->updateCheckRunning(); }, 20000));
     // A disabled command does not trigger: the commands were recomputed with the
     // update found before the manager was asked for. (Once the manager closes, the
     // check runs again with its interval, which here turns the command off.)
     EXPECT_EQ(launched, 1);
+}
+
+TEST(AppUpdateCommand, SaysWhatFailedAndTheWindowStaysLiveWhileItWaits)
+{
+    struct Case
+    {
+        const char *name;
+        QString address;        // empty: the loopback service
+        int delayMs;            // the service's silence before it answers
+        int status;
+        QString reason;         // what the message's second line holds
+    };
+    const Case cases[] = {
+        {"no address", "-", 0, 200, uiText(TextId::txtNoAddressOfTheUpdateServiceIsSetEnterItI)},
+        {"not https", "http://127.0.0.1:9/", 0, 200,
+         texts::formatText(TextId::txtTheAddressOfTheUpdateServiceIsNoHttpsAdd, {"http://127.0.0.1:9/"})},
+        {"error status", "", 0, 503, texts::formatText(TextId::txtTheUpdateServiceAnsweredWithTheStatusS, {"503"})},
+        {"never answers", "", 8000, 200, texts::formatText(TextId::txtTheUpdateServiceDidNotAnswerS, {""})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        LoopbackServer server{LoopbackServer::Scheme::Https};
+        ScriptedResponse answer = ScriptedResponse::text("<TENVORICRESULT>SUCCESS|Ovelmark|1.0.0.0|1|d|x</TENVORICRESULT>",
+                                                         c.status);
+        answer.delay = std::chrono::milliseconds(c.delayMs);
+        server.route("/de/updatecheck", answer);
+        TApplicationSettingsObject &s = *ApplicationSettings;
+        s.UpdateServiceURL = c.address == "-" ? QString()
+                             : c.address.isEmpty() ? server.origin().replace("http://", "https://")
+                                                   : c.address;
+        s.UpdateCACertificateFile = server.caFile();
+        s.UpdateCheckTimeOut = 1500;
+        s.UpdateOnlineCheck = [] { return true; };
+        s.InstalledOvelmarkVersion = "1.0.0.0";
+
+        QAction *check = f.window->action(QStringLiteral("acCheckForUpdates"));
+        check->trigger();
+        if (c.delayMs > 0) {
+            // The request waits elsewhere: the window's events run, the cursor says
+            // that it waits, and the command cannot be given twice.
+            ASSERT_TRUE(f.window->updateCheckRunning());
+            EXPECT_FALSE(check->isEnabled());
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            bool ticked = false;
+            QTimer::singleShot(50, [&ticked] { ticked = true; });
+            EXPECT_TRUE(waitUntil([&ticked] { return ticked; }, 1000));
+            EXPECT_TRUE(f.window->updateCheckRunning());
+        }
+        ASSERT_TRUE(waitUntil([&f] { return !f.window->updateCheckRunning(); }, 20000));
+        EXPECT_TRUE(check->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ASSERT_EQ(f.dialogs->messages.size(), 1);
+        const QString message = f.dialogs->messages[0];
+        EXPECT_EQ(message.section(QLatin1Char('\n'), 0, 0), uiText(TextId::txtCouldNotRetrieveUpdateInformation));
+        const QString why = message.section(QLatin1Char('\n'), 1);
+        EXPECT_TRUE(why.startsWith(c.reason)) << why.toStdString();
+        EXPECT_GT(why.size(), 5);
+    }
 }

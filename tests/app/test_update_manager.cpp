@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,8 @@ TEST_F(UpdateWindow, ARefusedReleaseStartsNothingAndShowsWhy)
     w.options.targetFolder = work.filePath("updates");
     bool started = false;
     w.start = [&started](const QString &, QString *) { return started = true; };
+    QStringList boxes;
+    w.showRefusal = [&boxes](QWidget *, const QString &text) { boxes << text; };
     w.show();
     QSignalSpy done(&w, &TfrmUpdateManager::finished);
     w.btnUpdateApplication->click();
@@ -112,6 +115,27 @@ TEST_F(UpdateWindow, ARefusedReleaseStartsNothingAndShowsWhy)
     EXPECT_FALSE(settings->CloseApp);
     EXPECT_TRUE(w.lblDownloadStatus->text().contains("does not match")) << w.lblDownloadStatus->text().toStdString();
     EXPECT_TRUE(w.btnUpdateApplication->isEnabled());
+    // The user is told in a message box, with the reason.
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(texts::text(TextId::txtTheNewVersionHasNotBeenStartedItCouldNot)));
+    EXPECT_TRUE(boxes[0].contains("does not match"));
+}
+
+TEST_F(UpdateWindow, HelpButtonOpensTheOnlineHelpInTheWindowsLanguage)
+{
+    settings->MakerWebURL = "https://maker.invalid/";
+    TfrmUpdateManager w;
+    QStringList opened;
+    w.openUrl = [&opened](const QString &address) { opened << address; };
+    ASSERT_TRUE(w.btnHelp);
+    EXPECT_EQ(w.btnHelp->objectName(), QStringLiteral("AdvGlowButton41"));
+    w.show();
+    w.btnHelp->click();
+    w.btnGerman->click(); // the language buttons switch the window and the setting
+    w.btnHelp->click();
+    EXPECT_EQ(opened, QStringList({"https://maker.invalid/en/products/Lumbrisk/Lumbrisk-online-help",
+                                   "https://maker.invalid/de/produkte/Lumbrisk/Lumbrisk-online-hilfe"}));
+    EXPECT_EQ(settings->FCurrentLanguageID, lIdGerman);
 }
 
 } // namespace

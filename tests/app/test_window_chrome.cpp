@@ -3,7 +3,12 @@
 #include "app_fixture.h"
 
 #include "app/hint_pause.h"
+#include "reports/engine/data_source.h"
+#include "reports/engine/layout.h"
+#include "reports/engine/report_definition.h"
+#include "reports/engine/report_preview.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -11,9 +16,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -86,4 +94,103 @@ TEST(AppWindowChrome, AWidgetsHintIsShownByTheHintPause)
     QHelpEvent e2(QEvent::ToolTip, QPoint(2, 2), none.mapToGlobal(QPoint(2, 2)));
     EXPECT_FALSE(pause.eventFilter(&none, &e2));
     qApp->removeEventFilter(&pause);
+}
+
+namespace {
+
+std::shared_ptr<const report::PreparedReport> tallReport()
+{
+    using namespace ovl::report;
+    Report r;
+    Band *band = r.addPage()->addBand(BandKind::MasterData);
+    band->height = 20;
+    band->dataSet = r.addDataSource<CountedDataSource>(QStringLiteral("Rows"), 200, [](int record, const QString &) {
+        return QStringLiteral("row %1").arg(record);
+    });
+    MemoObject *cell = band->addMemo();
+    cell->setBounds(0, 0, 300, 18);
+    cell->dataField = QStringLiteral("F0");
+    return prepare(r);
+}
+
+// The page area is the viewport of the preview's scrolling canvas.
+QScrollBar *previewBar(report::ReportPreview *p)
+{
+    return static_cast<QAbstractScrollArea *>(p->pageArea()->parentWidget())->verticalScrollBar();
+}
+
+int previewScroll(report::ReportPreview *p) { return previewBar(p)->value(); }
+
+void sendWheel(QWidget *target, int delta, ulong stamp)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    e.setTimestamp(stamp);
+    QApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+TEST(AppWindowChrome, AWheelStepAnywhereScrollsBothReportPreviewsAndIsPassedOn)
+{
+    WindowFixture f;
+    f.window->resize(1200, 900);
+    f.window->show();
+    const auto prepared = tallReport();
+    for (report::ReportPreview *p : {f.window->ReportPreview, f.window->URLReportPreview}) {
+        p->resize(600, 400);
+        p->setReport(prepared);
+        p->setZoomMode(report::ZoomMode::PageWidth);
+        previewBar(p)->setValue(200);
+        ASSERT_EQ(previewScroll(p), 200);
+    }
+    // Over the address box: one step down, then two steps up in one event, then half
+    // a step twice (a fine wheel), each event with its own time stamp.
+    QWidget *elsewhere = f.window->cbURL;
+    sendWheel(elsewhere, -120, 1);
+    EXPECT_EQ(previewScroll(f.window->ReportPreview), 220);
+    EXPECT_EQ(previewScroll(f.window->URLReportPreview), 220);
+    sendWheel(elsewhere, 240, 2);
+    EXPECT_EQ(previewScroll(f.window->ReportPreview), 180);
+    sendWheel(elsewhere, 60, 3);
+    EXPECT_EQ(previewScroll(f.window->ReportPreview), 180);
+    sendWheel(elsewhere, 60, 4);
+    EXPECT_EQ(previewScroll(f.window->ReportPreview), 160);
+    EXPECT_EQ(previewScroll(f.window->URLReportPreview), 160);
+
+    // The event is not taken: the control under the mouse still gets it.
+    struct Seen : QObject
+    {
+        int wheels = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            wheels += e->type() == QEvent::Wheel;
+            return false;
+        }
+    } seen;
+    QLabel *label = f.window->lblAnalysisViewTitle;
+    label->installEventFilter(&seen);
+    sendWheel(label, -120, 5);
+    EXPECT_EQ(seen.wheels, 1);
+    EXPECT_EQ(previewScroll(f.window->ReportPreview), 180);
+
+    // A window of its own (a dialog) leaves the previews alone.
+    QWidget other;
+    other.resize(100, 100);
+    sendWheel(&other, -120, 6);
+    EXPECT_EQ(previewScroll(f.window->ReportPreview), 180);
+}
+
+TEST(AppWindowChrome, TheRibbonTabsStartAfterAMarginOf105)
+{
+    WindowFixture f;
+    f.window->resize(1000, 700);
+    f.window->show();
+    f.window->resize(1100, 760);
+    QCoreApplication::processEvents();
+    QWidget *margin = f.window->tbpMainPager->cornerWidget(Qt::TopLeftCorner);
+    ASSERT_NE(margin, nullptr);
+    EXPECT_EQ(margin->width(), 105);
+    EXPECT_GE(f.window->tbpMainPager->tabBar()->geometry().left(), 105);
 }

@@ -208,6 +208,25 @@ TEST(UpdateCheck, OfflineSilentAndUntrustedServers)
         EXPECT_LT(t.elapsed(), 5000);
         EXPECT_TRUE(f.messages.empty());
         EXPECT_TRUE(f.s.UpdateAvailable);
+        EXPECT_EQ(f.s.UpdateCheckFailure, ucfNoAnswer);
+        EXPECT_FALSE(f.s.UpdateCheckFailureDetail.isEmpty());
+        f.server.stop();
+    }
+    {
+        // A service that drips its answer a byte at a time, each before the time-out:
+        // the check still ends, at its deadline.
+        Fixture f;
+        ScriptedResponse drip = ScriptedResponse::text(QByteArray(200, ' ') +
+                                                       "<TENVORICRESULT>SUCCESS|Ovelmark|2.0.0.0|1|d|x</TENVORICRESULT>");
+        drip.dripBytes = 1;
+        drip.dripInterval = std::chrono::milliseconds(200);
+        f.server.route("/de/updatecheck", drip);
+        f.s.UpdateCheckTimeOut = 1000;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(f.s.CheckUpdates(true), ucrNoAnswer);
+        EXPECT_LT(t.elapsed(), 20000); // the whole answer would take over 50 s
+        EXPECT_EQ(f.s.UpdateCheckFailure, ucfNoAnswer);
         f.server.stop();
     }
     {
@@ -224,8 +243,10 @@ TEST(UpdateCheck, OfflineSilentAndUntrustedServers)
         Fixture f;
         f.s.UpdateServiceURL = f.server.origin().replace("https://", "http://");
         EXPECT_EQ(f.s.CheckUpdates(true), ucrFailed);
+        EXPECT_EQ(f.s.UpdateCheckFailure, ucfNotHttps);
         f.s.UpdateServiceURL.clear();
         EXPECT_EQ(f.s.CheckUpdates(true), ucrFailed);
+        EXPECT_EQ(f.s.UpdateCheckFailure, ucfNoAddress);
         EXPECT_EQ(f.server.requestCount(), 0);
     }
 }

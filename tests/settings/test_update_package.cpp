@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -108,6 +109,17 @@ TEST(UpdatePackage, OnlyAVerifiedReleaseIsStarted)
              s.route("/rel/ovelmark-setup.run", r);
          },
          false, "failed"},
+        {"manifest dripping a byte now and then",
+         [](LoopbackServer &s, const KeyPair &maker, QByteArray &file) {
+             // Each byte comes before the read time-out, so only the transfer's
+             // deadline can end it (the whole manifest would take over 40 s).
+             ScriptedResponse r = ScriptedResponse::text(manifestFor(file, "9.0.0"));
+             r.dripBytes = 1;
+             r.dripInterval = std::chrono::milliseconds(300);
+             s.route("/rel/manifest.txt", r);
+             s.route("/rel/manifest.txt.sig", ScriptedResponse::text(maker.sign(manifestFor(file, "9.0.0"))));
+         },
+         false, "failed"},
         {"cancel",
          [](LoopbackServer &s, const KeyPair &, QByteArray &file) {
              ScriptedResponse r = ScriptedResponse::text(file);
@@ -139,6 +151,7 @@ TEST(UpdatePackage, OnlyAVerifiedReleaseIsStarted)
         o.publicKey = maker.publicKey;
         o.targetFolder = work.filePath("updates");
         o.caFile = server.caFile();
+        o.connectTimeoutMs = 1000;
         o.readTimeoutMs = 1000;
         o.cancel = &cancel;
         if (c.cancel)
@@ -146,7 +159,11 @@ TEST(UpdatePackage, OnlyAVerifiedReleaseIsStarted)
                 if (done > 0)
                     cancel = true;
             };
+        QElapsedTimer took;
+        took.start();
         const update::DownloadResult r = update::downloadRelease(o);
+        // No case may wait on the server for longer than its deadlines allow.
+        EXPECT_LT(took.elapsed(), 20000);
         if (!*c.reason) {
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_TRUE(QFileInfo(r.filePath).isExecutable());

@@ -73,7 +73,7 @@ QStringList placeholders(const QString &s)
 TEST(TextTable, AllIdsUniqueAndInTableOrder)
 {
     const QStringList ref = ovl::test::readReferenceIds();
-    ASSERT_EQ(kTextIdCount, 3953);
+    ASSERT_EQ(kTextIdCount, 3958);
     ASSERT_EQ(data::kCount, kTextIdCount);
     ASSERT_EQ(ref.size(), kTextIdCount);
     QSet<QString> seen;
@@ -141,6 +141,34 @@ TEST(TextTable, EveryGivenTextStandsUnchanged)
         }
     }
     std::cout << given.size() << " given English texts, " << germanGiven << " given German texts\n";
+}
+
+TEST(TextTable, SettingsDialogTextsStandAsQuoted)
+{
+    // Every caption, hint, item and message the settings dialog and the update
+    // manager quote, word for word; where only the English is fixed, the German
+    // is ours but keeps the English text's closing colon or its lack.
+    const auto quoted = ovl::test::readGivenTexts(QStringLiteral("settings_dialog_texts.tsv"));
+    ASSERT_GT(quoted.size(), 450u);
+    QHash<QString, int> index;
+    for (int i = 0; i < kTextIdCount; ++i)
+        index.insert(idAt(i), i);
+    int differ = 0;
+    for (const auto &q : quoted) {
+        ASSERT_TRUE(index.contains(q.id)) << q.id.toStdString();
+        const int i = index.value(q.id);
+        if (en(i) != q.english)
+            ++differ;
+        EXPECT_EQ(en(i), q.english) << q.id.toStdString();
+        if (q.german) {
+            EXPECT_EQ(de(i), *q.german) << q.id.toStdString();
+            continue;
+        }
+        EXPECT_NE(origin(i), QLatin1String("written")) << q.id.toStdString() << ": the English is given";
+        EXPECT_EQ(de(i).endsWith(QLatin1Char(':')), en(i).endsWith(QLatin1Char(':')))
+            << q.id.toStdString() << "\n  EN: " << en(i).toStdString() << "\n  DE: " << de(i).toStdString();
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(TextTable, FixedFormsOfSpecialTexts)
@@ -220,5 +248,5 @@ TEST(TextTable, ReportsTotals)
     // Ten paper sizes hold a tab, eight texts a line break; every text with
     // placeholders is counted once.
     EXPECT_EQ(withControl, 18);
-    EXPECT_EQ(withPlaceholders, 156);
+    EXPECT_EQ(withPlaceholders, 159);
 }

@@ -34,17 +34,17 @@ QString unescapeText(const QString &s)
     return out;
 }
 
-std::vector<GivenText> readGivenTexts()
+std::vector<GivenText> readGivenTexts(const QString &fileName)
 {
-    const QByteArray data = readFile(testDataPath(QStringLiteral("given_texts.tsv")));
-    EXPECT_FALSE(data.isEmpty()) << "given_texts.tsv not found";
+    const QByteArray data = readFile(testDataPath(fileName));
+    EXPECT_FALSE(data.isEmpty()) << fileName.toStdString() << " not found";
     std::vector<GivenText> out;
     const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
     for (qsizetype n = 1; n < lines.size(); ++n) { // line 0 is the header
         if (lines[n].isEmpty())
             continue;
         const QStringList cols = lines[n].split(QLatin1Char('\t'));
-        EXPECT_EQ(cols.size(), 3) << "given_texts.tsv line " << n + 1;
+        EXPECT_EQ(cols.size(), 3) << fileName.toStdString() << " line " << n + 1;
         if (cols.size() != 3)
             continue;
         GivenText g{cols[0], unescapeText(cols[1]), std::nullopt};

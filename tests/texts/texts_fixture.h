@@ -18,8 +18,10 @@ struct GivenText {
 QString testDataPath(const QString &name);
 // Undoes \n, \r, \t and \\.
 QString unescapeText(const QString &s);
-// tests/texts/given_texts.tsv: every text the program's documentation fixes.
-std::vector<GivenText> readGivenTexts();
+// A table of texts the program's documentation fixes, beside the tests:
+// "given_texts.tsv" (the text table's own list) or "settings_dialog_texts.tsv"
+// (every text the settings dialog and the update manager quote).
+std::vector<GivenText> readGivenTexts(const QString &fileName = QStringLiteral("given_texts.tsv"));
 // tests/texts/text_ids.txt: every id in table order.
 QStringList readReferenceIds();
 

@@ -162,6 +162,28 @@ TEST_F(Page, EveryRowFitsInsideItsPanelWithoutOverlap)
     }
 }
 
+TEST_F(Page, GermanCaptionsShowWholeAndALongValueGivesWay)
+{
+    ApplyGermanTexts();
+    page.CreateDashBoard(figures(), QLocale(QLocale::German, QLocale::Germany));
+    QApplication::processEvents();
+    for (const DashboardPanelDef &p : DashboardPanels())
+        for (const DashboardRowDef &r : p.rows) {
+            if (r.kind != DashboardRowDef::Row)
+                continue;
+            QLabel *caption = page.findChild<QLabel *>(r.name);
+            QLabel *value = page.findChild<QLabel *>(r.name + QStringLiteral("Text"));
+            // "Domainregistrierung" beside "Kein Registrierungsdatum verfügbar": a caption
+            // that fits its row at all is never cut for the value.
+            const int need = caption->fontMetrics().horizontalAdvance(caption->text());
+            if (need + 40 <= caption->parentWidget()->width()) {
+                EXPECT_GE(caption->width(), need) << r.name.toStdString() << ": " << caption->text().toStdString();
+            }
+            EXPECT_LE(caption->geometry().right(), value->geometry().left()) << r.name.toStdString();
+            EXPECT_EQ(value->toolTip(), value->text()) << r.name.toStdString();
+        }
+}
+
 TEST_F(Page, TheWheelScrollsTwentyPixelsAStep)
 {
     QScrollBar *bar = page.verticalScrollBar();
