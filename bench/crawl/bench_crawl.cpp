@@ -353,9 +353,12 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     // Times at which the first and the last tenth of the analysed pages were done.
     const qint64 n = o.url.isEmpty() && o.site.isEmpty() ? o.pages : 0;
     qint64 t10 = -1, t90 = -1;
-    long rssAtTenth = 0, rssAtHalf = 0, maxAfterHalf = 0;
+    long rssAtTenth = 0;
+    qint64 knownAtTenth = 0;
+    // Known URLs and memory every 100 ms: on a real site the known URLs grow while the
+    // crawl runs, so where its half lies is known only at the end.
+    std::vector<std::pair<qint64, long>> memorySamples;
     int ticks = 0;
-    qint64 knownAtTenth = 0, knownAtHalf = 0;
     QTimer sampler;
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
@@ -366,12 +369,8 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
             rssAtTenth = rssKb();
             knownAtTenth = crawler.FProgressData.FAdded.load();
         }
-        if (rssAtHalf == 0 && known > 0 && done >= known / 2) {
-            rssAtHalf = maxAfterHalf = rssKb();
-            knownAtHalf = crawler.FProgressData.FAdded.load();
-        } else if (rssAtHalf > 0 && ++ticks % 20 == 0) {
-            maxAfterHalf = std::max(maxAfterHalf, rssKb());
-        }
+        if (++ticks % 20 == 0)
+            memorySamples.emplace_back(crawler.FProgressData.FAdded.load(), rssKb());
         if (t90 < 0 && done >= known - known / 10 && known > 0)
             t90 = total.elapsed();
     });
@@ -411,11 +410,17 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
         // tenth; what grows after that grows with the URLs.
         std::printf("  memory growth after the first tenth: %.0f bytes per further known URL\n",
                     (peakKb - rssAtTenth) * 1024.0 / double(f.added - knownAtTenth));
-    if (rssAtHalf > 0 && f.added > knownAtHalf)
-        // With big pages the workers' buffers take a while to reach their size; from
-        // the half on, what still grows is what grows with the URLs.
-        std::printf("  memory growth over the second half: %.0f bytes per further known URL (%+ld KB)\n",
-                    (maxAfterHalf - rssAtHalf) * 1024.0 / double(f.added - knownAtHalf), maxAfterHalf - rssAtHalf);
+    // With big pages the workers' buffers take a while to reach their size; from the
+    // moment half of the URLs were known, what still grows is what grows with the URLs.
+    const auto half = std::find_if(memorySamples.begin(), memorySamples.end(),
+                                   [&](const auto &m) { return m.first >= f.added / 2; });
+    if (half != memorySamples.end() && f.added > half->first) {
+        long maxAfter = half->second;
+        for (auto it = half; it != memorySamples.end(); ++it)
+            maxAfter = std::max(maxAfter, it->second);
+        std::printf("  memory growth from half the URLs known: %.0f bytes per further known URL (%+ld KB)\n",
+                    (maxAfter - half->second) * 1024.0 / double(f.added - half->first), maxAfter - half->second);
+    }
 
     const QString file = crawler.FResultDataBaseFileName;
     const qint64 fileBytes = QFileInfo(file).size();
