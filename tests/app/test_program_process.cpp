@@ -92,9 +92,11 @@ TEST(AppProcess, TermAndIntCloseTheWindowAndSaveTheSettings)
         ASSERT_TRUE(program.waitForStarted(5000));
         // The reference database is read while the stored state loads: the engine is in.
         ASSERT_TRUE(waitForFile(folder + QStringLiteral("ReportDB.db"), 30000));
-        QThread::msleep(1500);
-        // The start writes a fresh file; the close must write it again.
+        // The start writes a fresh file (on a loaded machine some seconds after the
+        // reference database); the close must write it again.
         const QString settings = folder + QStringLiteral("config.adf");
+        ASSERT_TRUE(waitForFile(settings, 60000));
+        QThread::msleep(500);
         ASSERT_TRUE(QFile::remove(settings));
         stopWith(program, sig);
         EXPECT_TRUE(QFileInfo::exists(settings));
