@@ -21,10 +21,12 @@ namespace {
 
 const char kCopyLockName[] = "in-use.lock";
 
-// Whether any process has a file below `folder` open (its /proc entries that we may read).
+// Whether any process has a file below `folder` open (its /proc entries that we may
+// read), the lock file that the caller holds open itself aside.
 bool anyProcessHasOpenIn(const QString &folder)
 {
     const QString prefix = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    const QString lock = prefix + QLatin1String(kCopyLockName);
     const QDir proc(QStringLiteral("/proc"));
     for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (pid.isEmpty() || !pid[0].isDigit())
@@ -33,7 +35,10 @@ bool anyProcessHasOpenIn(const QString &folder)
         for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             char target[4096];
             const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
-            if (n > 0 && QFile::decodeName(QByteArray(target, int(n))).startsWith(prefix))
+            if (n <= 0)
+                continue;
+            const QString path = QFile::decodeName(QByteArray(target, int(n)));
+            if (path.startsWith(prefix) && path != lock)
                 return true;
         }
     }

@@ -25,7 +25,7 @@ namespace {
 // line, one we do not know included, counts as damage.
 bool isWarningLine(const QString &line)
 {
-    static const QRegularExpression warning(QStringLiteral("^Number of [A-Za-z ]+ warnings\\s*:\\s*\\d+$"));
+    static const QRegularExpression warning(QStringLiteral("^[-\\s]*Number of [A-Za-z ]+ warnings\\s*:\\s*\\d+$"));
     return warning.match(line).hasMatch();
 }
 

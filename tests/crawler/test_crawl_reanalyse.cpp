@@ -255,6 +255,7 @@ TEST(Reanalyse, AKilledCrawlReanalysedCountsLikeAnUninterruptedOne)
     LoopbackServer site;
     buildSite(site);
     test::Crawl whole(site.url(QStringLiteral("/")));
+    whole.WithDomainPhase(); // the domain row, which a stored crawl starts from
     ASSERT_TRUE(whole.driver.Run(std::chrono::seconds(60)));
     const std::map<QString, QVariant> reference = statisticsRow(whole.crawler.FResultDataBaseFileName);
     ASSERT_FALSE(reference.empty());
@@ -274,7 +275,8 @@ TEST(Reanalyse, AKilledCrawlReanalysedCountsLikeAnUninterruptedOne)
             con.executeAutoCommit(QString::fromLatin1(sql));
         con.close();
     }
-    ASSERT_TRUE(CheckStoredCrawl(killed).Accepted());
+    const TStoredCrawlCheckResult check = CheckStoredCrawl(killed);
+    ASSERT_TRUE(check.Accepted()) << check.Message.toStdString();
 
     test::Crawl resumed(site.url(QStringLiteral("/"))); // the same settings, as the settings object gives them
     TDomainCrawler &c = resumed.crawler;
