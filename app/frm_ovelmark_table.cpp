@@ -258,9 +258,11 @@ void TfrmOvelmark::tableExportFinished(const QString &error, bool cancelled)
     if (!error.isEmpty() && m_tablePrinting) {
         // The printer could not take the table: say so in the interface's language and
         // offer a PDF file instead.
+        const QString reason = uiText(TextId::txtTheTableCouldNotBePrinted) + QLatin1Char('\n') + error;
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        if (printedGrid && printedGrid == ShownGrid() &&
-            choosePdfPrintFile(*printer, uiText(TextId::txtTheTableCouldNotBePrinted) + QLatin1Char('\n') + error)) {
+        if (!printedGrid || printedGrid != ShownGrid()) {
+            dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtPrintTable), reason, {});
+        } else if (choosePdfPrintFile(*printer, reason)) {
             if (ApplicationSettings)
                 SetLanguage(ApplicationSettings->FCurrentLanguageID);
             UpdateButtons();

@@ -817,13 +817,13 @@ std::vector<PageSpec> buildPages()
         const Tx perm = Tx::txtPermissions, viewer = Tx::txtViewer;
         p.fields = {
             in(general, check(&T::FReportPDFCreatePDFA, Tx::txtPDFA)),
-            in(general, unsupported(check(&T::FReportPDFPrintOptimized, Tx::txtPrintOptimized), Tx::txtWhyPdfPictures)),
-            in(general, unsupported(check(&T::FReportPDFEmbedFonts, Tx::txtEmbedFonts_2), Tx::txtWhyPdfFonts)),
-            in(general, unsupported(check(&T::FReportPDFBackground, Tx::txtBackground), Tx::txtWhyPdfAsOnScreen)),
+            in(general, unsupported(check(&T::FReportPDFPrintOptimized, Tx::txtPrintOptimized), Tx::txtPicturesAreAlwaysStoredInThePDFAtFullQua)),
+            in(general, unsupported(check(&T::FReportPDFEmbedFonts, Tx::txtEmbedFonts_2), Tx::txtThePDFWriterAlwaysEmbedsTheFontsItUsesSo)),
+            in(general, unsupported(check(&T::FReportPDFBackground, Tx::txtBackground), Tx::txtThePDFAlwaysShowsThePagesAsThePreviewDoe)),
             in(general, check(&T::FReportPDFOutline, Tx::txtOutline)),
-            in(general, unsupported(check(&T::FReportPDFTransparency, Tx::txtTransparency), Tx::txtWhyPdfAsOnScreen)),
+            in(general, unsupported(check(&T::FReportPDFTransparency, Tx::txtTransparency), Tx::txtThePDFAlwaysShowsThePagesAsThePreviewDoe)),
             in(general, unsupported(spin(&T::FReportPDFJPEGQuality, Tx::txtJPEGQuality, kNoText, 0, 100),
-                                    Tx::txtWhyPdfPictures)),
+                                    Tx::txtPicturesAreAlwaysStoredInThePDFAtFullQua)),
             in(perm, check(&T::FReportPDFPermissionPrint, Tx::txtPrint_3)),
             in(perm, check(&T::FReportPDFPermissionModify, Tx::txtModify)),
             in(perm, check(&T::FReportPDFPermissionCopyTextAndGraphics, Tx::txtCopyTextAndGraphics)),
@@ -867,10 +867,10 @@ std::vector<PageSpec> buildPages()
         fast.hidden = true;
         fast.enablesApply = false;
         p.fields = {
-            unsupported(check(&T::FReportXLSAsText, Tx::txtAsText), Tx::txtWhyAlwaysText),
-            unsupported(check(&T::FReportXLSBackGround, Tx::txtBackground), Tx::txtWhyXlsNoFills),
+            unsupported(check(&T::FReportXLSAsText, Tx::txtAsText), Tx::txtCellsAreAlwaysWrittenAsTextNeverAsFormul),
+            unsupported(check(&T::FReportXLSBackGround, Tx::txtBackground), Tx::txtTheXLSExportWritesNoCellFillsTheXLSXAndO),
             check(&T::FReportXLSEmptyLines, Tx::txtEmptyLines),
-            unsupported(check(&T::FReportXLSExportPictures, Tx::txtPictures), Tx::txtWhyXlsNoPictures),
+            unsupported(check(&T::FReportXLSExportPictures, Tx::txtPictures), Tx::txtTheXLSExportWritesNoPicturesTheXLSXAndOD),
             check(&T::FReportXLSExportStyles, Tx::txtStyles),
             check(&T::FReportXLSGridLines, Tx::txtGridLines),
             check(&T::FReportXLSMergeCells, Tx::txtMergeCells),
@@ -940,11 +940,11 @@ std::vector<PageSpec> buildPages()
         PageSpec p{name, description, {}, true};
         Field singleSheet = check(f.singleSheet, Tx::txtSingleSheet);
         if (text)
-            singleSheet = unsupported(singleSheet, Tx::txtWhyTextHasNoSheets);
+            singleSheet = unsupported(singleSheet, Tx::txtATextDocumentHasNoSheetsTheReportIsOneDo);
         p.fields = {
             check(f.suppress, Tx::txtSuppressHeaderFooter), singleSheet,
             check(f.styles, Tx::txtStyles),                 check(f.emptyLines, Tx::txtEmptyLines),
-            check(f.wysiwyg, Tx::txtWYSIWYG),               unsupported(check(f.background, Tx::txtBackground), Tx::txtWhyNoFills),
+            check(f.wysiwyg, Tx::txtWYSIWYG),               unsupported(check(f.background, Tx::txtBackground), Tx::txtThisExportWritesNoCellFills),
             check(f.pageBreaks, Tx::txtPageBreaks),
             fixedCombo(f.pictureType, Tx::txtPictureType, kSixPictureFormats),
         };
@@ -985,7 +985,7 @@ std::vector<PageSpec> buildPages()
             return ok ? QString() : texts::text(Tx::txtTheRowCountMustBeAWholeNumber);
         };
         p.fields = {
-            in(general, unsupported(check(&T::FReportXMLBackground, Tx::txtBackground), Tx::txtWhyNoFills)),
+            in(general, unsupported(check(&T::FReportXMLBackground, Tx::txtBackground), Tx::txtThisExportWritesNoCellFills)),
             in(general, check(&T::FReportXMLEmptyLines, Tx::txtEmptyLines)),
             in(general, check(&T::FReportXMLPageBreaks, Tx::txtPageBreaks)),
             in(general, check(&T::FReportXMLSupressHeaderAndFooter, Tx::txtSuppressHeaderFooter)),
@@ -1002,13 +1002,13 @@ std::vector<PageSpec> buildPages()
     {
         PageSpec p{"pReportSVGExport", Tx::txtSettingsForExportingAReportToTheSVGFileF, {}, true};
         p.fields = {
-            unsupported(check(&T::FReportSVGExportCSS, Tx::txtEmbedCSS), Tx::txtWhySvgInline),
-            unsupported(check(&T::FReportSVGEmbeddPictures, Tx::txtEmbedPictures), Tx::txtWhyPicturesEmbedded),
-            unsupported(check(&T::FReportSVGFormatted, Tx::txtFormatted), Tx::txtWhySvgInline),
-            unsupported(check(&T::FReportSVGUnifiedPictures, Tx::txtUnifiedPictures), Tx::txtWhyPicturesEmbedded),
+            unsupported(check(&T::FReportSVGExportCSS, Tx::txtEmbedCSS), Tx::txtTheSVGWriterPutsEachObjectSStyleOnTheObj),
+            unsupported(check(&T::FReportSVGEmbeddPictures, Tx::txtEmbedPictures), Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi),
+            unsupported(check(&T::FReportSVGFormatted, Tx::txtFormatted), Tx::txtTheSVGWriterPutsEachObjectSStyleOnTheObj),
+            unsupported(check(&T::FReportSVGUnifiedPictures, Tx::txtUnifiedPictures), Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi),
             check(&T::FReportSVGMultiPage, Tx::txtMultiplePages),
             unsupported(fixedCombo(&T::FReportSVGExportPictureType, Tx::txtPictureType, kFourPictureFormats),
-                        Tx::txtWhySvgPng),
+                        Tx::txtTheSVGWriterStoresPicturesAsPNG),
         };
         for (Field &f : p.fields)
             f.group = general;
@@ -1034,7 +1034,7 @@ std::vector<PageSpec> buildPages()
         PageSpec p{"pReportHTMLExport", Tx::txtSettingsForExportingAReportToTheHTMLFile, {}, true};
         p.fields = {
             check(&T::FReportHTMLSuppressHeaderAndFooter, Tx::txtSuppressHeaderFooter),
-            unsupported(check(&T::FReportHTMLAbsoluteLinks, Tx::txtAbsoluteLinks), Tx::txtWhyLinksAbsolute),
+            unsupported(check(&T::FReportHTMLAbsoluteLinks, Tx::txtAbsoluteLinks), Tx::txtLinksAreAlwaysWrittenAsFullAddresses),
             check(&T::FReportHTMLBackground, Tx::txtBackground),
             check(&T::FReportHTMLCentered, Tx::txtCentered),
             check(&T::FReportHTMLEmptyLines, Tx::txtEmptyLines),
@@ -1043,7 +1043,7 @@ std::vector<PageSpec> buildPages()
             check(&T::FReportHTMLFixedWidth, Tx::txtFixedWidth),
             check(&T::FReportHTMLMultiPage, Tx::txtMultiplePages),
             check(&T::FReportHTMLNavigator, Tx::txtNavigation),
-            unsupported(check(&T::FReportHTMLPicturesInSameFolder, Tx::txtPicturesInSameFolder), Tx::txtWhyPicturesEmbedded),
+            unsupported(check(&T::FReportHTMLPicturesInSameFolder, Tx::txtPicturesInSameFolder), Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi),
             fixedCombo(&T::FReportHTMLExportPictureType, Tx::txtPictureType, kSixPictureFormats),
         };
         for (Field &f : p.fields)
@@ -1074,9 +1074,9 @@ std::vector<PageSpec> buildPages()
             for (bool T::*m : {col.css, col.pictures, col.multiPage, col.navigation, col.suppress, col.unified}) {
                 Field f = check(m, kNoText);
                 if (m == col.css)
-                    f = unsupported(f, Tx::txtWhyCssEmbedded);
+                    f = unsupported(f, Tx::txtTheStyleSheetIsAlwaysWrittenIntoTheHTMLF);
                 else if (m == col.pictures || m == col.unified)
-                    f = unsupported(f, Tx::txtWhyPicturesEmbedded);
+                    f = unsupported(f, Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi);
                 p.fields.push_back(at(r++, c, f));
             }
             p.fields.push_back(at(r, c, fixedCombo(col.format, kNoText, kFourPictureFormats)));
