@@ -407,6 +407,7 @@ void TfrmOvelmark::createRibbon()
             return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdGerman;
+        m_viewsLanguage = -1; // the user's switch builds the open view again, also in the same language
         SetLanguage(lIdGerman);
     });
     connect(btnEnglish, &QToolButton::clicked, this, [this] {
@@ -414,6 +415,7 @@ void TfrmOvelmark::createRibbon()
             return;
         if (ApplicationSettings)
             ApplicationSettings->FCurrentLanguageID = lIdEnglish;
+        m_viewsLanguage = -1; // the user's switch builds the open view again, also in the same language
         SetLanguage(lIdEnglish);
     });
 

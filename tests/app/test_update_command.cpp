@@ -136,14 +136,15 @@ TEST(AppUpdateCommand, SaysWhatFailedAndTheWindowStaysLiveWhileItWaits)
         QString address;        // empty: the loopback service
         int delayMs;            // the service's silence before it answers
         int status;
-        QString reason;         // what the message's second line holds
+        TextId reason;          // what the message's second line begins with
+        const char *detail;     // its placeholder's value; nullptr: a text without one
     };
     const Case cases[] = {
-        {"no address", "-", 0, 200, uiText(TextId::txtNoAddressOfTheUpdateServiceIsSetEnterItI)},
-        {"not https", "http://127.0.0.1:9/", 0, 200,
-         texts::formatText(TextId::txtTheAddressOfTheUpdateServiceIsNoHttpsAdd, {"http://127.0.0.1:9/"})},
-        {"error status", "", 0, 503, texts::formatText(TextId::txtTheUpdateServiceAnsweredWithTheStatusS, {"503"})},
-        {"never answers", "", 8000, 200, texts::formatText(TextId::txtTheUpdateServiceDidNotAnswerS, {""})},
+        {"no address", "-", 0, 200, TextId::txtNoAddressOfTheUpdateServiceIsSetEnterItI, nullptr},
+        {"not https", "http://127.0.0.1:9/", 0, 200, TextId::txtTheAddressOfTheUpdateServiceIsNoHttpsAdd,
+         "http://127.0.0.1:9/"},
+        {"error status", "", 0, 503, TextId::txtTheUpdateServiceAnsweredWithTheStatusS, "503"},
+        {"never answers", "", 8000, 200, TextId::txtTheUpdateServiceDidNotAnswerS, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +184,8 @@ TEST(AppUpdateCommand, SaysWhatFailedAndTheWindowStaysLiveWhileItWaits)
         const QString message = f.dialogs->messages[0];
         EXPECT_EQ(message.section(QLatin1Char('\n'), 0, 0), uiText(TextId::txtCouldNotRetrieveUpdateInformation));
         const QString why = message.section(QLatin1Char('\n'), 1);
-        EXPECT_TRUE(why.startsWith(c.reason)) << why.toStdString();
+        const QString reason = c.detail ? texts::formatText(c.reason, {QString::fromUtf8(c.detail)}) : uiText(c.reason);
+        EXPECT_TRUE(why.startsWith(reason)) << why.toStdString();
         EXPECT_GT(why.size(), 5);
     }
 }
