@@ -25,8 +25,12 @@ namespace {
 // line, one we do not know included, counts as damage.
 bool isWarningLine(const QString &line)
 {
-    static const QRegularExpression warning(QStringLiteral("^[-\\s]*Number of [A-Za-z ]+ warnings\\s*:\\s*\\d+$"));
-    return warning.match(line).hasMatch();
+    // The service sets a mark (a dash, a tab) before the count lines.
+    static const QRegularExpression lead(QStringLiteral("^[^A-Za-z]+"));
+    static const QRegularExpression warning(QStringLiteral("^Number of [A-Za-z ]+ warnings\\s*:\\s*\\d+$"));
+    QString text = line;
+    text.remove(lead);
+    return warning.match(text.trimmed()).hasMatch();
 }
 
 bool isHeadingLine(const QString &line)
@@ -99,6 +103,22 @@ QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptio
     status->dispose();
 
     if (failed) {
+        // The service ends with an error status that lists the counts when it found
+        // anything, warnings alone included: those are no failure.
+        bool onlyWarnings = true;
+        QStringList counted;
+        const QStringList all = (failure.message() + QLatin1Char('\n') + report.join(QLatin1Char('\n'))).split(QLatin1Char('\n'));
+        for (const QString &raw : all) {
+            const QString line = raw.trimmed();
+            if (isHeadingLine(line) || isHeadingLine(QString(line).remove(QRegularExpression(QStringLiteral("^[^A-Za-z]+")))))
+                continue;
+            if (isWarningLine(line))
+                counted << line;
+            else
+                onlyWarnings = false;
+        }
+        if (onlyWarnings && !counted.isEmpty())
+            return counted;
         QString message = failure.message();
         if (!report.isEmpty())
             message += QLatin1Char('\n') + report.join(QLatin1Char('\n'));

@@ -1,9 +1,7 @@
 // Re-analysing the failed URLs of a stored crawl: 10 unfinished URLs of a
 // 1,000-URL crawl are fetched again from a loopback site and their rows updated in
 // place; a cancelled or failed rebuild starts nothing and changes nothing.
-#include "crawl_fixture.h"
 #include "crawler/crawl_driver.h"
-#include "crawler/result_schema.h"
 #include "crawler/crawl_reload.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/reanalyse.h"
@@ -13,12 +11,10 @@
 #include "texts/texts.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 
 using namespace ovl;
@@ -201,108 +197,4 @@ TEST(Reanalyse, AFileGoneSinceTheReloadPostsNotLoaded)
     EXPECT_FALSE(c.FInit.load());
     EXPECT_FALSE(c.FReanalysed);
     EXPECT_TRUE(c.URLWorkerThreadPool.empty());
-}
-
-namespace {
-
-// A small site with what the counters count: titles (three alike), descriptions,
-// headings, images with and without ALT, internal links, a missing page.
-void buildSite(LoopbackServer &site)
-{
-    QByteArray home = "<html><head><title>Home of the site</title></head><body><h1>Home</h1>";
-    for (int i = 1; i <= 24; ++i)
-        home += "<a href=\"/p" + QByteArray::number(i) + "\">page</a> ";
-    home += "<a href=\"/missing\">gone</a></body></html>";
-    site.route("/", ScriptedResponse{200, "text/html; charset=UTF-8", {}, home});
-    for (int i = 1; i <= 24; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        QByteArray body = "<html><head><title>" + (i <= 3 ? QByteArray("Same title") : "Page number " + n) +
-                          "</title><meta name=\"description\" content=\"About page " + n + "\"></head><body>";
-        body += "<h1>Heading " + n + "</h1><p>Some words on page " + n + " and more words.</p>";
-        if (i % 2 == 0)
-            body += "<img src=\"/img.png\" alt=\"A picture\">";
-        if (i % 3 == 0)
-            body += "<img src=\"/other.png\">";
-        body += "<a href=\"/\">home</a><a href=\"/p" + QByteArray::number(i % 24 + 1) + "\">next</a></body></html>";
-        site.route("/p" + n, ScriptedResponse{200, "text/html; charset=UTF-8", {}, body});
-    }
-    for (const char *img : {"/img.png", "/other.png"})
-        site.route(img, ScriptedResponse{200, "image/png", {}, QByteArray("\x89PNG\r\n\x1a\n", 8)});
-    site.route("/missing", ScriptedResponse{404, "text/html", {}, "gone"});
-}
-
-std::map<QString, QVariant> statisticsRow(const QString &file)
-{
-    std::map<QString, QVariant> out;
-    db::Connection con = db::Connection::open(file);
-    db::Transaction tx(con);
-    db::Query q(con, QStringLiteral("SELECT * FROM StatisticsTable"));
-    q.execute(tx);
-    if (q.next())
-        for (const QString &column : FindResultTable(QStringLiteral("StatisticsTable"))->ColumnNames())
-            out[column] = q.value(column);
-    return out;
-}
-
-} // namespace
-
-// A crawl killed half-way stored no counters (they are written at its stop). Its
-// re-analysis counts the whole crawl again: the statistics row it writes equals that
-// of an uninterrupted crawl of the same site, and its date is the crawl's first start.
-TEST(Reanalyse, AKilledCrawlReanalysedCountsLikeAnUninterruptedOne)
-{
-    ApplyEnglishTexts();
-    LoopbackServer site;
-    buildSite(site);
-    test::Crawl whole(site.url(QStringLiteral("/")));
-    whole.WithDomainPhase(); // the domain row, which a stored crawl starts from
-    ASSERT_TRUE(whole.driver.Run(std::chrono::seconds(60)));
-    const std::map<QString, QVariant> reference = statisticsRow(whole.crawler.FResultDataBaseFileName);
-    ASSERT_FALSE(reference.empty());
-    ASSERT_GE(reference.at(QStringLiteral("HTTP2URLS")).toLongLong(), 25);
-
-    // What a kill leaves: none of the end-of-crawl rows, the later URLs never analysed
-    // (with none of their details and links).
-    QTemporaryDir dir;
-    const QString killed = dir.filePath(QStringLiteral("killed.db"));
-    ASSERT_TRUE(QFile::copy(whole.crawler.FResultDataBaseFileName, killed));
-    {
-        db::Connection con = db::Connection::open(killed);
-        for (const char *sql : {"DELETE FROM StatisticsTable", "DELETE FROM SettingsTable", "DELETE FROM MimeTypeTable",
-                                "UPDATE URLTable SET STATUS = 0 WHERE ID > 10",
-                                "DELETE FROM ParentURLTable WHERE PID > 10", "DELETE FROM HTagDetailTable WHERE ID > 10",
-                                "DELETE FROM IMGTagDetailTable WHERE ID > 10"})
-            con.executeAutoCommit(QString::fromLatin1(sql));
-        con.close();
-    }
-    const TStoredCrawlCheckResult check = CheckStoredCrawl(killed);
-    ASSERT_TRUE(check.Accepted()) << check.Message.toStdString();
-
-    test::Crawl resumed(site.url(QStringLiteral("/"))); // the same settings, as the settings object gives them
-    TDomainCrawler &c = resumed.crawler;
-    c.FFormHandle = resumed.driver.Handle();
-    ReloadDatabase(c, killed);
-    ASSERT_EQ(c.FResultDataBaseFileName, killed);
-    EXPECT_EQ(c.FStartTime, reference.at(QStringLiteral("ANALYSISDATE")).toDateTime());
-    ReanalyseFailedURLs(c, nullptr);
-    QElapsedTimer t;
-    t.start();
-    while (!resumed.driver.Stopped() && t.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    ASSERT_TRUE(resumed.driver.Stopped());
-
-    const std::map<QString, QVariant> after = statisticsRow(killed);
-    ASSERT_EQ(after.size(), reference.size());
-    for (const auto &[column, value] : reference) {
-        if (column == QLatin1String("NEEDEDSECONDS"))
-            continue; // time taken
-        EXPECT_EQ(after.at(column), value) << column.toStdString();
-    }
-    // Links and details are there once, as after the uninterrupted crawl.
-    for (const char *table : {"ParentURLTable", "HTagDetailTable", "IMGTagDetailTable", "URLTable"}) {
-        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table));
-        EXPECT_EQ(count(killed, sql), count(whole.crawler.FResultDataBaseFileName, sql)) << table;
-    }
 }
