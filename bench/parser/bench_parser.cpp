@@ -1,12 +1,17 @@
 // Throughput of TParser32::ParseHTML on a corpus of real HTML pages, beside
 // gumbo (when it was found at configure time) parsing the same pages in the
-// same run. Prints MB/s of UTF-8 input and the ratio.
-//   bench_parser [file or folder ...]
+// same run. Prints MB/s of UTF-8 input and the ratio, and a digest of
+// everything the parser reported for the corpus, so that two builds can be
+// shown to give the same results on the same pages.
+//   bench_parser [--reports FILE] [file or folder ...]
+// --reports writes the reports themselves, for a diff between two builds.
 #include "parser/parser32.h"
+#include "parser_report.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -19,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<QByteArray> loadPages(int argc, char **argv)
+std::vector<QByteArray> loadPages(const QStringList &args)
 {
     std::vector<QByteArray> pages;
     auto addFile = [&](const QString &path) {
@@ -27,13 +32,17 @@ std::vector<QByteArray> loadPages(int argc, char **argv)
         if (f.open(QIODevice::ReadOnly))
             pages.push_back(f.readAll());
     };
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
+    for (const QString &arg : args) {
         if (QFileInfo(arg).isDir()) {
+            // Sorted, so that the digest does not depend on the order of the directory.
+            QStringList files;
             QDirIterator it(arg, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
                             QDirIterator::Subdirectories);
             while (it.hasNext())
-                addFile(it.next());
+                files.append(it.next());
+            files.sort();
+            for (const QString &f : files)
+                addFile(f);
         } else {
             addFile(arg);
         }
@@ -62,7 +71,16 @@ double timePasses(Body body, double minSeconds = 2.0)
 
 int main(int argc, char **argv)
 {
-    const std::vector<QByteArray> pages = loadPages(argc, argv);
+    QStringList args;
+    QString reportsFile;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--reports") && i + 1 < argc)
+            reportsFile = QString::fromLocal8Bit(argv[++i]);
+        else
+            args.append(arg);
+    }
+    const std::vector<QByteArray> pages = loadPages(args);
     if (pages.empty()) {
         std::fprintf(stderr, "bench_parser: no pages found\n");
         return 1;
@@ -79,6 +97,20 @@ int main(int argc, char **argv)
         texts.push_back(QString::fromUtf8(p));
 
     TParser32 parser;
+    {
+        QByteArray reports;
+        for (const QString &t : texts)
+            reports += ovl::test::fullParserReport(parser, t);
+        std::printf("digest of the parser's reports on the corpus: %s\n",
+                    ovl::test::reportDigest(reports).constData());
+        if (!reportsFile.isEmpty()) {
+            QFile out(reportsFile);
+            if (!out.open(QIODevice::WriteOnly) || out.write(reports) != reports.size()) {
+                std::fprintf(stderr, "bench_parser: cannot write %s\n", qPrintable(reportsFile));
+                return 1;
+            }
+        }
+    }
     std::int64_t words = 0;
     std::int64_t sink = 0;
     const double parseOnly = timePasses([&] {
