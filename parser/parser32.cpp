@@ -144,13 +144,19 @@ qsizetype findClosingTag(const char16_t *s, qsizetype n, qsizetype from, const c
     }
 }
 
+// The occurrences of "style=\"" (exact case) in text. Looked for from each
+// "=", which is rarer than any letter of the word.
 std::int64_t countStyleAttributes(QStringView text)
 {
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
     std::int64_t count = 0;
-    qsizetype p = 0;
-    while ((p = text.indexOf(u"style=\"", p)) >= 0) {
-        ++count;
-        p += 7;
+    qsizetype p = 5;
+    while ((p = findChar(s, n, p, u'=')) >= 0) {
+        if (p + 1 < n && s[p + 1] == u'"' && s[p - 5] == u's' && s[p - 4] == u't' && s[p - 3] == u'y'
+            && s[p - 2] == u'l' && s[p - 1] == u'e')
+            ++count;
+        ++p;
     }
     return count;
 }
@@ -166,11 +172,16 @@ std::int64_t countVideoExtensions(const char16_t *s, qsizetype n)
     std::int64_t count = 0;
     qsizetype p = 0;
     while ((p = findChar(s, n, p, u'.')) >= 0) {
+        ++p;
+        // Only a few letters can follow the dot of any of the extensions.
+        const char16_t first = p < n ? asciiLower(s[p]) : u'\0';
+        if (first != u'm' && first != u'a' && first != u's' && first != u'3' && first != u'w'
+            && first != u'y' && first != u'f' && first != u'v' && first != u'q')
+            continue;
         for (const char16_t *ext : kVideoExtensions) {
-            if (matchAt(s, n, p + 1, ext + 1))
+            if (ext[1] == first && matchAt(s, n, p, ext + 1))
                 ++count;
         }
-        ++p;
     }
     return count;
 }
@@ -258,9 +269,12 @@ void convertWhiteSpaceInto(QStringView S, QString &out)
     qsizetype i = 0;
     while (i < n) {
         const char16_t c = s[i];
-        if (!isWhite(c)) {
+        if (c > u' ' || !isWhite(c)) {
             d[w++] = QChar(c);
             ++i;
+            // Most of a text is no white space: copy it in a tight loop.
+            while (i < n && s[i] > u' ')
+                d[w++] = QChar(s[i++]);
             continue;
         }
         qsizetype j = i + 1;
@@ -293,6 +307,51 @@ const char16_t *const kClosingNames[skCount] = {u"a", u"h", u"h1", u"h2", u"h3",
 
 const TTagType kSpanTagTypes[skCount] = {ttATag,  ttHTag,  ttH1Tag, ttH2Tag,   ttH3Tag,
                                          ttH4Tag, ttH5Tag, ttH6Tag, ttTitleTag};
+
+// ReadStr without the copy: the characters it would return, as a view of Text.
+QStringView readSpan(QStringView Text, qsizetype &CurrentPos, const TCharSet &UntilChars)
+{
+    const qsizetype n = Text.size();
+    qsizetype p = CurrentPos;
+    while (p < n && isWhite(Text[p].unicode()))
+        ++p;
+    if (p >= n) {
+        CurrentPos = n;
+        return QStringView();
+    }
+    const QChar c = Text[p];
+    if (c == u'"' || c == u'\'') {
+        const qsizetype q = Text.indexOf(c, p + 1);
+        if (q < 0) {
+            CurrentPos = n;
+            return Text.mid(p + 1);
+        }
+        CurrentPos = q + 1;
+        return Text.mid(p + 1, q - p - 1);
+    }
+    const qsizetype b = p++;
+    while (p < n && !inCharSet(UntilChars, Text[p].unicode()))
+        ++p;
+    CurrentPos = p;
+    return Text.mid(b, p - b);
+}
+
+// An attribute name in lower case: ASCII directly, anything else the way
+// QString::toLower does it (which may change the length).
+QString lowerName(QStringView name)
+{
+    const char16_t *s = name.utf16();
+    const qsizetype n = name.size();
+    QString out(n, Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 128)
+            return name.toString().toLower();
+        d[i] = QChar(asciiLower(c));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -602,14 +661,15 @@ void TParser32::buildElement(const QString &completeTag, TTagType type, bool inH
     e->Attrs.clear();
 
     auto spanElement = [&](qsizetype skip, QStringView closing) {
-        QString s = ConvertWhiteSpace(QStringView(completeTag).mid(std::min(skip, completeTag.size())));
+        convertWhiteSpaceInto(QStringView(completeTag).mid(std::min(skip, completeTag.size())), FSpanBuffer);
+        QStringView s(FSpanBuffer);
         // Only a closing tag is dropped: an element cut off by the end of the
         // page, or ended by the next one of its kind, keeps all its text.
         if (s.endsWith(closing, Qt::CaseInsensitive))
             s.chop(closing.size());
         const qsizetype k = s.indexOf(u'>');
-        const QStringView attrs = k < 0 ? QStringView(s) : QStringView(s).left(k);
-        e->TagContent = k < 0 ? s : s.mid(k + 1);
+        const QStringView attrs = k < 0 ? s : s.left(k);
+        e->TagContent = (k < 0 ? s : s.mid(k + 1)).toString();
         if (!attrs.isEmpty())
             ParseTagElementAttributes(attrs, e->Attrs);
     };
@@ -679,12 +739,19 @@ void TParser32::ParseTagElementAttributes(QStringView TagSource, QList<TAttribut
         if (p >= n)
             break;
         TAttributeItem item;
-        item.Key = ReadStr(TagSource, p, kNameStops).toLower();
+        item.Key = lowerName(readSpan(TagSource, p, kNameStops));
         skipWhite();
         if (p < n && TagSource[p] == u'=') {
             ++p;
             skipWhite();
-            item.Value = ConvertEntities(ReadStr(TagSource, p, kValueStops));
+            const QStringView value = readSpan(TagSource, p, kValueStops);
+            if (value.size() > 3 && value.contains(u'&'))
+                convertEntitiesInto(value, item.Value);
+            else
+                item.Value = value.toString();
+            // After "=", the value is an empty text even where none follows.
+            if (item.Value.isNull())
+                item.Value = QStringLiteral("");
         }
         Attrs.append(std::move(item));
     }
@@ -700,29 +767,7 @@ QString TParser32::PeekStr(QStringView Text, qsizetype P)
 
 QString TParser32::ReadStr(QStringView Text, qsizetype &CurrentPos, const TCharSet &UntilChars)
 {
-    const qsizetype n = Text.size();
-    qsizetype p = CurrentPos;
-    while (p < n && isWhite(Text[p].unicode()))
-        ++p;
-    if (p >= n) {
-        CurrentPos = n;
-        return QString();
-    }
-    const QChar c = Text[p];
-    if (c == u'"' || c == u'\'') {
-        const qsizetype q = Text.indexOf(c, p + 1);
-        if (q < 0) {
-            CurrentPos = n;
-            return Text.mid(p + 1).toString();
-        }
-        CurrentPos = q + 1;
-        return Text.mid(p + 1, q - p - 1).toString();
-    }
-    const qsizetype b = p++;
-    while (p < n && !inCharSet(UntilChars, Text[p].unicode()))
-        ++p;
-    CurrentPos = p;
-    return Text.mid(b, p - b).toString();
+    return readSpan(Text, CurrentPos, UntilChars).toString();
 }
 
 char32_t TParser32::DecToChar(QStringView Value)
@@ -823,11 +868,26 @@ QString TParser32::StrLeft(const QString &Value, std::int64_t Count)
 
 QString TParser32::CreateDifferentWordsListString() const
 {
+    const qsizetype count = DifferentWordsList.Count();
+    if (count == 0)
+        return QString(); // null, as callers store it
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        size += DifferentWordsList.StringView(i).size() + 14 + 10;
     QString out;
-    for (qsizetype i = 0; i < DifferentWordsList.Count(); ++i) {
-        out += DifferentWordsList.Strings(i);
+    out.reserve(size);
+    for (qsizetype i = 0; i < count; ++i) {
+        out += DifferentWordsList.StringView(i);
         out += u"#|TCS|#";
-        out += QString::number(DifferentWordsList.Counter(i));
+        // The counter in decimal, written without a string of its own.
+        char16_t digits[12];
+        int d = 12;
+        std::uint32_t v = std::uint32_t(std::max<std::int32_t>(DifferentWordsList.Counter(i), 0));
+        do {
+            digits[--d] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v);
+        out += QStringView(digits + d, 12 - d);
         out += u"#|TS|#";
     }
     return out;

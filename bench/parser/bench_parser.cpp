@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -67,6 +69,32 @@ double timePasses(Body body, double minSeconds = 2.0)
     return elapsed / passes;
 }
 
+// Runs the bodies in turn, one pass each per round, for at least minSeconds
+// (and at least seven rounds) after a warm-up round; returns the median
+// seconds of a pass of each body.
+std::vector<double> medianPasses(const std::vector<std::function<void()>> &bodies, double minSeconds = 4.0)
+{
+    for (const auto &body : bodies)
+        body();
+    std::vector<std::vector<double>> times(bodies.size());
+    const auto start = Clock::now();
+    int rounds = 0;
+    do {
+        for (size_t b = 0; b < bodies.size(); ++b) {
+            const auto t0 = Clock::now();
+            bodies[b]();
+            times[b].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        ++rounds;
+    } while (rounds < 7 || std::chrono::duration<double>(Clock::now() - start).count() < minSeconds);
+    std::vector<double> medians;
+    for (std::vector<double> &t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    return medians;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,35 +141,43 @@ int main(int argc, char **argv)
     }
     std::int64_t words = 0;
     std::int64_t sink = 0;
-    const double parseOnly = timePasses([&] {
+    auto parseOnly = [&] {
         words = 0;
         for (const QString &t : texts) {
             parser.ParseHTML(t);
             words += parser.WordCount;
             sink += parser.CreateDifferentWordsListString().size();
         }
-    });
-    const double withDecode = timePasses([&] {
+    };
+    auto withDecode = [&] {
         for (const QByteArray &p : pages) {
             parser.ParseHTML(QString::fromUtf8(p));
             sink += parser.CreateDifferentWordsListString().size();
         }
-    });
-    std::printf("ParseHTML (word list and its encoding included): %8.1f MB/s; with UTF-8 decoding: %8.1f MB/s"
-                " (%lld words per pass)\n",
-                mb / parseOnly, mb / withDecode, static_cast<long long>(words));
-
+    };
+    std::vector<std::function<void()>> bodies = {parseOnly, withDecode};
 #ifdef OVL_HAVE_GUMBO
-    const double gumbo = timePasses([&] {
+    bodies.push_back([&] {
         for (const QByteArray &p : pages) {
             GumboOutput *out = gumbo_parse_with_options(&kGumboDefaultOptions, p.constData(), size_t(p.size()));
             sink += out->root != nullptr;
             gumbo_destroy_output(&kGumboDefaultOptions, out);
         }
     });
+#endif
+    // The parsers take turns pass by pass, so that a change of the machine's
+    // load strikes all of them alike; the median pass of each is compared.
+    const std::vector<double> seconds = medianPasses(bodies);
+    const double parseSeconds = seconds[0];
+    const double decodeSeconds = seconds[1];
+    std::printf("ParseHTML (word list and its encoding included): %8.1f MB/s; with UTF-8 decoding: %8.1f MB/s"
+                " (%lld words per pass)\n",
+                mb / parseSeconds, mb / decodeSeconds, static_cast<long long>(words));
+#ifdef OVL_HAVE_GUMBO
+    const double gumbo = seconds[2];
     std::printf("gumbo:                                            %8.1f MB/s\n", mb / gumbo);
-    std::printf("ratio ParseHTML / gumbo: %.2fx (parse only), %.2fx (with UTF-8 decoding)\n", gumbo / parseOnly,
-                gumbo / withDecode);
+    std::printf("ratio ParseHTML / gumbo: %.2fx (parse only), %.2fx (with UTF-8 decoding)\n", gumbo / parseSeconds,
+                gumbo / decodeSeconds);
 #else
     std::printf("gumbo: not found at configure time (install libgumbo-dev and configure again)\n");
 #endif

@@ -17,10 +17,15 @@ void line(QByteArray &out, const char *key, std::int64_t v)
     out += '\n';
 }
 
-// Control characters and the separators below are escaped, so that every
+// Control characters, quotes, backslashes and lone surrogates are escaped, so that every
 // value stays on its own line and no two reports read alike by accident.
 void text(QByteArray &out, const QString &s)
 {
+    // A caller may store a null text differently from an empty one.
+    if (s.isNull()) {
+        out += "null";
+        return;
+    }
     out += '"';
     for (const QChar ch : s) {
         const char16_t c = ch.unicode();

@@ -32,16 +32,16 @@ TEST(ParserResultsStay, OnTheSamplePage)
 {
     TParser32 parser;
     const QString page = QString::fromUtf8(ovl::test::readFile(QStringLiteral(OVL_PARSER_DATA "/sample.html")));
-    EXPECT_EQ(reportDigest(fullParserReport(parser, page)).toStdString(), "a89e070439c7eb80d6dd5f164de853839347aec2");
+    EXPECT_EQ(reportDigest(fullParserReport(parser, page)).toStdString(), "a7d2aed317e5b34a123f0839fcfd90b997c63577");
 }
 
 TEST(ParserResultsStay, OnGeneratedPages)
 {
     struct Case { std::uint32_t firstSeed; int pages; int pieces; const char *digest; };
     const Case cases[] = {
-        {1, 400, 40, "683c1a88313027e6e8580d1b58d4b01f55f9ea3e"},
-        {1000, 200, 400, "c4b864fe633b521ff283d1b10b8815b59b10a70c"},
-        {5000, 20, 6000, "1ee0784f4ddb1a30e828948ac6762420f6ec7af9"},
+        {1, 400, 40, "ebae2ea8490c81909cee3bfcda0d5e86f3727294"},
+        {1000, 200, 400, "3bcbb08eee7ec27c3709003508c7e96ee0f6d39b"},
+        {5000, 20, 6000, "c077418dea3e547e3aa4e2c8963f06eb30fbd2f3"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.firstSeed);
