@@ -117,9 +117,16 @@ bool matchAt(const char16_t *s, qsizetype n, qsizetype p, const char16_t *lit)
 
 qsizetype findChar(const char16_t *s, qsizetype n, qsizetype from, char16_t c)
 {
-    if (from >= n)
+    // The character is often a few places on ("<a href=x>"): look there
+    // before paying for the library's vector search.
+    const qsizetype near = std::min(n, from + 16);
+    for (qsizetype q = from; q < near; ++q) {
+        if (s[q] == c)
+            return q;
+    }
+    if (near >= n)
         return -1;
-    return QStringView(s, n).indexOf(QChar(c), from);
+    return QStringView(s, n).indexOf(QChar(c), near);
 }
 
 qsizetype findText(const char16_t *s, qsizetype n, qsizetype from, const char16_t *lit)
@@ -258,8 +265,11 @@ void convertEntitiesInto(QStringView S, QString &out)
 
 // Overwrites out with S, every run of white space shortened to one character:
 // its first when that is a TAB or a blank, else (a line break) a blank; a run
-// of line breaks at the start or the end of S is dropped.
-void convertWhiteSpaceInto(QStringView S, QString &out)
+// of line breaks at the start or the end of S is dropped. With StopAtAmp, gives
+// up and returns false at the first "&" (the text needs its references
+// converted first); else always true.
+template <bool StopAtAmp>
+bool whiteSpaceInto(QStringView S, QString &out)
 {
     const qsizetype n = S.size();
     out.resize(n);
@@ -270,10 +280,12 @@ void convertWhiteSpaceInto(QStringView S, QString &out)
     while (i < n) {
         const char16_t c = s[i];
         if (c > u' ' || !isWhite(c)) {
+            if (StopAtAmp && c == u'&')
+                return false;
             d[w++] = QChar(c);
             ++i;
             // Most of a text is no white space: copy it in a tight loop.
-            while (i < n && s[i] > u' ')
+            while (i < n && s[i] > u' ' && (!StopAtAmp || s[i] != u'&'))
                 d[w++] = QChar(s[i++]);
             continue;
         }
@@ -287,6 +299,12 @@ void convertWhiteSpaceInto(QStringView S, QString &out)
         i = j;
     }
     out.resize(w);
+    return true;
+}
+
+void convertWhiteSpaceInto(QStringView S, QString &out)
+{
+    whiteSpaceInto<false>(S, out);
 }
 
 QString trimControls(QStringView s)
@@ -456,12 +474,15 @@ void TParser32::scanHTML(QStringView view)
                 e = n;
             const QStringView run(s + start, e - start);
             ContentSize += run.size();
-            QStringView t = run;
-            if (run.size() > 3 && run.contains(u'&')) {
+            // References are converted before white space is shortened (a
+            // reference may stand for white space); a text with no "&" needs
+            // one pass only.
+            if (run.size() <= 3) {
+                convertWhiteSpaceInto(run, FWhiteBuffer);
+            } else if (!whiteSpaceInto<true>(run, FWhiteBuffer)) {
                 convertEntitiesInto(run, FRunBuffer);
-                t = FRunBuffer;
+                convertWhiteSpaceInto(FRunBuffer, FWhiteBuffer);
             }
-            convertWhiteSpaceInto(t, FWhiteBuffer);
             const qsizetype len = FWhiteBuffer.size();
             if (len > 1 || (len == 1 && FWhiteBuffer[0] != u' ' && FWhiteBuffer[0] != u'\t')) {
                 CleanedContentSize += len;
@@ -729,6 +750,9 @@ void TParser32::ParseTagElementAttributes(QStringView TagSource, QList<TAttribut
 {
     Attrs.clear();
     const qsizetype n = TagSource.size();
+    // Room for the usual few attributes, so that adding them does not grow
+    // the list again and again.
+    Attrs.reserve(std::min<qsizetype>(4, n / 2 + 1));
     qsizetype p = 0;
     auto skipWhite = [&] {
         while (p < n && isWhite(TagSource[p].unicode()))

@@ -35,28 +35,32 @@ std::uint32_t TSortedStringList::foldInto(QStringView s, char16_t *d)
 {
     const char16_t *p = s.utf16();
     const qsizetype n = s.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ std::uint64_t(n);
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = p[i];
+        const char16_t c = p[i];
         if (c < 128) {
-            if (c >= u'A' && c <= u'Z')
-                c = char16_t(c + 32);
+            d[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1]));
-            const char16_t hi = QChar::highSurrogate(f);
-            const char16_t lo = QChar::lowSurrogate(f);
-            d[i] = hi;
-            d[i + 1] = lo;
-            h = (h ^ hi) * 0x100000001B3ull;
-            h = (h ^ lo) * 0x100000001B3ull;
+            d[i] = QChar::highSurrogate(f);
+            d[i + 1] = QChar::lowSurrogate(f);
             ++i;
-            continue;
         } else {
-            c = QChar::toCaseFolded(c);
+            d[i] = QChar::toCaseFolded(c);
         }
-        d[i] = c;
-        h = (h ^ c) * 0x100000001B3ull;
     }
+    // The hash takes four units at a time.
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ std::uint64_t(n);
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t v;
+        std::memcpy(&v, d + i, sizeof v);
+        h = (h ^ v) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    for (; i < n; ++i)
+        tail = (tail << 16) | d[i];
+    h = (h ^ tail) * 0x100000001B3ull;
     return finishHash(h);
 }
 
@@ -69,7 +73,7 @@ size_t TSortedStringList::findSlot(const char16_t *k, qsizetype len, std::uint32
         if (idx == kEmpty)
             return slot;
         const Entry &e = FEntries[idx];
-        if (e.Hash == hash && e.Length == len && std::memcmp(key(e), k, size_t(len) * sizeof(char16_t)) == 0)
+        if (e.Hash == hash && e.Length == len && std::equal(k, k + len, key(e)))
             return slot;
         slot = (slot + 1) & mask;
     }
@@ -93,21 +97,22 @@ void TSortedStringList::Add(QStringView S)
     if ((FEntries.size() + 1) * 2 > FSlots.size())
         grow();
     const qsizetype len = S.size();
-    const size_t at = FChars.size();
-    FChars.resize(at + 2 * size_t(len));
-    char16_t *text = FChars.data() + at;
-    if (len > 0)
-        std::memcpy(text, S.utf16(), size_t(len) * sizeof(char16_t));
-    const std::uint32_t hash = foldInto(S, text + len);
-    const size_t slot = findSlot(text + len, len, hash);
+    // Most words of a page were met before: fold into the look-up buffer and
+    // copy only what is new into the entries' characters.
+    if (FLookUp.size() < size_t(len))
+        FLookUp.resize(size_t(len));
+    const std::uint32_t hash = foldInto(S, FLookUp.data());
+    const size_t slot = findSlot(FLookUp.data(), len, hash);
     const std::uint32_t idx = FSlots[slot];
     if (idx != kEmpty) {
-        FChars.resize(at);
         Entry &e = FEntries[idx];
         if (e.Count < INT32_MAX)
             ++e.Count;
         return;
     }
+    const size_t at = FChars.size();
+    FChars.insert(FChars.end(), S.utf16(), S.utf16() + len);
+    FChars.insert(FChars.end(), FLookUp.data(), FLookUp.data() + len);
     FSlots[slot] = std::uint32_t(FEntries.size());
     FEntries.push_back(Entry{qsizetype(at), len, hash, 1});
     FSorted = false;
@@ -122,9 +127,11 @@ void TSortedStringList::Clear()
             v.clear();
     };
     empty(FChars, kKeepChars);
+    empty(FLookUp, kKeepChars);
     empty(FEntries, kKeepEntries);
     empty(FOrder, kKeepEntries);
     empty(FRank, kKeepEntries);
+    empty(FSortItems, kKeepEntries);
     FTexts.clear();
     if (FSlots.size() > 2 * kKeepEntries)
         std::vector<std::uint32_t>().swap(FSlots);
@@ -137,17 +144,13 @@ void TSortedStringList::ensureSorted() const
 {
     if (FSorted)
         return;
-    struct Item
-    {
-        std::uint64_t Prefix;
-        qsizetype Index;
-    };
-    std::vector<Item> items(FEntries.size());
+    std::vector<SortItem> &items = FSortItems;
+    items.resize(FEntries.size());
     for (size_t i = 0; i < items.size(); ++i)
-        items[i] = Item{prefixOf(key(FEntries[i]), FEntries[i].Length), qsizetype(i)};
+        items[i] = SortItem{prefixOf(key(FEntries[i]), FEntries[i].Length), qsizetype(i)};
     // Keys are unique, so the order is total and the result does not depend on
     // the sort's algorithm. Texts compare by their UTF-16 units, as QString does.
-    std::sort(items.begin(), items.end(), [this](const Item &a, const Item &b) {
+    std::sort(items.begin(), items.end(), [this](const SortItem &a, const SortItem &b) {
         if (a.Prefix != b.Prefix)
             return a.Prefix < b.Prefix;
         const Entry &ea = FEntries[size_t(a.Index)];
@@ -201,7 +204,8 @@ qsizetype TSortedStringList::IndexOf(QStringView S) const
 {
     if (FEntries.empty())
         return -1;
-    FLookUp.resize(size_t(S.size()));
+    if (FLookUp.size() < size_t(S.size()))
+        FLookUp.resize(size_t(S.size()));
     const std::uint32_t hash = foldInto(S, FLookUp.data());
     const std::uint32_t idx = FSlots[findSlot(FLookUp.data(), S.size(), hash)];
     if (idx == kEmpty)

@@ -50,6 +50,12 @@ private:
     void grow();
     void ensureSorted() const;
 
+    struct SortItem
+    {
+        std::uint64_t Prefix; // the key's first units, for most comparisons
+        qsizetype Index;
+    };
+
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     std::vector<Entry> FEntries;         // in order of first addition
     std::vector<char16_t> FChars;        // text and key of every entry
@@ -57,6 +63,7 @@ private:
     mutable std::vector<qsizetype> FOrder;  // sorted permutation of FEntries
     mutable std::vector<qsizetype> FRank;   // FEntries index -> sorted position
     mutable std::vector<QString> FTexts;    // made on demand by Strings()
+    mutable std::vector<SortItem> FSortItems; // kept to sort without allocating
     mutable bool FSorted = true;
-    mutable std::vector<char16_t> FLookUp;  // key buffer of IndexOf
+    mutable std::vector<char16_t> FLookUp;  // folded key of Add and IndexOf
 };

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #ifdef OVL_HAVE_GUMBO
@@ -25,6 +26,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Seconds of CPU this thread has used: a pass timed with it is not charged
+// for the time other processes of a busy machine held the core.
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 std::vector<QByteArray> loadPages(const QStringList &args)
 {
@@ -71,7 +81,7 @@ double timePasses(Body body, double minSeconds = 2.0)
 
 // Runs the bodies in turn, one pass each per round, for at least minSeconds
 // (and at least seven rounds) after a warm-up round; returns the median
-// seconds of a pass of each body.
+// CPU seconds of a pass of each body.
 std::vector<double> medianPasses(const std::vector<std::function<void()>> &bodies, double minSeconds = 4.0)
 {
     for (const auto &body : bodies)
@@ -81,9 +91,9 @@ std::vector<double> medianPasses(const std::vector<std::function<void()>> &bodie
     int rounds = 0;
     do {
         for (size_t b = 0; b < bodies.size(); ++b) {
-            const auto t0 = Clock::now();
+            const double t0 = threadSeconds();
             bodies[b]();
-            times[b].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            times[b].push_back(threadSeconds() - t0);
         }
         ++rounds;
     } while (rounds < 7 || std::chrono::duration<double>(Clock::now() - start).count() < minSeconds);
