@@ -433,97 +433,14 @@ bool buildAnalysisSection(SectionContext &ctx)
     return true;
 }
 
-// A table title named by the tables: "TEXTID" or "TEXTID+tab" (the text, a blank and the
-// caption of the list's tab); none: the tab's caption.
-QString listTitle(const QString &spec, const ListSnapshot &list)
-{
-    if (spec.isEmpty())
-        return list.title;
-    if (spec.endsWith(QLatin1String("+tab")))
-        return textByName(spec.chopped(4)) + u' ' + list.title;
-    return textByName(spec);
-}
-
-// Report columns over a list's captions: fractions as the tables give them (the rest
-// sharing what is left), every column left-aligned as the lists show their rows.
-std::vector<ReportColumn> listColumns(const ListSnapshot &list, const QString &fractions)
-{
-    std::vector<double> given;
-    for (const QString &f : fractions.split(u',', Qt::SkipEmptyParts))
-        given.push_back(f.toDouble());
-    if (given.empty() && list.header.size() > 1)
-        given.push_back(0.5);   // the address or word first
-    const std::vector<double> widths = ColumnFractions(std::vector<int>(size_t(list.header.size()), 0), given);
-    std::vector<ReportColumn> columns;
-    for (qsizetype i = 0; i < list.header.size(); ++i)
-        columns.push_back({list.header[i], {}, widths[size_t(i)], HAlign::Left, {}});
-    return columns;
-}
-
+// The detail kind on screen, as the URL report prints it; the lists' data sources
+// hold every row (the view report has no row limits).
 bool buildUrlSection(SectionContext &ctx)
 {
-    const auto &parts = UrlReportSection(ctx.in->id);
-    if (parts.empty())
+    if (!HasUrlDetailSection(ctx.in->id))
         return false;
-    const UrlPageSnapshot &page = ctx.in->url;
-    bool breakNext = false;
-    for (const UrlSectionPart &part : parts) {
-        if (part.kind == QLatin1String("pagebreak")) {
-            breakNext = true;
-            continue;
-        }
-        TableLook look;
-        look.startNewPage = std::exchange(breakNext, false);
-        const auto list = page.lists.find(part.name);
-        const bool hasList = list != page.lists.end() && !list->second.header.isEmpty();
-        if (part.kind == QLatin1String("panel")) {
-            // Each group box of the page: its caption over its captions and values.
-            for (const UrlPageSnapshot::Panel &panel : page.panels) {
-                std::vector<QStringList> rows;
-                for (const auto &[caption, value] : panel.rows)
-                    rows.push_back({caption, value});
-                TableLook block = look;
-                block.title = panel.title.isEmpty() ? ctx.in->title : panel.title;
-                block.captions = false;
-                block.reprintHeader = false;
-                AddRowsTable(ctx, {{{}, {}, 0.35, HAlign::Left, {}}, {{}, {}, 0.65, HAlign::Left, {}}}, rows, block);
-                look.startNewPage = false;
-            }
-        } else if (part.kind == QLatin1String("list") || part.kind == QLatin1String("titled")) {
-            if (!hasList)
-                continue;
-            if (part.kind == QLatin1String("titled"))
-                look.title = listTitle(part.args.value(1), list->second);
-            AddRowsTable(ctx, listColumns(list->second, part.args.value(0)), list->second.rows, look);
-        } else if (part.kind == QLatin1String("cards")) {
-            if (hasList)
-                AddCards(ctx, ctx.in->title, list->second, look);
-        } else if (part.kind == QLatin1String("text")) {
-            const auto it = page.texts.find(part.name);
-            const QString text = it == page.texts.end() || it->second.isEmpty() ? QStringLiteral("-") : it->second;
-            const auto boxTitle = page.textTitles.find(part.name);
-            look.title = !part.args.value(0).isEmpty()        ? textByName(part.args.value(0))
-                         : boxTitle != page.textTitles.end() ? boxTitle->second
-                                                             : QString();
-            if (look.title.isEmpty()) {
-                AddTextBlock(ctx, text, true);
-                continue;
-            }
-            look.captions = false;
-            look.reprintHeader = false;
-            look.allLast = true;
-            look.gap = 10;
-            AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
-        } else if (part.kind == QLatin1String("chart")) {
-            const auto it = page.charts.find(part.name);
-            if (it != page.charts.end())
-                AddPieChart(ctx, it->second);
-        } else if (part.kind == QLatin1String("picture")) {
-            if (!page.picture.isNull())
-                AddPicture(ctx, page.picture, 500);
-        }
-    }
-    return true;
+    const UrlDetailSources sources = AddUrlDetailSources(*ctx.report, ctx.in->url, nullptr);
+    return BuildUrlDetailSection(ctx, ctx.in->url, sources, ctx.in->id);
 }
 
 void addTitle(ReportPage *page, Band *title, const QString &heading, const QString &description)
@@ -694,23 +611,6 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             cell->highlight->condition = [stripe](int line) { return (line - 1) / stripe % 2 == 1; };
         }
     }
-}
-
-void AddCards(SectionContext &ctx, const QString &heading, const ListSnapshot &list, const TableLook &base)
-{
-    // One row of the table per line of a card: the column's caption beside the row's
-    // value; the lines of a card share their colours so that cards stand apart.
-    std::vector<QStringList> lines;
-    for (const QStringList &row : list.rows)
-        for (qsizetype k = 0; k < list.header.size(); ++k)
-            lines.push_back({list.header[k], row.value(k)});
-    TableLook look = base;
-    look.title = heading;
-    look.captions = false;
-    look.rowsPerStripe = std::max<int>(1, int(list.header.size()));
-    ReportColumn caption{{}, {}, 0.25, HAlign::Left, {}};
-    caption.bold = true;
-    AddRowsTable(ctx, {caption, {{}, {}, 0.75, HAlign::Left, {}}}, lines, look);
 }
 
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,

@@ -13,7 +13,7 @@
 #include "platform/db/database.h"
 #include "reports/builders/full_report.h"
 #include "reports/builders/url_report.h"
-#include "reports/builders/view_report_snapshot.h"
+#include "reports/builders/url_sections.h"
 #include "reports/builders/view_report.h"
 #include "views/url_detail_view.h"
 #include "views/url_details.h"
