@@ -363,33 +363,6 @@ void addIcon(SectionContext &ctx, const QString &column)
     }
 }
 
-// One header and one content band per sitemap: the address heads its content. The
-// two lists are stored side by side in the crawl's row; a sitemap without content
-// gets a blank cell, content without a sitemap is dropped.
-void addSitemaps(SectionContext &ctx)
-{
-    const QString separator = QStringLiteral("#|SMS|#");
-    const auto split = [&separator](const QString &stored) {
-        QStringList list = stored.split(separator);
-        if (!list.isEmpty() && list.last().isEmpty())
-            list.removeLast();   // the final separator ends the last entry
-        return list;
-    };
-    const QString sitemaps = domainText(ctx.in->figures, QStringLiteral("SITEMAPLIST"));
-    const QString contents = domainText(ctx.in->figures, QStringLiteral("SITEMAPCONTENTLIST"));
-    if (sitemaps.isEmpty() || contents.isEmpty())
-        return;
-    const QStringList names = split(sitemaps);
-    const QStringList content = split(contents);
-    TableLook look;
-    look.gap = 5;
-    look.allLast = true;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString text = i < content.size() && !content[i].isEmpty() ? content[i] : QStringLiteral(" ");
-        AddRowsTable(ctx, {{names[i], {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
-    }
-}
-
 bool buildAnalysisSection(SectionContext &ctx)
 {
     const int viewId = ctx.in->id;
@@ -408,7 +381,7 @@ bool buildAnalysisSection(SectionContext &ctx)
     else if (!ctx.in->queryHasRows)
         return true;   // the site-wide sections print the crawl's row: none, nothing
     else if (spec->kind == QLatin1String("sitemaps"))
-        addSitemaps(ctx);
+        AddSitemapBlocks(ctx);
     else if (spec->kind == QLatin1String("panel"))
         addPanel(ctx, spec->argument);
     else if (spec->kind == QLatin1String("icon"))
@@ -626,17 +599,6 @@ void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns,
     AddTable(ctx, bound, source, look);
 }
 
-void AddHeading(SectionContext &ctx, const QString &text)
-{
-    Band *band = nextBand(ctx, BandKind::MasterData, 26);
-    MemoObject *m = plainMemo(band);
-    m->setBounds(0, 8, ctx.tableWidth, 18);
-    m->text = text;
-    m->font.size = 9;
-    m->font.bold = true;
-    m->wordWrap = false;
-}
-
 void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
 {
     if (chart.points.empty())
@@ -649,21 +611,6 @@ void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
     c->chart.titleVisible = !chart.title.isEmpty();
     c->chart.title = chart.title;
     c->chart.series.assign(1, barSeries(chart));
-}
-
-void AddPieChart(SectionContext &ctx, const SummaryChartData &chart)
-{
-    if (chart.points.empty())
-        return;
-    // As tall as it is wide, centred with a margin on both sides, as the page's pie.
-    const double width = std::max(100.0, ctx.tableWidth - 300);
-    Band *band = nextBand(ctx, BandKind::MasterData, width + 20);
-    ChartObject *c = band->addChart();
-    InitializeReportChart(c, chart.title);
-    c->setBounds(150, 10, width, width);
-    ChartSeries series = barSeries(chart);
-    series.kind = SeriesKind::Pie;
-    c->chart.series.assign(1, series);
 }
 
 void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)
@@ -683,20 +630,6 @@ void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)
     ctx.nextTop = std::max(ctx.nextTop, title->top + title->height + 1 + 2 * TitleTopCorrection);
 }
 
-void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace)
-{
-    Band *band = nextBand(ctx, BandKind::MasterData, 20);
-    band->stretched = true;
-    MemoObject *m = plainMemo(band);
-    m->setBounds(0, 4, ctx.tableWidth, 16);
-    m->text = text;
-    m->font.size = 8;
-    if (monospace)
-        m->font.family = QStringLiteral("Courier New");
-    m->wordWrap = true;
-    m->stretchMode = StretchMode::ActualHeight;
-}
-
 void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight)
 {
     const double scale = std::min({1.0, ctx.tableWidth / std::max(1, image.width()), maxHeight / std::max(1, image.height())});
@@ -708,6 +641,50 @@ void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight)
     pic->stretched = true;
     pic->keepAspectRatio = true;
 }
+
+void AddSitemapBlocks(SectionContext &ctx)
+{
+    const CrawlFigures &figures = ctx.in->figures;
+    if (!figures.domain)
+        return;
+    const QString names = figures.domain->text(QStringLiteral("SITEMAPLIST"));
+    const QString contents = figures.domain->text(QStringLiteral("SITEMAPCONTENTLIST"));
+    if (names.isEmpty() || contents.isEmpty())
+        return;
+    const QString separator = QStringLiteral("#|SMS|#");
+    QStringList nameList = names.split(separator);
+    QStringList contentList = contents.split(separator);
+    // A separator after the last entry adds none.
+    if (names.endsWith(separator))
+        nameList.removeLast();
+    if (contents.endsWith(separator))
+        contentList.removeLast();
+    // More sitemaps than contents: the rest get a blank cell; extra contents are dropped.
+    for (qsizetype i = 0; i < nameList.size(); ++i) {
+        const QString content = i < contentList.size() ? contentList[i] : QStringLiteral(" ");
+        ReportColumn column{nameList[i], QStringLiteral("0"), 1.0, HAlign::Left, {}};
+        auto *source = ctx.report->addDataSource<CountedDataSource>(
+            ctx.report->uniqueName(QStringLiteral("Sitemap")), 1,
+            [content](int, const QString &) { return content; });
+        TableLook look;
+        look.allLast = true;
+        look.gap = 5;
+        look.profileLeft = 2;
+        look.profileRight = 1;
+        look.dataHeight = 50;
+        look.cellNames << QStringLiteral("SITEMAPCONTENTITEM%1").arg(i);
+        const size_t before = ctx.page->bands().size();
+        AddTable(ctx, {column}, source, look);
+        // The blocks carry names of their own, each with its number.
+        const auto &bands = ctx.page->bands();
+        if (bands.size() == before + 2) {
+            bands[before]->name = QStringLiteral("SITEMAPHEADER%1").arg(i);
+            bands[before]->objects().front()->name = QStringLiteral("SITEMAPNAMEMEMO%1").arg(i);
+            bands[before + 1]->name = QStringLiteral("SITEMAPDATABAND%1").arg(i);
+        }
+    }
+}
+
 
 std::optional<DomainRowValues> ReadReportDomainRow(db::Connection &connection, const QString &url)
 {

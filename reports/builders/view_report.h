@@ -113,19 +113,17 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
 // A table over rows held in memory (key-value panels, lists, to-do items).
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
                   const TableLook &look = {});
-// A bold heading line.
-void AddHeading(SectionContext &ctx, const QString &text);
 // A bar chart of a summary chart's points; nothing without points.
 void AddBarChart(SectionContext &ctx, const SummaryChartData &chart);
-// A pie chart with its title, centred, as tall as it is wide; nothing without points.
-void AddPieChart(SectionContext &ctx, const SummaryChartData &chart);
 // A section's summary chart: in the title band below its texts, as wide as the table and
 // 0.56 of that high plus the texts' height, the band grown by the chart; the table
 // follows 2 x TitleTopCorrection below. Without a title band, AddBarChart.
 void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart);
-// Plain text that grows and splits over pages.
-void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace);
+// A picture scaled to the table width and maxHeight, never enlarged.
 void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight);
+// One block per sitemap of the crawl's row (view and full report alike): the address
+// in a header reprinted on each page, the stored content below it.
+void AddSitemapBlocks(SectionContext &ctx);
 
 // The section of the view (analysis mode) or detail kind (URL mode); false when the
 // id selects none.
