@@ -128,9 +128,11 @@ int runCase(const QString &which, int entries)
     }
     if (which == QLatin1String("ping")) {
         TPingServerObject store;
+        PingServerObject = &store; // the store's entries look their indexes up in the one store
         store.ServerFileName = file;
         store.LoadServerList();
         loaded = store.PingServerList.Count();
+        PingServerObject = nullptr;
     } else {
         TReportProfilesObject store(file);
         store.Load();
