@@ -320,7 +320,9 @@ void ViewDispatcher::refreshRowCounts(bool again)
                 if (generation != m_rowCountsGeneration)
                     return;
                 m_rowCounts = std::move(*counts);
-                UpdateAnalysisTreeView();
+                // Only the tree's captions: the title on screen is the view's or the
+                // report's own and carries no tree count.
+                tvAnalysis->recaption([this](int id) { return treeCaption(id); });
                 emit rowCountsReady();
             },
             Qt::QueuedConnection);
@@ -332,7 +334,8 @@ void ViewDispatcher::UpdateAnalysisTreeView()
     refreshRowCounts(false);
     tvAnalysis->recaption([this](int id) { return treeCaption(id); });
     const auto selected = tvAnalysis->selectedItems();
-    if (!selected.isEmpty()) {
+    // A report on screen keeps the report's title.
+    if (!selected.isEmpty() && activePage() != vlReport) {
         if (const TAnalysisDataObject *o = tvAnalysis->dataObject(selected.first())) {
             // The title as the view gave it (its own wording, its rows, a filter's share),
             // only in the current language: the tree's caption is another text.
