@@ -85,8 +85,8 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
         const auto markers = legend->markers(pie);
         for (int i = 0; i < markers.size() && i < int(names.size()); ++i)
             markers[i]->setLabel(names[i]);
-        // Entries that do not fit in one row below the pie stand one per line beside it,
-        // whole, rather than each cut to a few letters.
+        // Entries that do not fit in one row below the pie stand one per line beside it
+        // rather than each being cut to a few letters.
         const QFontMetricsF metrics(legend->font());
         double row = 0;
         for (const QString &name : names)
