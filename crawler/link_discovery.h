@@ -75,7 +75,6 @@ public:
 
     // Marks the URLs this page added as waiting (after the page's rows are committed).
     void ReleaseNewRecords();
-    bool HasNewRecords() const { return !m_newRecords.empty(); }
 
     bool AddBlocker = false;
     int CurrentInternalLinks = 0;

@@ -16,8 +16,6 @@
 #include <QLocale>
 #include <QStringDecoder>
 
-#include <algorithm>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -243,16 +241,7 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     std::optional<db::Transaction> openTx;
     int jobsInTx = 0;
     QElapsedTimer txAge;
-    static constexpr int kJobsPerTransaction = 32;
-    static constexpr qint64 kTransactionMs = 200;
-    bool transactionDue() const
-    {
-        return openTx && (jobsInTx >= kJobsPerTransaction || txAge.elapsed() >= kTransactionMs);
-    }
-    std::chrono::milliseconds transactionTimeLeft() const
-    {
-        return std::chrono::milliseconds(std::max<qint64>(1, kTransactionMs - txAge.elapsed()));
-    }
+
     // The URLs counted as analysed whose rows are in the open transaction.
     std::vector<QString> storedInTx;
     bool rowWriteFailed = false;
@@ -939,8 +928,7 @@ void TURLWorker::Impl::runJob()
     if (final)
         finishAttempt(analysed);
     tx = nullptr;
-    ++jobsInTx;
-    if (transactionDue() || abandoned) {
+    if (++jobsInTx >= 32 || txAge.elapsed() >= 200 || abandoned) {
         commitNow();
         if (lastCommitFailed)
             rowWriteFailed = true;
@@ -1084,8 +1072,6 @@ void TURLWorker::Execute()
         const qint64 analysed = crawler.FProgressData.FAnalysed.load();
         if (m_run.Settings.AnalyseOnlySingleURL || (analysed > 0 && maxItems > 0 && analysed >= maxItems))
             d->addBlocker = true;
-        if (crawler.FPaused.load() && d->openTx)
-            d->commitNow(); // what is done is stored while the crawl rests
         while (crawler.FPaused.load() && !m_terminated)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         bool idle;
@@ -1093,23 +1079,11 @@ void TURLWorker::Execute()
             std::lock_guard guard(m_jobLock);
             idle = !m_hasJob;
         }
-        // Nothing to do: the URLs found must reach the distributor now. Rows alone wait
-        // in the open transaction for the next jobs a little while: a commit for every
-        // job, each waiting for a database turn, kept the workers from their pages.
-        if (idle && (d->links->HasNewRecords() || d->transactionDue()))
-            d->commitNow();
+        if (idle)
+            d->commitNow(); // nothing to do: what was found must reach the distributor now
         {
             std::unique_lock guard(m_jobLock);
-            auto ready = [this] { return m_hasJob || m_terminated.load(); };
-            while (!ready()) {
-                if (!d->openTx) {
-                    m_jobCv.wait(guard, ready);
-                } else if (!m_jobCv.wait_for(guard, d->transactionTimeLeft(), ready)) {
-                    guard.unlock();
-                    d->commitNow();
-                    guard.lock();
-                }
-            }
+            m_jobCv.wait(guard, [this] { return m_hasJob || m_terminated.load(); });
             if (m_terminated)
                 break;
             d->job = m_job;
