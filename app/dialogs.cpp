@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -112,7 +113,7 @@ public:
         dlg.setDefaultSuffix(defaultSuffix);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return {};
-        return dlg.selectedFiles().constFirst();
+        return WithExtension(dlg.selectedFiles().constFirst(), defaultSuffix);
     }
     QString saveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &defaultSuffix,
                          const QString &initialFolder) override
@@ -123,11 +124,21 @@ public:
         dlg.setDefaultSuffix(defaultSuffix);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return {};
-        return dlg.selectedFiles().constFirst();
+        return WithExtension(dlg.selectedFiles().constFirst(), defaultSuffix);
     }
 };
 
 } // namespace
+
+QString WithExtension(const QString &file, const QString &extension)
+{
+    if (file.isEmpty() || extension.isEmpty())
+        return file;
+    const QString name = QFileInfo(file).fileName();
+    if (name.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        return file;
+    return file + QLatin1Char('.') + extension;
+}
 
 // A dialogs object without a save dialog of its own saves nothing.
 QString Dialogs::saveFileName(QWidget *, const QString &, const QString &, const QString &, const QString &)

@@ -42,6 +42,10 @@ public:
                                  const QString &defaultSuffix, const QString &initialFolder);
 };
 
+// `file` ending in ".extension" (any case): a name such as "URL-Liste-3.524_17-12-2026"
+// has a dot but not the format's extension, so the extension is added.
+QString WithExtension(const QString &file, const QString &extension);
+
 // The dialogs on screen (message boxes and a small radio-button dialog).
 std::unique_ptr<Dialogs> makeWidgetDialogs();
 

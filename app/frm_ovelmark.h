@@ -110,6 +110,8 @@ struct MainWindowOptions
     std::function<void(TServiceSettings &)> adjustServices;
     // The system print dialog on a printer; false when cancelled (default: QPrintDialog).
     std::function<bool(QPrinter &)> printDialog;
+    // Whether any printer is installed (default: the system's printer list).
+    std::function<bool()> printersInstalled;
     // Called with every printer the window prints on before it prints (tests send the
     // pages to a PDF file).
     std::function<void(QPrinter &)> printerCreated;
@@ -450,7 +452,11 @@ private:
     void tableExportFinished(const QString &error, bool cancelled);
     // Runs an export or print job off this thread with the progress window.
     void startTableJob(TableExportJob *job, qint64 rows, const QString &progressText);
-    void printGrid(TResultGrid *grid);
+    void printGrid(TResultGrid *grid, std::shared_ptr<QPrinter> configured = nullptr);
+    bool printersInstalled() const;
+    // Asks whether to print to a PDF file instead (reason first) and for its name; sets
+    // the printer up for it. False when the user declines.
+    bool choosePdfPrintFile(QPrinter &printer, const QString &reason);
     void applyStoredPrintSettings(TResultGrid *grid);
     void createReportProfiles();
     void connectReportProfileCommands();
@@ -466,6 +472,7 @@ private:
     void createReportOutput();
     void connectReportOutputCommands();
     QString reportTitle() const;
+    QString reportNoticeName() const;
     bool askEMailReport(EMailReportRequest &request);
     void startReportExport(std::shared_ptr<const report::PreparedReport> prepared, report::ExportFormat format,
                            const report::ExportOptions &options, const QString &path,
@@ -497,6 +504,7 @@ private:
     std::shared_ptr<TablePageSetup> m_gridPrint[2];   // AV1DBGrid, AV2DBGrid
     bool m_tablePrinting = false;
     QString m_printerName;   // the printer last chosen
+    TResultGrid *m_tablePrintGrid = nullptr;   // the grid of the print job running
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QHash<QToolButton *, QAction *> m_buttonHolders;

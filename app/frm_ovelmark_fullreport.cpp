@@ -110,7 +110,9 @@ void TfrmOvelmark::acGenerateAnalysisReportExecute()
         if (const TReportProfile *profile = chosenReportProfile())
             shared.profile = *profile;
         shared.tempRoot = QDir::tempPath();
-        shared.texts.viewTitle = lblAnalysisViewTitle ? lblAnalysisViewTitle->text() : QString();
+        // The page headers name the report, not whichever view happened to be on screen
+        // (the title label is given this caption before preparation anyway).
+        shared.texts.viewTitle = action(QStringLiteral("acGenerateAnalysisReport"))->text();
         shared.texts.analyseUrl = DomainCrawler->FAnalyseURL;
         shared.texts.crawlStart = DomainCrawler->FStartTime;
         shared.database = DomainCrawler->FResultDataBaseFileName;

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QMimeDatabase>
 #include <QComboBox>
 #include <QDialog>
@@ -197,6 +198,19 @@ QString TfrmOvelmark::reportTitle() const
     return lblAnalysisViewTitle ? lblAnalysisViewTitle->text() : QString();
 }
 
+// The report's name in the export and print notices: the view title for a view report,
+// the report type for the others, empty (no notice) before any build.
+QString TfrmOvelmark::reportNoticeName() const
+{
+    switch (ReportMode) {
+    case 1: return reportTitle();
+    case 2: return uiText(TextId::txtURLReport);
+    case 3: return uiText(TextId::txtAnalysisReport);
+    case 4: return uiText(TextId::txtDomainReport);
+    default: return {};
+    }
+}
+
 void TfrmOvelmark::startReportExport(std::shared_ptr<const report::PreparedReport> prepared, ExportFormat format,
                                      const report::ExportOptions &options, const QString &path,
                                      std::function<void(const QStringList &files, const QString &error)> done,
@@ -243,24 +257,27 @@ void TfrmOvelmark::acReportExport(const report::ExportCommand &command)
 {
     const QString title = reportTitle();
     const QString folder = ApplicationSettings ? ApplicationSettings->ReportsFolder : QString();
-    const QString file = dialogs().saveFileName(this, uiText(TextId::txtExportReport),
-                                                QStringLiteral("%1 (*.%2)").arg(QLatin1String(command.caption), QLatin1String(command.extension)),
-                                                QString::fromLatin1(command.extension),
-                                                QDir(folder).filePath(GenerateReportFilename(title)));
+    const QString extension = QString::fromLatin1(command.extension);
+    const QString file = WithExtension(
+        dialogs().saveFileName(this, uiText(TextId::txtExportReport),
+                               QStringLiteral("%1 (*.%2)").arg(QLatin1String(command.caption), extension), extension,
+                               QDir(folder).filePath(GenerateReportFilename(title) + QLatin1Char('.') + extension)),
+        extension);
     const std::shared_ptr<const report::PreparedReport> prepared = outputReport();
     if (file.isEmpty() || !prepared || !ApplicationSettings) {
         UpdateButtons();
         return;
     }
     const report::ExportOptions options = report::exportOptionsFromSettings(*ApplicationSettings, command.format, title);
-    startReportExport(prepared, command.format, options, file, [this, title](const QStringList &, const QString &error) {
+    const QString notice = reportNoticeName();
+    startReportExport(prepared, command.format, options, file, [this, notice](const QStringList &, const QString &error) {
         if (!error.isEmpty()) {
             dialogs().information(this, error);
             return;
         }
-        if (ApplicationSettings && ApplicationSettings->FntOnExportReport)
+        if (ApplicationSettings && ApplicationSettings->FntOnExportReport && !notice.isEmpty())
             NotifyUser(uiText(TextId::txtReportExported),
-                       texts::formatText(TextId::txtTheReportSWasSuccessfullyExported, {title}));
+                       texts::formatText(TextId::txtTheReportSWasSuccessfullyExported, {notice}));
     });
 }
 
@@ -275,16 +292,20 @@ void TfrmOvelmark::acPrintReportExecute()
                                              : report::printReportWithDialog(this, *prepared, &charts);
     if (outcome == report::PrintOutcome::Failed)
         dialogs().information(this, uiText(TextId::txtTheReportCouldNotBePrinted));
-    else if (outcome == report::PrintOutcome::Printed && ApplicationSettings && ApplicationSettings->FntOnPrintReport)
-        NotifyUser(uiText(TextId::txtReportPrinted), texts::formatText(TextId::txtTheReportSWasSuccessfullyPrinted, {reportTitle()}));
+    else if (outcome == report::PrintOutcome::Printed && ApplicationSettings && ApplicationSettings->FntOnPrintReport &&
+             !reportNoticeName().isEmpty())
+        NotifyUser(uiText(TextId::txtReportPrinted),
+                   texts::formatText(TextId::txtTheReportSWasSuccessfullyPrinted, {reportNoticeName()}));
 }
 
 void TfrmOvelmark::acSaveReportExecute()
 {
     const QString title = reportTitle();
     const QString folder = ApplicationSettings ? ApplicationSettings->ReportsFolder : QString();
-    const QString file = dialogs().saveFileName(this, uiText(TextId::txtExportReport), QStringLiteral("Ovelmark Report (*.kvr)"),
-                                                QStringLiteral("kvr"), QDir(folder).filePath(GenerateReportFilename(title)));
+    const QString file = WithExtension(
+        dialogs().saveFileName(this, uiText(TextId::txtExportReport), QStringLiteral("Ovelmark Report (*.kvr)"),
+                               QStringLiteral("kvr"), QDir(folder).filePath(GenerateReportFilename(title) + QStringLiteral(".kvr"))),
+        QStringLiteral("kvr"));
     // The definition of the report shown: saved only while its pages are on screen.
     const std::shared_ptr<report::Report> definition = outputReport() ? outputDefinition() : nullptr;
     if (!file.isEmpty() && definition && !viewReportBusy()) {
@@ -372,9 +393,17 @@ void TfrmOvelmark::acEMailReportExecute()
         return;
     }
     const QString title = reportTitle();
-    const QString file = QDir(ApplicationSettings->ReportsFolder)
-                             .filePath(GenerateReportFilename(title) + u'.' + QString::fromLatin1(command->extension));
-    QDir().mkpath(ApplicationSettings->ReportsFolder);
+    // The attachment goes into a folder of its own that only this user can read, never
+    // over an export of the same name in the reports folder. The desktop mail program
+    // reads it after this command has ended, so that folder stays; the server's is
+    // removed once the mail is sent.
+    auto attachmentFolder = std::make_shared<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("ovelmark-mail-XXXXXX")));
+    if (!attachmentFolder->isValid()) {
+        dialogs().information(this, attachmentFolder->errorString());
+        return;
+    }
+    attachmentFolder->setAutoRemove(smtp);
+    const QString file = attachmentFolder->filePath(GenerateReportFilename(title) + u'.' + QString::fromLatin1(command->extension));
     const report::ExportOptions options = report::exportOptionsFromSettings(*ApplicationSettings, command->format, title);
     if (!smtp) {
         startReportExport(prepared, command->format, options, file, [this, request](const QStringList &files, const QString &error) {
@@ -425,7 +454,7 @@ void TfrmOvelmark::acEMailReportExecute()
     };
     startReportExport(
         prepared, command->format, options, file,
-        [this, request, sendError](const QStringList &, const QString &error) {
+        [this, request, sendError, attachmentFolder](const QStringList &, const QString &error) {
             if (!error.isEmpty())
                 dialogs().information(this, error);
             else if (!sendError->isEmpty())

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -177,10 +178,12 @@ void TfrmOvelmark::ExportShownTable(TableExportFormat format)
     QString folder = ApplicationSettings->ExportFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString file = dialogs().saveFileName(
-        this, commandAction->text().remove(QLatin1Char('&')),
-        QString::fromLatin1(command.filter), QString::fromLatin1(command.extension),
-        folder + name + QLatin1Char('.') + QString::fromLatin1(command.extension));
+    const QString file = WithExtension(dialogs().saveFileName(this, commandAction->text().remove(QLatin1Char('&')),
+                                                              QString::fromLatin1(command.filter),
+                                                              QString::fromLatin1(command.extension),
+                                                              folder + name + QLatin1Char('.') +
+                                                                  QString::fromLatin1(command.extension)),
+                                       QString::fromLatin1(command.extension));
     if (file.isEmpty())
         return;
     TResultGrid *grid = ShownGrid();
@@ -250,7 +253,23 @@ void TfrmOvelmark::tableExportFinished(const QString &error, bool cancelled)
     }
     QApplication::restoreOverrideCursor();
     const QFileInfo info(m_tableFile);
-    if (!error.isEmpty()) {
+    TResultGrid *printedGrid = m_tablePrintGrid;
+    m_tablePrintGrid = nullptr;
+    if (!error.isEmpty() && m_tablePrinting) {
+        // The printer could not take the table: say so in the interface's language and
+        // offer a PDF file instead.
+        const QString reason = uiText(TextId::txtTheTableCouldNotBePrinted) + QLatin1Char('\n') + error;
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        if (!printedGrid || printedGrid != ShownGrid()) {
+            dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtPrintTable), reason, {});
+        } else if (choosePdfPrintFile(*printer, reason)) {
+            if (ApplicationSettings)
+                SetLanguage(ApplicationSettings->FCurrentLanguageID);
+            UpdateButtons();
+            printGrid(printedGrid, printer);
+            return;
+        }
+    } else if (!error.isEmpty()) {
         dialogs().taskMessage(this, Dialogs::TaskIcon::Error, uiText(TextId::txtExport), error, {});
     } else if (!cancelled && m_tablePrinting) {
         if (ApplicationSettings && ApplicationSettings->FntOnPrintTable)
@@ -299,8 +318,11 @@ TablePageSetup &TfrmOvelmark::GridPrintSettings(const TResultGrid *grid)
 
 void TfrmOvelmark::applyStoredPrintSettings(TResultGrid *grid)
 {
-    if (ApplicationSettings)
+    if (ApplicationSettings) {
         GridPrintSettings(grid) = TablePrintSetupFromSettings(*ApplicationSettings, lblAnalysisViewTitle->text());
+        // The table prints in the font the grid shows it in.
+        GridPrintSettings(grid).font = grid->table()->font();
+    }
 }
 
 namespace {
@@ -313,7 +335,32 @@ bool systemPrintDialog(QWidget *parent, QPrinter &printer)
 
 } // namespace
 
-void TfrmOvelmark::printGrid(TResultGrid *grid)
+bool TfrmOvelmark::printersInstalled() const
+{
+    return m_options.printersInstalled ? m_options.printersInstalled() : !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool TfrmOvelmark::choosePdfPrintFile(QPrinter &printer, const QString &reason)
+{
+    if (!dialogs().taskConfirm(this, Dialogs::TaskIcon::Warning, uiText(TextId::txtPrintTable), reason,
+                               uiText(TextId::txtPrintToAPDFFileInstead), true))
+        return false;
+    QString folder = ApplicationSettings ? ApplicationSettings->ExportFolder : QString();
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString file = WithExtension(dialogs().saveFileName(this, uiText(TextId::txtPrintTable),
+                                                              QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"),
+                                                              folder + cleanPart(lblAnalysisViewTitle->text()) +
+                                                                  QStringLiteral(".pdf")),
+                                       QStringLiteral("pdf"));
+    if (file.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
+}
+
+void TfrmOvelmark::printGrid(TResultGrid *grid, std::shared_ptr<QPrinter> configured)
 {
     if (!grid || !AnalysisDataModule || m_tableJob)
         return;
@@ -321,32 +368,50 @@ void TfrmOvelmark::printGrid(TResultGrid *grid)
                                                            AnalysisDataModule->connectionOptions());
     if (source.statement.sql.isEmpty())
         return;
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    if (!m_printerName.isEmpty())
-        printer->setPrinterName(m_printerName);
+    // The printer as its dialog set it up (paper, copies, range, duplex, a file), or
+    // the one last chosen.
+    std::shared_ptr<QPrinter> printer = std::move(configured);
+    if (!printer) {
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        if (!m_printerName.isEmpty())
+            printer->setPrinterName(m_printerName);
+        if (!printersInstalled() && !choosePdfPrintFile(*printer, uiText(TextId::txtNoPrinterIsInstalled)))
+            return;
+    }
     if (m_options.printerCreated)
         m_options.printerCreated(*printer);
     m_tableTitle = lblAnalysisViewTitle->text();
     m_tablePrinting = true;
+    m_tablePrintGrid = grid;
     const qint64 rows = source.rowCount;
-    startTableJob(new TableExportJob(printer, std::move(source), GridPrintSettings(grid)), rows, QString());
+    TablePageSetup setup = GridPrintSettings(grid);
+    setup.font = grid->table()->font();
+    startTableJob(new TableExportJob(printer, std::move(source), setup), rows, QString());
 }
 
 void TfrmOvelmark::acPrintTableExecute()
 {
     if (TResultGrid *grid = ShownGrid()) {
         applyStoredPrintSettings(grid);
-        QPrinter printer;
-        printer.setPageOrientation(GridPrintSettings(grid).landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        const bool ok = m_options.printDialog ? m_options.printDialog(printer) : systemPrintDialog(this, printer);
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        if (!m_printerName.isEmpty())
+            printer->setPrinterName(m_printerName);
+        printer->setPageOrientation(GridPrintSettings(grid).landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        // With no printer installed there is nothing to choose: a PDF file is offered.
+        bool ok = false;
+        if (!printersInstalled())
+            ok = choosePdfPrintFile(*printer, uiText(TextId::txtNoPrinterIsInstalled));
+        else
+            ok = m_options.printDialog ? m_options.printDialog(*printer) : systemPrintDialog(this, *printer);
         if (ok) {
             // The orientation chosen in the dialog goes to both grids and the settings.
-            const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+            const bool landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
             m_gridPrint[0]->landscape = m_gridPrint[1]->landscape = landscape;
             if (ApplicationSettings)
                 ApplicationSettings->FTablePrintPageOrientation = landscape ? 1 : 0;
-            m_printerName = printer.printerName();
-            printGrid(grid);
+            if (printer->outputFileName().isEmpty())
+                m_printerName = printer->printerName();
+            printGrid(grid, printer);
         }
     }
     if (ApplicationSettings)
@@ -364,12 +429,15 @@ void TfrmOvelmark::acPrintTablePreviewExecute()
     applyStoredPrintSettings(grid);
     window.Grid = &GridPrintSettings(grid);
     window.ViewTitle = lblAnalysisViewTitle->text();
-    window.StoredSettings = [this] {
-        return TablePrintSetupFromSettings(*ApplicationSettings, lblAnalysisViewTitle->text());
+    window.StoredSettings = [this, grid] {
+        TablePageSetup setup = TablePrintSetupFromSettings(*ApplicationSettings, lblAnalysisViewTitle->text());
+        setup.font = grid->table()->font();
+        return setup;
     };
     window.PrinterSetupDialog = [this](QPrinter &printer) {
         return m_options.printDialog ? m_options.printDialog(printer) : systemPrintDialog(this, printer);
     };
+    window.OpenHelp = [this] { OpenMakerLink(QStringLiteral("acShowHelpWebsite")); };
     // The first page's rows, read once.
     const TableExportSource source = TableExportSource::fromGrid(
         *grid, AnalysisDataModule->ResultDBConnection.database(), AnalysisDataModule->connectionOptions());
@@ -386,7 +454,7 @@ void TfrmOvelmark::acPrintTablePreviewExecute()
     const int result = m_options.showPrintPreview ? m_options.showPrintPreview(window) : window.exec();
     if (result == TfrmTablePrintPreview::PrintResult) {
         m_printerName = window.selectedPrinter();
-        printGrid(grid);
+        printGrid(grid, window.configuredPrinter());
     }
     if (ApplicationSettings)
         SetLanguage(ApplicationSettings->FCurrentLanguageID);
@@ -432,7 +500,7 @@ void TfrmOvelmark::acCopyTableToClipboardExecute()
         ForEachSourceRow(source, [&text](const ExportRow &row) {
             QStringList cells = row.texts;
             for (QString &c : cells)
-                c.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                c = OneLineCellText(c);
             text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
             return true;
         });

@@ -79,12 +79,12 @@ public:
     QString WriteFailureReason() const;
 
 private:
-    std::atomic<bool> m_writeFailed{false};
-    mutable std::mutex m_writeFailureLock;
-    QString m_writeFailureReason;
     std::mutex m_turnLock;
     std::condition_variable m_turnCv;
     int m_freeTurns = 2;
+    std::atomic<bool> m_writeFailed{false};
+    mutable std::mutex m_writeFailureLock;
+    QString m_writeFailureReason;
     std::mutex m_idleLock;
     std::condition_variable m_idleCv;
     std::uint64_t m_idleGeneration = 0;

@@ -389,7 +389,7 @@ public:
          FReportXLSXSingleSheet = false;
     int FReportXLSXExportPictureType = 0;
     bool FReportXLSXSuppressHeaderAndFooter = false;
-    bool FReportCSVOEMCodePage = false, FReportCSVUTF8 = false, FReportCSVForceQuotes = false;
+    bool FReportCSVOEMCodePage = false, FReportCSVUTF8 = true, FReportCSVForceQuotes = false;
     QString FReportCSVDelimiterChar;
     bool FReportCSVSupressHeaderAndFooter = false;
     bool FReportXMLBackground = false, FReportXMLEmptyLines = false, FReportXMLPageBreaks = false,

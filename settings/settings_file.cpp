@@ -289,7 +289,7 @@ std::vector<KeyDef> buildProductKeys()
         B("ReportXLSXSingleSheet", &T::FReportXLSXSingleSheet, true),
         I("ReportXLSXExportPictureType", &T::FReportXLSXExportPictureType, 0),
         B("ReportCSVOEMCodePage", &T::FReportCSVOEMCodePage, false),
-        B("ReportCSVUTF8", &T::FReportCSVUTF8, false),
+        B("ReportCSVUTF8", &T::FReportCSVUTF8, true),
         B("ReportCSVForceQuotes", &T::FReportCSVForceQuotes, false),
         S("ReportCSVDelimiterChar", &T::FReportCSVDelimiterChar, ";"),
         B("ReportXMLBackground", &T::FReportXMLBackground, true),

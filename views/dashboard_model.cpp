@@ -83,6 +83,7 @@ CrawlFigures TakeCrawlFigures(TDomainCrawler &crawler)
     f.RobotsIncludeURLList = count(crawler.RobotsIncludeURLList);
     f.FRobotsExcludeList = count(crawler.FRobotsExcludeList);
     f.FRobotsIncludeList = count(crawler.FRobotsIncludeList);
+    f.usedRobotsLists = crawler.FUseRobotsExcludeList || crawler.FUseRobotsIncludeList;
     return f;
 }
 

@@ -43,6 +43,8 @@ struct CrawlFigures
     TGlobalAnalysisCounters counters;
     // Entry counts of the controller's robots lists.
     qint64 RobotsExcludeURLList = 0, RobotsIncludeURLList = 0, FRobotsExcludeList = 0, FRobotsIncludeList = 0;
+    // The crawl applied robots.txt's exclude or include statements.
+    bool usedRobotsLists = false;
     // None when the result database has no row for FAnalyseURL.
     std::optional<DomainRowValues> domain;
     QDateTime now = QDateTime::currentDateTime();   // end of the registration period

@@ -1,5 +1,7 @@
 #include "views/help_lists.h"
 
+#include "platform/io/atomic_file.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -78,9 +80,9 @@ QString AnalysisViewHTMLList(const std::vector<HelpListRow> &rows, TLanguageID l
 bool WriteAnalysisViewHTMLList(const QString &path, const std::vector<HelpListRow> &rows, TLanguageID language,
                                QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AnalysisViewHTMLList(rows, language).toUtf8()) < 0 ||
-        !file.commit()) {
+    AtomicFile file(path);
+    const QByteArray bytes = AnalysisViewHTMLList(rows, language).toUtf8();
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

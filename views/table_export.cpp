@@ -1,5 +1,6 @@
 #include "views/table_export.h"
 
+#include "platform/io/atomic_file.h"
 #include "platform/xls/xls_writer.h"
 #include "settings/app_settings.h"
 #include "views/grid_display.h"
@@ -11,7 +12,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QPrinter>
 #include <QTableView>
 
 #include <cmath>
@@ -32,8 +33,8 @@ class Output
 public:
     explicit Output(const QString &path) : m_file(path)
     {
-        if (!m_file.open(QIODevice::WriteOnly))
-            fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), m_file.errorString()));
+        if (!m_file.open())
+            fail(m_file.errorText());
         m_buffer.reserve(kFlushAt + 4096);
     }
     void write(const QByteArray &b)
@@ -46,28 +47,75 @@ public:
     void flush()
     {
         if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
-            fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+            fail(m_file.errorText());
         m_buffer.clear();
     }
     void commit()
     {
         flush();
         if (!m_file.commit())
-            fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+            fail(m_file.errorText());
     }
-    QSaveFile &file() { return m_file; }
+    AtomicFile &file() { return m_file; }
 
 private:
     static constexpr int kFlushAt = 1 << 18;
-    QSaveFile m_file;
+    AtomicFile m_file;
     QByteArray m_buffer;
 };
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+// A PDF text string in UTF-16 with its byte-order mark, as hex: any character, and
+// nothing that could end the string early.
+QByteArray pdfText(const QString &text)
+{
+    QByteArray hex = "<FEFF";
+    for (QChar c : text)
+        hex += QByteArray::number(c.unicode() + 0x10000, 16).mid(1).toUpper();
+    return hex + '>';
+}
+
+// Appends an update section to the PDF written so far into `file` that gives it a new
+// document information dictionary. Left out when the end of the file is not the
+// classic cross-reference table Qt writes.
+void AppendPdfInformation(AtomicFile &file, const std::vector<std::pair<const char *, QString>> &entries)
+{
+    const QByteArray tail = file.lastBytes();
+    const qsizetype trailerAt = tail.lastIndexOf("trailer");
+    const qsizetype startAt = tail.lastIndexOf("startxref");
+    if (trailerAt < 0 || startAt < trailerAt)
+        return;
+    const QByteArray trailer = tail.mid(trailerAt, startAt - trailerAt);
+    const QList<QByteArray> after = tail.mid(startAt + 9).simplified().split(' ');
+    const qsizetype sizeAt = trailer.indexOf("/Size"), rootAt = trailer.indexOf("/Root");
+    if (after.isEmpty() || sizeAt < 0 || rootAt < 0)
+        return;
+    bool ok1 = false, ok2 = false;
+    const qint64 previous = after.first().toLongLong(&ok1);
+    const QList<QByteArray> sizeWords = trailer.mid(sizeAt + 5).simplified().split(' ');
+    const int size = sizeWords.value(0).replace(">>", "").toInt(&ok2);
+    const QList<QByteArray> rootWords = trailer.mid(rootAt + 5).simplified().split(' ');
+    if (!ok1 || !ok2 || rootWords.size() < 3)
+        return;
+    const QByteArray root = rootWords[0] + ' ' + rootWords[1] + " R";
+    const qint64 objectAt = file.bytesWritten() + 1;
+    QByteArray update = "\n" + QByteArray::number(size) + " 0 obj\n<<";
+    for (const auto &[key, value] : entries)
+        update += " /" + QByteArray(key) + ' ' + pdfText(value);
+    update += " >>\nendobj\n";
+    const qint64 xrefAt = file.bytesWritten() + update.size();
+    update += "xref\n" + QByteArray::number(size) + " 1\n" +
+              QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<< /Size " + QByteArray::number(size + 1) + " /Root " + root + " /Info " +
+              QByteArray::number(size) + " 0 R /Prev " + QByteArray::number(previous) + " >>\nstartxref\n" +
+              QByteArray::number(xrefAt) + "\n%%EOF\n";
+    file.write(update);
+}
+
 QString csvCell(const QString &text, bool number, const TableExportOptions &o)
 {
-    const QString t = number ? text : SpreadsheetSafeText(text);
+    const QString t = number ? text : SpreadsheetSafeText(CsvCellText(text));
     const bool needs = t.contains(o.csvDelimiter) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) ||
                        t.contains(QLatin1Char('\r')) || (t.startsWith(QLatin1Char(' ')) || t.endsWith(QLatin1Char(' ')));
     if (o.csvAlwaysQuote || needs || (t.isEmpty() && o.csvQuoteEmpty)) {
@@ -212,6 +260,24 @@ private:
 
 } // namespace
 
+QString OneLineCellText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return out;
+}
+
+QString CsvCellText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r')) || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return out;
+}
+
 QString SpreadsheetSafeText(const QString &text)
 {
     if (!text.isEmpty() && (text[0] == QLatin1Char('=') || text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-') ||
@@ -244,8 +310,7 @@ void WriteTable(TableExportFormat format, const QString &path, const QStringList
                 if (csv)
                     s += csvCell(t, numbers && size_t(c) < numbers->size() && (*numbers)[size_t(c)], o);
                 else
-                    s += QString(t).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'),
-                                                                                          QLatin1Char(' '));
+                    s += OneLineCellText(t);
             }
             out.write(s + QStringLiteral("\r\n"));
         };
@@ -376,7 +441,16 @@ void WriteTable(TableExportFormat format, const QString &path, const QStringList
             out.write(s + QStringLiteral("\\b0\\row\n"));
         };
         rtfRow(headers, true);
+        // A word processor lays out one long table in time that grows with the square of
+        // its rows (a 40,000-row table did not open in ten minutes): the rows go into
+        // tables of a few hundred, joined by a paragraph one point high.
+        constexpr int kRowsPerTable = 250;
+        int inTable = 0;
         while (next(row)) {
+            if (++inTable > kRowsPerTable) {
+                out.write(QByteArray("{\\pard\\plain\\fs2\\sl-20\\slmult0\\par}\n"));
+                inTable = 1;
+            }
             rtfRow(row.texts, false);
             steps.step();
         }
@@ -445,6 +519,12 @@ void WriteTable(TableExportFormat format, const QString &path, const QStringList
         }
         pages.finish();
         painter.end();
+        // The document information gets the view description as its subject: Qt's PDF
+        // writer has no field for it, so an update section is appended.
+        AppendPdfInformation(out.file(), {{"Title", o.title},
+                                          {"Subject", o.description},
+                                          {"Creator", QStringLiteral("Tenvoric Ovelmark")},
+                                          {"Producer", QStringLiteral("Tenvoric Ovelmark")}});
         steps.end();
         out.commit();
         return;
@@ -606,6 +686,7 @@ TableExportOptions TableExportOptionsFromSettings(const TApplicationSettingsObje
     o.page.fitToPage = s.FPDFFitTableToPage ? fitAlways : fitNever;
     // The PDF carries the title at the top and bottom and the page number as "%d".
     o.page.titlePosition = ppTopLeft;
+    o.page.titleInFooter = true;
     o.page.datePosition = ppNone;
     o.page.timePosition = ppNone;
     o.page.pageNumberPosition = ppBottomRight;
@@ -646,7 +727,26 @@ void PrintTable(QPagedPaintDevice &printer, const TableExportSource &source, Tab
 {
     if (source.statement.sql.isEmpty())
         fail(QStringLiteral("The table shows no rows to print."));
-    printer.setPageLayout(setup.pageLayout());
+    // A printer keeps what its print dialog set up (paper size, copies, range, duplex,
+    // a file to print to); the set-up gives the orientation, and the paginator draws the
+    // margins itself.
+    auto *qprinter = dynamic_cast<QPrinter *>(&printer);
+    QPageLayout layout = setup.pageLayout();
+    if (qprinter) {
+        layout.setPageSize(qprinter->pageLayout().pageSize());
+        qprinter->setFullPage(true);
+    }
+    printer.setPageLayout(layout);
+    int firstPage = 1, lastPage = 0;
+    if (qprinter && qprinter->printRange() == QPrinter::PageRange) {
+        firstPage = qprinter->fromPage();
+        lastPage = qprinter->toPage();
+    }
+    // A print engine that makes no copies itself (a PDF file) gets them drawn: the
+    // whole table once per copy, as a collated printout.
+    int copies = 1;
+    if (qprinter && qprinter->copyCount() > 1 && !qprinter->supportsMultipleCopies())
+        copies = qprinter->copyCount();
     std::vector<QStringList> sample;
     ForEachSourceRow(source, [&sample](const ExportRow &r) {
         sample.push_back(r.texts);
@@ -664,15 +764,25 @@ void PrintTable(QPagedPaintDevice &printer, const TableExportSource &source, Tab
     QPainter painter;
     if (!painter.begin(&printer))
         fail(QStringLiteral("The printer cannot be opened."));
-    TablePaginator pages(&printer, &painter, setup, source.headers, sample, source.columnWidths);
-    pages.setTotalPages(total);
     Progress steps(cancel, progress);
-    ForEachSourceRow(source, [&](const ExportRow &r) {
-        pages.addRow(r.texts);
-        steps.step();
-        return true;
-    }, cancel);
-    pages.finish();
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer.newPage();
+        TablePaginator pages(&printer, &painter, setup, source.headers, sample, source.columnWidths);
+        pages.setTotalPages(total);
+        pages.setPageRange(firstPage, lastPage);
+        ForEachSourceRow(source, [&](const ExportRow &r) {
+            pages.addRow(r.texts);
+            if (copy == 0)
+                steps.step();
+            return true;
+        }, cancel);
+        pages.finish();
+        if (pages.drawnPages() == 0)
+            break;   // a range past the table's end prints nothing, once
+        if (cancel && cancel->load())
+            break;
+    }
     if (cancel && cancel->load()) {
         // Printers cannot take back pages already sent; a PDF printer leaves its file.
         painter.end();

@@ -147,4 +147,11 @@ TablePageSetup TablePrintSetupFromSettings(const TApplicationSettingsObject &set
 // "-", "@" or a tab or carriage return gets a leading apostrophe so it stays text.
 QString SpreadsheetSafeText(const QString &text);
 
+// A cell's text on one line of a text export or the clipboard: line breaks, tabs and
+// other control characters become blanks, so a row never splits in the reader.
+QString OneLineCellText(const QString &text);
+// A cell's text for a CSV field: control characters (NUL, ESC ...) become blanks; line
+// breaks stay, inside the field's quotes.
+QString CsvCellText(const QString &text);
+
 } // namespace ovl

@@ -47,6 +47,9 @@ TablePaginator::TablePaginator(QPaintDevice *device, QPainter *painter, TablePag
       m_setup(std::move(setup)), m_headers(std::move(headers))
 {
     m_dpmm = device->logicalDpiY() / 25.4;
+    // A font given in screen pixels (a widget's) is taken at its size on screen.
+    if (m_setup.font.pointSizeF() <= 0 && m_setup.font.pixelSize() > 0)
+        m_setup.font.setPointSizeF(m_setup.font.pixelSize() * 0.75);
     const QFontMetricsF fm(m_setup.font, device);
     QFont bold = m_setup.font;
     bold.setBold(true);
@@ -58,7 +61,8 @@ TablePaginator::TablePaginator(QPaintDevice *device, QPainter *painter, TablePag
     const bool top = atTop(m_setup.titlePosition) || atTop(m_setup.datePosition) || atTop(m_setup.timePosition) ||
                      atTop(m_setup.pageNumberPosition);
     const bool bottom = atBottom(m_setup.titlePosition) || atBottom(m_setup.datePosition) ||
-                        atBottom(m_setup.timePosition) || atBottom(m_setup.pageNumberPosition);
+                        atBottom(m_setup.timePosition) || atBottom(m_setup.pageNumberPosition) ||
+                        (m_setup.titleInFooter && !m_setup.title.isEmpty());
     const double mm = m_dpmm / 10;   // device pixels per tenth of a millimetre
     double topEdge = m_setup.topMargin * mm;
     double bottomEdge = page.height() - m_setup.bottomMargin * mm;
@@ -88,8 +92,12 @@ TablePaginator::TablePaginator(QPaintDevice *device, QPainter *painter, TablePag
         for (const QStringList &row : sample)
             if (c < row.size())
                 w = std::max(w, widest(fm, row[c]));
+        // A column a little wider than its widest text: the text is drawn scaled to the
+        // page, where rounding of the glyph positions can make it a fraction wider than
+        // measured, and a text that just fits would lose its last letter to a wrap.
         // One very long cell must not push every other column off the page.
-        m_widths[size_t(c)] = std::min(w + 2 * m_pad, std::max(m_body.width() * 0.45, 20 * m_dpmm));
+        m_widths[size_t(c)] = std::min(w * 1.02 + 2 * m_pad + fm.averageCharWidth(),
+                                       std::max(m_body.width() * 0.45, 20 * m_dpmm));
     }
     const double spacing = m_setup.columnSpacing * mm;
     m_tableWidth = spacing * std::max(0, n - 1);
@@ -137,9 +145,14 @@ double TablePaginator::rowHeight(const QStringList &cells, bool header) const
     return std::min(h + 2 * m_pad + spacing, m_body.height() / m_scale * 0.9);
 }
 
+bool TablePaginator::pageShown() const
+{
+    return m_painter && m_page >= m_firstPage && (m_lastPage <= 0 || m_page <= m_lastPage);
+}
+
 void TablePaginator::drawMarks()
 {
-    if (!m_painter)
+    if (!pageShown())
         return;
     const QLocale locale;
     const QString date = m_setup.dateFormat.isEmpty() ? locale.toString(m_setup.printedAt.date(), QLocale::ShortFormat)
@@ -154,6 +167,8 @@ void TablePaginator::drawMarks()
             at[position] << text;
     };
     place(m_setup.titlePosition, m_setup.title);
+    if (m_setup.titleInFooter && m_setup.titlePosition != ppBottomLeft)
+        place(ppBottomLeft, m_setup.title);
     place(m_setup.datePosition, date);
     place(m_setup.timePosition, time);
     place(m_setup.pageNumberPosition, number);
@@ -179,7 +194,7 @@ void TablePaginator::drawMarks()
 
 void TablePaginator::drawRow(const QStringList &cells, double height, bool header)
 {
-    if (!m_painter)
+    if (!pageShown())
         return;
     const double x0 = m_setup.centerOnPage && m_tableWidth * m_scale < m_body.width()
                           ? (m_body.width() - m_tableWidth * m_scale) / 2
@@ -214,9 +229,12 @@ void TablePaginator::drawRow(const QStringList &cells, double height, bool heade
 
 void TablePaginator::startPage()
 {
-    if (m_pageOpen && m_paged && m_painter)
-        m_paged->newPage();
     ++m_page;
+    // A new sheet only for a page that is printed after one that was.
+    if (m_drawnPages > 0 && pageShown() && m_paged)
+        m_paged->newPage();
+    if (pageShown())
+        ++m_drawnPages;
     m_pageOpen = true;
     m_y = 0;
     drawMarks();

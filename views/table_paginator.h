@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -42,6 +43,7 @@ struct TablePageSetup
     int titlePosition = ppTopRight, datePosition = ppTopRight, timePosition = ppNone,
         pageNumberPosition = ppBottomRight;
     QString title;
+    bool titleInFooter = false;   // the title also at the bottom left
     QString pageNumberSeparator = QStringLiteral("/");   // "n/total" when the total is known, else "n"
     QString dateFormat;                                  // empty: the short date format of the locale
     QDateTime printedAt = QDateTime::currentDateTime();
@@ -63,6 +65,15 @@ public:
     // Pages needed in all, when known before drawing (a counting pass): page numbers
     // then read "n/total".
     void setTotalPages(int pages) { m_totalPages = pages; }
+    // Only the pages from `first` to `last` (from 1; last 0: to the end) are drawn; the
+    // others are laid out and skipped, so page numbers stay those of the whole table.
+    void setPageRange(int first, int last)
+    {
+        m_firstPage = std::max(1, first);
+        m_lastPage = last;
+    }
+    // Pages drawn so far.
+    int drawnPages() const { return m_drawnPages; }
     // Draws the next row, starting a new page when it does not fit. Returns false once
     // the device has no next page (a preview) and the row did not fit.
     bool addRow(const QStringList &cells);
@@ -75,6 +86,7 @@ private:
     void drawRow(const QStringList &cells, double height, bool header);
     double rowHeight(const QStringList &cells, bool header) const;
     void drawMarks();
+    bool pageShown() const;
 
     QPaintDevice *m_device;
     QPagedPaintDevice *m_paged;
@@ -92,6 +104,8 @@ private:
     double m_y = 0;                 // next row's top, in table units from m_body's top
     int m_page = 0;
     int m_totalPages = 0;
+    int m_firstPage = 1, m_lastPage = 0;
+    int m_drawnPages = 0;
     bool m_pageOpen = false;
     bool m_full = false;
 };

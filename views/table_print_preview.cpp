@@ -203,9 +203,17 @@ TfrmTablePrintPreview::TfrmTablePrintPreview(QWidget *parent, QSize screenSize) 
     btnEnglish = new QToolButton(this);
     btnEnglish->setText(QStringLiteral("EN"));
     btnEnglish->setCheckable(true);
+    btnHelp = new QToolButton(this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setText(QStringLiteral("?"));
     languages->addWidget(btnGerman);
     languages->addWidget(btnEnglish);
+    languages->addWidget(btnHelp);
     languages->addStretch();
+    connect(btnHelp, &QToolButton::clicked, this, [this] {
+        if (OpenHelp)
+            OpenHelp();
+    });
     left->addLayout(languages);
     connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(lIdGerman); });
     connect(btnEnglish, &QToolButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
@@ -368,13 +376,22 @@ void TfrmTablePrintPreview::btnDefaultsClick()
     ClearPreview();
 }
 
+std::shared_ptr<QPrinter> TfrmTablePrintPreview::configuredPrinter() const
+{
+    if (m_configured && (selectedPrinter().isEmpty() || m_configured->printerName() == selectedPrinter()))
+        return m_configured;
+    return nullptr;
+}
+
 void TfrmTablePrintPreview::btnPrinterSetupClick()
 {
-    QPrinter printer;
+    auto configured = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrinter &printer = *configured;
     if (!selectedPrinter().isEmpty())
         printer.setPrinterName(selectedPrinter());
-    if (PrinterSetupDialog)
-        PrinterSetupDialog(printer);
+    // What the set-up chose (paper, copies, range, duplex, a file) is what Print uses.
+    if (PrinterSetupDialog && PrinterSetupDialog(printer))
+        m_configured = configured;
     const int at = cbPrinteSelection->findText(printer.printerName());
     if (at >= 0)
         cbPrinteSelection->setCurrentIndex(at);

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -41,6 +42,11 @@ public:
     std::function<bool(QPrinter &)> PrinterSetupDialog;
     // The chosen printer's name (empty: the default printer).
     QString selectedPrinter() const;
+    // The printer as the printer set-up left it, when it was confirmed for the printer
+    // still chosen; else null.
+    std::shared_ptr<QPrinter> configuredPrinter() const;
+    // Opens the online help page.
+    std::function<void()> OpenHelp;
 
     void SetLanguage(TLanguageID LanguageID);
     void UpdateControls();
@@ -69,7 +75,7 @@ public:
                    *seTablePrintSettingsTitleSpacing = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnPrint = nullptr, *btnDefaults = nullptr,
                 *btnPrinterSetup = nullptr;
-    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr;
+    QToolButton *btnGerman = nullptr, *btnEnglish = nullptr, *btnHelp = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -77,6 +83,7 @@ protected:
 private:
     std::vector<std::pair<QWidget *, QString>> m_captions;   // control, text id ("" for none)
     std::vector<std::pair<QLabel *, QString>> m_labels;      // label, text id with its colon rule
+    std::shared_ptr<QPrinter> m_configured;
 };
 
 } // namespace ovl

@@ -99,6 +99,14 @@ Field info(Tx caption, std::function<QString(const T &)> value)
     return f;
 }
 
+// A setting the export cannot carry out: disabled, with the reason as its tooltip.
+Field unsupported(Field f, Tx why)
+{
+    f.unsupported = true;
+    f.hint = why;
+    return f;
+}
+
 Field in(Tx group, Field f)
 {
     f.group = group;
@@ -809,12 +817,13 @@ std::vector<PageSpec> buildPages()
         const Tx perm = Tx::txtPermissions, viewer = Tx::txtViewer;
         p.fields = {
             in(general, check(&T::FReportPDFCreatePDFA, Tx::txtPDFA)),
-            in(general, check(&T::FReportPDFPrintOptimized, Tx::txtPrintOptimized)),
-            in(general, check(&T::FReportPDFEmbedFonts, Tx::txtEmbedFonts_2)),
-            in(general, check(&T::FReportPDFBackground, Tx::txtBackground)),
+            in(general, unsupported(check(&T::FReportPDFPrintOptimized, Tx::txtPrintOptimized), Tx::txtPicturesAreAlwaysStoredInThePDFAtFullQua)),
+            in(general, unsupported(check(&T::FReportPDFEmbedFonts, Tx::txtEmbedFonts_2), Tx::txtThePDFWriterAlwaysEmbedsTheFontsItUsesSo)),
+            in(general, unsupported(check(&T::FReportPDFBackground, Tx::txtBackground), Tx::txtThePDFAlwaysShowsThePagesAsThePreviewDoe)),
             in(general, check(&T::FReportPDFOutline, Tx::txtOutline)),
-            in(general, check(&T::FReportPDFTransparency, Tx::txtTransparency)),
-            in(general, spin(&T::FReportPDFJPEGQuality, Tx::txtJPEGQuality, kNoText, 0, 100)),
+            in(general, unsupported(check(&T::FReportPDFTransparency, Tx::txtTransparency), Tx::txtThePDFAlwaysShowsThePagesAsThePreviewDoe)),
+            in(general, unsupported(spin(&T::FReportPDFJPEGQuality, Tx::txtJPEGQuality, kNoText, 0, 100),
+                                    Tx::txtPicturesAreAlwaysStoredInThePDFAtFullQua)),
             in(perm, check(&T::FReportPDFPermissionPrint, Tx::txtPrint_3)),
             in(perm, check(&T::FReportPDFPermissionModify, Tx::txtModify)),
             in(perm, check(&T::FReportPDFPermissionCopyTextAndGraphics, Tx::txtCopyTextAndGraphics)),
@@ -858,10 +867,10 @@ std::vector<PageSpec> buildPages()
         fast.hidden = true;
         fast.enablesApply = false;
         p.fields = {
-            check(&T::FReportXLSAsText, Tx::txtAsText),
-            check(&T::FReportXLSBackGround, Tx::txtBackground),
+            unsupported(check(&T::FReportXLSAsText, Tx::txtAsText), Tx::txtCellsAreAlwaysWrittenAsTextNeverAsFormul),
+            unsupported(check(&T::FReportXLSBackGround, Tx::txtBackground), Tx::txtTheXLSExportWritesNoCellFillsTheXLSXAndO),
             check(&T::FReportXLSEmptyLines, Tx::txtEmptyLines),
-            check(&T::FReportXLSExportPictures, Tx::txtPictures),
+            unsupported(check(&T::FReportXLSExportPictures, Tx::txtPictures), Tx::txtTheXLSExportWritesNoPicturesTheXLSXAndOD),
             check(&T::FReportXLSExportStyles, Tx::txtStyles),
             check(&T::FReportXLSGridLines, Tx::txtGridLines),
             check(&T::FReportXLSMergeCells, Tx::txtMergeCells),
@@ -927,12 +936,15 @@ std::vector<PageSpec> buildPages()
         bool T::*suppress, T::*singleSheet, T::*styles, T::*emptyLines, T::*wysiwyg, T::*background, T::*pageBreaks;
         int T::*pictureType;
     };
-    auto openDocPage = [&](const char *name, Tx description, const OpenDocFields &f) {
+    auto openDocPage = [&](const char *name, Tx description, const OpenDocFields &f, bool text) {
         PageSpec p{name, description, {}, true};
+        Field singleSheet = check(f.singleSheet, Tx::txtSingleSheet);
+        if (text)
+            singleSheet = unsupported(singleSheet, Tx::txtATextDocumentHasNoSheetsTheReportIsOneDo);
         p.fields = {
-            check(f.suppress, Tx::txtSuppressHeaderFooter), check(f.singleSheet, Tx::txtSingleSheet),
+            check(f.suppress, Tx::txtSuppressHeaderFooter), singleSheet,
             check(f.styles, Tx::txtStyles),                 check(f.emptyLines, Tx::txtEmptyLines),
-            check(f.wysiwyg, Tx::txtWYSIWYG),               check(f.background, Tx::txtBackground),
+            check(f.wysiwyg, Tx::txtWYSIWYG),               unsupported(check(f.background, Tx::txtBackground), Tx::txtThisExportWritesNoCellFills),
             check(f.pageBreaks, Tx::txtPageBreaks),
             fixedCombo(f.pictureType, Tx::txtPictureType, kSixPictureFormats),
         };
@@ -944,11 +956,13 @@ std::vector<PageSpec> buildPages()
     openDocPage("pReportODSExport", Tx::txtSettingsForExportingAReportToTheODSFileF,
                 {&T::FReportODSSupressHeadersAndFooters, &T::FReportODSSingleSheet, &T::FReportODSExportStyles,
                  &T::FReportODSEmptyLines, &T::FReportODSWYSIWYG, &T::FReportODSBackGround, &T::FReportODSPageBreaks,
-                 &T::FReportODSExportPictureType});
+                 &T::FReportODSExportPictureType},
+                false);
     openDocPage("pReportODTExport", Tx::txtSettingsForExportingAReportToTheODTFileF,
                 {&T::FReportODTSupressHeadersAndFooters, &T::FReportODTSingleSheet, &T::FReportODTExportStyles,
                  &T::FReportODTEmptyLines, &T::FReportODTWYSIWYG, &T::FReportODTBackGround, &T::FReportODTPageBreaks,
-                 &T::FReportODTExportPictureType});
+                 &T::FReportODTExportPictureType},
+                true);
     // The PPTX and DOC pages: data only and the picture type.
     auto suppressAndPicturePage = [&](const char *name, Tx description, bool T::*suppress, int T::*pictureType) {
         PageSpec p{name, description, {}, true};
@@ -971,7 +985,7 @@ std::vector<PageSpec> buildPages()
             return ok ? QString() : texts::text(Tx::txtTheRowCountMustBeAWholeNumber);
         };
         p.fields = {
-            in(general, check(&T::FReportXMLBackground, Tx::txtBackground)),
+            in(general, unsupported(check(&T::FReportXMLBackground, Tx::txtBackground), Tx::txtThisExportWritesNoCellFills)),
             in(general, check(&T::FReportXMLEmptyLines, Tx::txtEmptyLines)),
             in(general, check(&T::FReportXMLPageBreaks, Tx::txtPageBreaks)),
             in(general, check(&T::FReportXMLSupressHeaderAndFooter, Tx::txtSuppressHeaderFooter)),
@@ -988,12 +1002,13 @@ std::vector<PageSpec> buildPages()
     {
         PageSpec p{"pReportSVGExport", Tx::txtSettingsForExportingAReportToTheSVGFileF, {}, true};
         p.fields = {
-            check(&T::FReportSVGExportCSS, Tx::txtEmbedCSS),
-            check(&T::FReportSVGEmbeddPictures, Tx::txtEmbedPictures),
-            check(&T::FReportSVGFormatted, Tx::txtFormatted),
-            check(&T::FReportSVGUnifiedPictures, Tx::txtUnifiedPictures),
+            unsupported(check(&T::FReportSVGExportCSS, Tx::txtEmbedCSS), Tx::txtTheSVGWriterPutsEachObjectSStyleOnTheObj),
+            unsupported(check(&T::FReportSVGEmbeddPictures, Tx::txtEmbedPictures), Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi),
+            unsupported(check(&T::FReportSVGFormatted, Tx::txtFormatted), Tx::txtTheSVGWriterPutsEachObjectSStyleOnTheObj),
+            unsupported(check(&T::FReportSVGUnifiedPictures, Tx::txtUnifiedPictures), Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi),
             check(&T::FReportSVGMultiPage, Tx::txtMultiplePages),
-            fixedCombo(&T::FReportSVGExportPictureType, Tx::txtPictureType, kFourPictureFormats),
+            unsupported(fixedCombo(&T::FReportSVGExportPictureType, Tx::txtPictureType, kFourPictureFormats),
+                        Tx::txtTheSVGWriterStoresPicturesAsPNG),
         };
         for (Field &f : p.fields)
             f.group = general;
@@ -1019,7 +1034,7 @@ std::vector<PageSpec> buildPages()
         PageSpec p{"pReportHTMLExport", Tx::txtSettingsForExportingAReportToTheHTMLFile, {}, true};
         p.fields = {
             check(&T::FReportHTMLSuppressHeaderAndFooter, Tx::txtSuppressHeaderFooter),
-            check(&T::FReportHTMLAbsoluteLinks, Tx::txtAbsoluteLinks),
+            unsupported(check(&T::FReportHTMLAbsoluteLinks, Tx::txtAbsoluteLinks), Tx::txtLinksAreAlwaysWrittenAsFullAddresses),
             check(&T::FReportHTMLBackground, Tx::txtBackground),
             check(&T::FReportHTMLCentered, Tx::txtCentered),
             check(&T::FReportHTMLEmptyLines, Tx::txtEmptyLines),
@@ -1028,7 +1043,7 @@ std::vector<PageSpec> buildPages()
             check(&T::FReportHTMLFixedWidth, Tx::txtFixedWidth),
             check(&T::FReportHTMLMultiPage, Tx::txtMultiplePages),
             check(&T::FReportHTMLNavigator, Tx::txtNavigation),
-            check(&T::FReportHTMLPicturesInSameFolder, Tx::txtPicturesInSameFolder),
+            unsupported(check(&T::FReportHTMLPicturesInSameFolder, Tx::txtPicturesInSameFolder), Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi),
             fixedCombo(&T::FReportHTMLExportPictureType, Tx::txtPictureType, kSixPictureFormats),
         };
         for (Field &f : p.fields)
@@ -1056,8 +1071,14 @@ std::vector<PageSpec> buildPages()
         for (int c = 0; c < 2; ++c) {
             const auto &col = columns[c];
             int r = 0;
-            for (bool T::*m : {col.css, col.pictures, col.multiPage, col.navigation, col.suppress, col.unified})
-                p.fields.push_back(at(r++, c, check(m, kNoText)));
+            for (bool T::*m : {col.css, col.pictures, col.multiPage, col.navigation, col.suppress, col.unified}) {
+                Field f = check(m, kNoText);
+                if (m == col.css)
+                    f = unsupported(f, Tx::txtTheStyleSheetIsAlwaysWrittenIntoTheHTMLF);
+                else if (m == col.pictures || m == col.unified)
+                    f = unsupported(f, Tx::txtPicturesAreAlwaysEmbeddedInTheExportedFi);
+                p.fields.push_back(at(r++, c, f));
+            }
             p.fields.push_back(at(r, c, fixedCombo(col.format, kNoText, kFourPictureFormats)));
         }
         for (Field &f : p.fields)

@@ -347,6 +347,11 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
             break;
         }
         }
+        if (fd.unsupported) {
+            ctl->setEnabled(false);
+            if (label)
+                label->setEnabled(false);
+        }
         if (fd.hidden) {
             ctl->setVisible(false);
             if (label)
@@ -559,7 +564,7 @@ void SettingsPage::applyEnableRules()
 {
     for (size_t i = 0; i < m_spec.fields.size(); ++i) {
         const int by = m_spec.fields[i].enabledBy;
-        if (by >= 0) {
+        if (by >= 0 && !m_spec.fields[i].unsupported) {
             QWidget *box = m_controls[static_cast<size_t>(by)];
             m_controls[i]->setEnabled(box->isEnabled() && static_cast<QAbstractButton *>(box)->isChecked());
         }

@@ -47,6 +47,9 @@ struct Field
     Kind kind = Kind::Check;
     TextId caption = kNoText;
     TextId hint = kNoText;
+    // A setting the export cannot carry out: the control is shown disabled, with `hint`
+    // saying why, and its value is kept as the file holds it.
+    bool unsupported = false;
     TextId group = kNoText;  // the group box the field stands in
     QString groupTitle;      // or a group box whose caption is the same in both languages
     // Access to the settings object (numbers, switches and positions as int).

@@ -1,6 +1,6 @@
 #include "platform/xls/xls_writer.h"
 
-#include <QSaveFile>
+#include "platform/io/atomic_file.h"
 #include <QtEndian>
 
 #include <algorithm>
@@ -30,7 +30,17 @@ enum : quint16 {
     rSTYLE = 0x0293,
     rXF = 0x00E0,
     rBOF = 0x0809,
+    rROW = 0x0208,
+    rSST = 0x00FC,
+    rLABELSST = 0x00FD,
+    rCONTINUE = 0x003C,
 };
+
+// The most data one record holds; longer data goes on in CONTINUE records.
+constexpr int kMaxRecordData = 8224;
+// Texts up to this length go into their cell's own record; longer ones into the shared
+// string table, which CONTINUE records let grow to the format's 32,767 characters.
+constexpr int kMaxLabelText = 4100;
 
 // Cell formats: 0..14 are the style formats every workbook carries, 15 the default
 // cell format; ours follow.
@@ -225,8 +235,49 @@ QByteArray window2(bool gridLines, bool selected)
     return record(rWINDOW2, d.b);
 }
 
-QByteArray globals(const std::vector<QString> &names, const std::vector<qint64> &sheetStarts, qint64 &size)
+// The shared string table: every string as UTF-16, split over CONTINUE records where
+// a record is full (a string's characters go on after a repeated option byte).
+QByteArray sharedStrings(const std::vector<QString> &strings)
 {
+    if (strings.empty())
+        return {};
+    QByteArray out;
+    Bytes cur;
+    cur.u32(quint32(strings.size()));
+    cur.u32(quint32(strings.size()));
+    quint16 id = rSST;
+    auto flush = [&] {
+        out += record(id, cur.b);
+        cur.b.clear();
+        id = rCONTINUE;
+    };
+    for (const QString &text : strings) {
+        if (cur.b.size() + 5 > kMaxRecordData)   // length, options and one character stay together
+            flush();
+        cur.u16(quint16(text.size()));
+        cur.u8(1);
+        qsizetype i = 0;
+        while (i < text.size()) {
+            qsizetype room = (kMaxRecordData - cur.b.size()) / 2;
+            if (room <= 0) {
+                flush();
+                cur.u8(1);
+                room = (kMaxRecordData - 1) / 2;
+            }
+            const qsizetype take = std::min(room, text.size() - i);
+            for (qsizetype k = 0; k < take; ++k)
+                cur.u16(text[i + k].unicode());
+            i += take;
+        }
+    }
+    flush();
+    return out;
+}
+
+QByteArray globals(const std::vector<QString> &names, const std::vector<qint64> &sheetStarts,
+                   const std::vector<QString> &strings, qint64 &size)
+{
+    const QByteArray sst = sharedStrings(strings);
     // Built twice: first to learn its own size, which the sheet offsets depend on.
     auto build = [&](qint64 base) {
         QByteArray g = bof(0x0005);
@@ -246,6 +297,7 @@ QByteArray globals(const std::vector<QString> &names, const std::vector<qint64> 
         g += styleNormal();
         for (size_t i = 0; i < names.size(); ++i)
             g += boundSheet(quint32(base + sheetStarts[i]), names[i]);
+        g += sst;
         g += record(rEOF, {});
         return g;
     };
@@ -319,6 +371,7 @@ void Workbook::beginSheet(const QString &name, const SheetOptions &options)
     s.name = uniqueName(name);
     s.start = m_data.pos();
     s.gridLines = options.showGridLines;
+    s.columnWidths = options.columnWidths;
     m_sheets.push_back(s);
     m_inSheet = true;
     m_row = 0;
@@ -368,6 +421,45 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
     const quint16 rowXf = xfFor(style);
     QByteArray out;
     const int n = std::min<int>(int(cells.size()), kMaxColumns);
+    // A row with wrapped text grows to its lines (readers keep a row's stored height,
+    // and wrapped text would run over the rows below): about one line per column width
+    // of characters, 12.75 points a line.
+    {
+        const std::vector<double> &widths = m_sheets.back().columnWidths;
+        int lines = 1;
+        for (int c = 0; c < n; ++c) {
+            const Cell &cell = cells[size_t(c)];
+            const Style st = cell.style >= 0 && cell.style <= int(Style::WrappedBold) ? Style(cell.style) : style;
+            if (cell.kind != Cell::Kind::Text || (st != Style::Wrapped && st != Style::WrappedBold))
+                continue;
+            auto widthOf = [&widths](int col) { return size_t(col) < widths.size() ? widths[size_t(col)] : 8.43; };
+            double width = widthOf(c);
+            // A cell joined with its neighbours wraps at the joined width.
+            for (const auto &m : m_sheets.back().merges)
+                if (m[0] == m_row && m[2] == c) {
+                    for (int k = c + 1; k <= m[3]; ++k)
+                        width += widthOf(k);
+                    break;
+                }
+            const int perLine = std::max(1, int(std::floor(width * 1.1)) - 1);
+            int cellLines = 0;
+            for (const QStringView line : QStringView(cell.textValue).left(kMaxCellText).split(u'\n'))
+                cellLines += std::max<int>(1, int((line.size() + perLine - 1) / perLine));
+            lines = std::max(lines, cellLines);
+        }
+        if (lines > 1) {
+            Bytes d;
+            d.u16(quint16(m_row));
+            d.u16(0);
+            d.u16(quint16(n));
+            d.u16(quint16(std::min(lines * 255, 8190)));   // twips, custom height
+            d.u16(0);
+            d.u16(0);
+            d.u16(0x0140);   // height set by us; bit 8 always set
+            d.u16(kXfPlain);
+            out += record(rROW, d.b);
+        }
+    }
     for (int c = 0; c < n; ++c) {
         const Cell &cell = cells[size_t(c)];
         Bytes d;
@@ -383,8 +475,14 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
             // A cut must not leave half of a surrogate pair behind.
             if (t.size() == kMaxCellText && t.back().isHighSurrogate())
                 t.chop(1);
-            d.longString(t);
-            out += record(rLABEL, d.b);
+            if (t.size() > kMaxLabelText) {
+                d.u32(quint32(m_sharedStrings.size()));
+                m_sharedStrings.push_back(t);
+                out += record(rLABELSST, d.b);
+            } else {
+                d.longString(t);
+                out += record(rLABEL, d.b);
+            }
         }
     }
     write(out);
@@ -445,7 +543,7 @@ void Workbook::finish()
         starts.push_back(s.start);
     }
     qint64 globalsSize = 0;
-    const QByteArray head = globals(names, starts, globalsSize);
+    const QByteArray head = globals(names, starts, m_sharedStrings, globalsSize);
     const qint64 sheetBytes = m_data.size();
     // A stream shorter than the cut-off would belong in the mini stream: pad it.
     const qint64 streamSize = std::max(globalsSize + sheetBytes, kMiniStreamCutoff);
@@ -468,8 +566,8 @@ void Workbook::finish()
     const quint32 fatStart = dirSector + 1;
     const quint32 difStart = fatStart + quint32(fatSectors);
 
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
+    AtomicFile out(m_path);
+    if (!out.open())
         throw WriteError(out.errorString());
     auto put = [&out](const QByteArray &b) {
         if (out.write(b) != b.size())

@@ -58,9 +58,9 @@ enum class Style {
 // Limits of the format.
 inline constexpr int kMaxRows = 65536;
 inline constexpr int kMaxColumns = 256;
-// Characters a text cell keeps (the rest is cut: one record holds at most this many
-// UTF-16 code units).
-inline constexpr int kMaxCellText = 4100;
+// Characters a text cell keeps, the format's limit (the rest is cut). Long texts go
+// into the shared string table over CONTINUE records.
+inline constexpr int kMaxCellText = 32767;
 
 struct SheetOptions
 {
@@ -103,6 +103,7 @@ private:
         int rows = 0;
         int columns = 0;
         bool gridLines = true;
+        std::vector<double> columnWidths;
         std::vector<std::array<quint16, 4>> merges;   // first row, last row, first column, last column
     };
     void endSheet();
@@ -112,6 +113,7 @@ private:
     QString m_path;
     QTemporaryFile m_data;
     std::vector<SheetInfo> m_sheets;
+    std::vector<QString> m_sharedStrings;   // the texts too long for a cell record
     bool m_inSheet = false;
     bool m_finished = false;
     int m_row = 0;

@@ -170,7 +170,7 @@ struct Build
             return 0;
         Band *header = page->addBand(BandKind::PageHeader);
         header->name = report->uniqueName(QStringLiteral("PageHeader"));
-        PrepareProfileHeader(page, header, *decoration, texts, false);
+        PrepareProfileHeader(page, header, *decoration, texts);
         return header->height;
     }
 
@@ -506,6 +506,27 @@ void addAppendixPage(Build &b, const AppendixPage &def)
         ctx.tableWidth = page->bandWidth() - RightMarginCorrector;
         ctx.nextTop = top + title->height + 1 + TitleTopCorrection;
         AddTable(ctx, table, source);
+        if (b.profile) {
+            // The appendix tables' own frame widths: outer lines 2, inner 1, and the
+            // "XHTML 1.0" caption opens the XHTML group with a line as wide as the first.
+            for (const auto &band : page->bands()) {
+                if (band->kind() != BandKind::Header && band->kind() != BandKind::MasterData)
+                    continue;
+                const bool head = band->kind() == BandKind::Header;
+                std::vector<MemoObject *> cells;
+                for (const auto &object : band->objects())
+                    if (object->kind() == ObjectKind::Memo)
+                        cells.push_back(static_cast<MemoObject *>(object.get()));
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    Frame &frame = cells[i]->frame;
+                    const bool opensGroup = head && cells[i]->text == QStringLiteral("XHTML\n1.0");
+                    frame.left.width = i == 0 || opensGroup ? 2 : 1;
+                    frame.right.width = i + 1 == cells.size() ? 2 : 1;
+                    frame.top.width = head ? 2 : 1;
+                    frame.bottom.width = 1;
+                }
+            }
+        }
         // Version captions have two lines: their header row is 20 taller.
         if (twoLines)
             for (const auto &band : page->bands())

@@ -233,6 +233,8 @@ private:
         MemoObject *value = plainMemo(m_block);
         value->setBounds(275, top, W() - 40 - 275, f.value(3, QStringLiteral("20")).toDouble());
         value->text = m_s.control(f.value(2));
+        // a value longer than its line grows and moves the rows below it down
+        value->stretchMode = StretchMode::ActualHeight;
     }
 
     // memo control: the control's whole text, growing with it and split over pages.
@@ -399,7 +401,7 @@ double addPageHeader(ReportPage *page, const ProfileDecoration *decoration, cons
     if (!decoration->FUseHeaderInReport)
         return 0;
     Band *header = page->addBand(BandKind::PageHeader);
-    PrepareProfileHeader(page, header, *decoration, texts, true);
+    PrepareProfileHeader(page, header, *decoration, texts);
     return header->height;
 }
 

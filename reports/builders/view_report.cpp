@@ -93,26 +93,150 @@ QString domainText(const CrawlFigures &figures, const QString &column)
     return figures.domain ? figures.domain->text(column) : QString();
 }
 
-void addDashboard(SectionContext &ctx)
+// The dashboard's blocks as the report prints them: its panels in the report's order,
+// the H tags panel in two (the levels H4 to H6 on a page of their own), IMG tags last.
+// A block prints its rows' captions and values (in the page's colours), separator
+// lines, and the panel's pie with a legend square beside each slice's row.
+struct DashboardBlock
+{
+    const char *panel;
+    const char *fromRow;    // first row of the block; nullptr: the panel's first
+    const char *untilRow;   // the row the next block starts with; nullptr: to the end
+    bool newPageView, newPageFull;
+    double valueLeft;
+    bool narrowCaptions;    // captions 170 wide (the blocks with long values)
+};
+
+const DashboardBlock kDashboardBlocks[] = {
+    {"dbpAnalysis", nullptr, nullptr, false, false, 200, true},
+    {"dbpGeneral", nullptr, nullptr, false, false, 200, true},
+    {"dbpRobots", nullptr, nullptr, true, true, 250, false},
+    {"dbpHTTPStatus", nullptr, nullptr, false, true, 250, false},
+    {"dbpLinkage", nullptr, nullptr, true, false, 250, true},
+    {"dbpMETATags", nullptr, nullptr, false, true, 250, true},
+    {"dbpMIMETypes", nullptr, nullptr, true, false, 275, false},
+    {"dbpSocialNetworks", nullptr, nullptr, false, true, 275, false},
+    {"dbpTitle", nullptr, nullptr, true, false, 275, false},
+    {"dbpDescription", nullptr, nullptr, false, true, 275, false},
+    {"dbpKeywords", nullptr, nullptr, true, false, 275, false},
+    {"dbpContent", nullptr, nullptr, false, true, 275, false},
+    {"dbpHTags", nullptr, "dbplblURLsWithOutH4Tag", true, true, 275, false},
+    {"dbpHTags", "dbplblURLsWithOutH4Tag", nullptr, true, true, 275, false},
+    {"dbpImages", nullptr, nullptr, false, false, 275, false},
+};
+
+void addDashboardBlock(SectionContext &ctx, const DashboardPanelDef &panel, const DashboardBlock &block)
 {
     const CrawlFigures &figures = ctx.in->figures;
-    for (const DashboardPanelDef &panel : DashboardPanels()) {
-        AddHeading(ctx, panel.title());
-        std::vector<QStringList> rows;
-        for (const DashboardRowDef &row : panel.rows)
-            if (row.kind == DashboardRowDef::Row)
-                rows.push_back({row.caption(), EvaluateDashboardRow(row, figures, ctx.locale).text});
-        AddRowsTable(ctx, {{texts::text(TextId::txtName), {}, 0.6, HAlign::Left, {}}, {texts::text(TextId::txtValue), {}, 0.4, HAlign::Left, {}}},
-                     rows);
-        if (panel.hasChart()) {
-            SummaryChartData chart;
-            chart.title = panel.chartTitle();
-            for (const DashboardSlice &s : DashboardChartSlices(panel, figures)) {
-                const DashboardRowDef *row = FindDashboardRow(s.row);
-                chart.points.push_back({row ? row->caption() : s.row, double(s.value), s.colour});
-            }
-            AddBarChart(ctx, chart);
+    const bool full = ctx.in->mode == rmAnalysis;
+    const double W = ctx.tableWidth;
+    const QColor grey(128, 128, 128);
+
+    // the rows of this block
+    std::vector<const DashboardRowDef *> rows;
+    bool inside = block.fromRow == nullptr;
+    for (const DashboardRowDef &row : panel.rows) {
+        if (block.fromRow && row.name == QLatin1String(block.fromRow))
+            inside = true;
+        if (block.untilRow && row.name == QLatin1String(block.untilRow))
+            break;
+        if (inside)
+            rows.push_back(&row);
+    }
+    while (!rows.empty() && rows.back()->kind != DashboardRowDef::Row)
+        rows.pop_back();   // no line under the last row
+    bool hasChart = false;
+    for (const DashboardRowDef *row : rows)
+        hasChart = hasChart || row->hasSwatch;
+    hasChart = hasChart && panel.hasChart();
+
+    TableLook look;
+    look.title = panel.title();
+    look.captions = false;
+    look.reprintHeader = false;
+    look.startNewPage = full ? block.newPageFull : block.newPageView;
+    Band *header = nextBand(ctx, BandKind::Header, TitleTopCorrection + 20);
+    header->reprintOnNewPage = false;
+    header->startNewPage = look.startNewPage;
+    header->fill.brush = true;
+    MemoObject *title = plainMemo(header);
+    title->setBounds(0, TitleTopCorrection, W, 19);
+    title->text = look.title;
+    title->vAlign = VAlign::Center;
+    title->font.size = 8;
+    title->font.bold = true;
+    title->fill.brush = true;
+    if (ctx.profile)
+        styleHeader(title, *ctx.profile, true);
+    else
+        PrepareHeaderField(title, tftpLast);
+
+    Band *data = nextBand(ctx, BandKind::MasterData, 20);
+    data->header = header;
+    data->stretched = true;
+    const double chartHeight = W / 2 + TitleTopCorrection + 1;
+    if (hasChart) {
+        ChartObject *chart = data->addChart();
+        InitializeDashboardChart(chart);
+        chart->align = ObjectAlign::None;
+        chart->setBounds(W / 2, 0, W / 2, chartHeight);
+        ChartSeries &series = chart->chart.series.front();
+        series.kind = SeriesKind::Pie;
+        series.points.clear();
+        for (const DashboardRowDef *row : rows)
+            if (row->hasSwatch)   // every slice, also one of 0
+                series.points.push_back({row->caption(), double(figures.counter(row->source)), tcolor(row->swatch)});
+    }
+    double top = 20, bottom = 20;
+    for (const DashboardRowDef *row : rows) {
+        if (row->kind == DashboardRowDef::Separator) {
+            LineObject *line = data->addLine();
+            line->setBounds(25, top + 2, W / 2 - 50, 3);
+            line->color = grey;
+            top += 10;
+            continue;
         }
+        if (row->kind == DashboardRowDef::Blank) {
+            top += 20;
+            continue;
+        }
+        if (row->hasSwatch && hasChart) {
+            ShapeObject *square = data->addShape();
+            square->setBounds(25, top + 2, 11, 11);
+            square->fill = Fill{true, tcolor(row->swatch)};
+            square->lineColor = grey;
+        }
+        MemoObject *caption = plainMemo(data);
+        const bool square = row->hasSwatch && hasChart;
+        caption->setBounds(square ? 50 : 25, top, square ? 250 : block.narrowCaptions ? 170 : 250, 20);
+        caption->text = row->caption();
+        caption->font.size = 8;
+        const DashboardValue value = EvaluateDashboardRow(*row, figures, ctx.locale);
+        MemoObject *cell = plainMemo(data);
+        // beside a pie the value keeps to the left half
+        const double width = hasChart ? std::max(60.0, W / 2 - block.valueLeft) : 400;
+        cell->setBounds(block.valueLeft, top, width, 20);
+        cell->text = value.text;
+        cell->font.size = 8;
+        cell->font.color = value.colour == DashboardColour::Red ? QColor(Qt::red) : QColor(Qt::black);
+        top += 20;
+        bottom = top;
+    }
+    data->height = std::max(bottom + 10, hasChart ? TitleTopCorrection + chartHeight : 0.0);
+    ctx.nextTop = data->top + data->height + 1;
+}
+
+void addDashboard(SectionContext &ctx)
+{
+    const bool full = ctx.in->mode == rmAnalysis;
+    for (const DashboardBlock &block : kDashboardBlocks) {
+        const DashboardPanelDef *panel = FindDashboardPanel(QLatin1String(block.panel));
+        if (!panel)
+            continue;
+        // The full report has the robots block only for a crawl that applied robots.txt.
+        if (full && QLatin1String(block.panel) == QLatin1String("dbpRobots") && !ctx.in->figures.usedRobotsLists)
+            continue;
+        addDashboardBlock(ctx, *panel, block);
     }
 }
 
@@ -121,11 +245,17 @@ void addTodo(SectionContext &ctx)
     for (const ToDoGroup &group : ctx.in->todo) {
         if (group.items.empty())
             continue;
-        AddHeading(ctx, group.Header);
+        // The group's name heads its rows in the header cell; the rows print once.
         std::vector<QStringList> rows;
         for (const ToDoItem &item : group.items)
             rows.push_back({item.Caption});
-        AddRowsTable(ctx, {{texts::text(TextId::txtToDoList_2), {}, 1.0, HAlign::Left, {}}}, rows);
+        TableLook look;
+        look.title = group.Header;
+        look.captions = false;
+        look.reprintHeader = false;
+        look.allLast = true;
+        look.dataVAlign = VAlign::Center;
+        AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, rows, look);
     }
 }
 
@@ -145,6 +275,23 @@ TableLook blockLook(const QString &title)
     return look;
 }
 
+// The rows of a panel in the order the report prints them, where it differs from the
+// order the page fills them: the domain block reads URL, protocol, host; the GEO IP
+// block ends with the lookup's status.
+std::vector<InfoPanelRow> reportPanelRows(const QString &panel)
+{
+    std::vector<InfoPanelRow> rows = infoPanelRows(panel);
+    static const QStringList first = {QStringLiteral("DOMAINURL"), QStringLiteral("PROTOCOL"), QStringLiteral("HOST")};
+    static const QStringList last = {QStringLiteral("GEOINFOSTATUS")};
+    auto rank = [](const InfoPanelRow &row) {
+        const qsizetype at = first.indexOf(row.source);
+        return at >= 0 ? int(at) - 10 : last.contains(row.source) ? 1 : 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const InfoPanelRow &a, const InfoPanelRow &b) { return rank(a) < rank(b); });
+    return rows;
+}
+
 void addPanel(SectionContext &ctx, const QString &panel)
 {
     const CrawlFigures &figures = ctx.in->figures;
@@ -157,7 +304,7 @@ void addPanel(SectionContext &ctx, const QString &panel)
         }
         rows.clear();
     };
-    for (const InfoPanelRow &row : infoPanelRows(panel)) {
+    for (const InfoPanelRow &row : reportPanelRows(panel)) {
         if (row.group != group) {
             flush();
             group = row.group;
@@ -165,14 +312,21 @@ void addPanel(SectionContext &ctx, const QString &panel)
         rows.push_back({row.caption(), panelValue(domainText(figures, row.source))});
     }
     flush();
-    if (panel == QLatin1String("location") && !ctx.in->mapPicture.isNull()) {
-        AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(texts::text(TextId::txtServerGEOIPMap)));
-        AddPicture(ctx, ctx.in->mapPicture, 575);
+    if (panel == QLatin1String("location")) {
+        // The map block always prints: the map, or the note that there is none.
+        if (ctx.in->mapPicture.isNull()) {
+            AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}},
+                         {{texts::text(TextId::txtThereIsNoDataToDisplayInTheReport)}},
+                         blockLook(texts::text(TextId::txtServerGEOIPMap)));
+        } else {
+            AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(texts::text(TextId::txtServerGEOIPMap)));
+            AddPicture(ctx, ctx.in->mapPicture, 575);
+        }
     }
 }
 
-// The icon under its file name, then its type, size and colour format ("-" each
-// without a file name).
+// The icon at its own size in the middle of a framed 150 x 150 box, its type, size and
+// colour format beside it ("-" each without a file name), under its file name.
 void addIcon(SectionContext &ctx, const QString &column)
 {
     const CrawlFigures &figures = ctx.in->figures;
@@ -180,12 +334,33 @@ void addIcon(SectionContext &ctx, const QString &column)
     const QString fileName = domainText(figures, column + QStringLiteral("FILE"));
     const SiteIconInfo icon = describeSiteIcon(bytes, fileName);
     AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {}, blockLook(fileName));
-    if (!icon.image.isNull())
-        AddPicture(ctx, icon.image, 150);
-    std::vector<QStringList> rows;
-    for (const InfoPanelRow &row : infoPanelRows(QStringLiteral("icon")))
-        rows.push_back({row.caption(), fileName.isEmpty() ? QStringLiteral("-") : icon.value(row.source)});
-    AddRowsTable(ctx, keyValueColumns(), rows, blockLook(QString()));
+    Band *band = nextBand(ctx, BandKind::MasterData, 500);
+    band->stretched = true;
+    ShapeObject *box = band->addShape();
+    box->setBounds(25, 25, 150, 150);
+    box->lineColor = Qt::black;
+    if (!icon.image.isNull()) {
+        PictureObject *picture = band->addPicture();
+        picture->setBounds(25, 25, 150, 150);
+        picture->stretched = false;
+        picture->center = true;
+        picture->image = icon.image;
+    }
+    double top = 25;
+    for (const InfoPanelRow &row : infoPanelRows(QStringLiteral("icon"))) {
+        QString caption = row.caption();
+        if (!caption.endsWith(u':'))
+            caption += u':';
+        MemoObject *label = plainMemo(band);
+        label->setBounds(200, top, 100, 20);
+        label->text = caption;
+        label->font.size = 8;
+        MemoObject *value = plainMemo(band);
+        value->setBounds(275, top, 200, 20);
+        value->text = fileName.isEmpty() ? QStringLiteral("-") : icon.value(row.source);
+        value->font.size = 8;
+        top += 25;
+    }
 }
 
 // One header and one content band per sitemap: the address heads its content. The
@@ -442,6 +617,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
         header = nextBand(ctx, BandKind::Header, height);
         header->reprintOnNewPage = look.reprintHeader;
         header->startNewPage = look.startNewPage;
+        header->stretched = true;
         header->fill.brush = true;
         auto headerCell = [&](double x, double top, double w, double h, const QString &text, HAlign align,
                               TFieldTablePos pos) {
@@ -453,13 +629,20 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
             cell->font.size = 8;
             cell->font.bold = true;
             cell->fill.brush = true;
+            // A caption wraps at its blanks and the row grows; a word too wide for
+            // its column prints smaller rather than lose letters.
+            cell->shrinkToFit = true;
+            cell->stretchMode = StretchMode::MaxHeight;
             if (p)
                 styleHeader(cell, *p, pos == tftpLast);
             else
                 PrepareHeaderField(cell, pos);
         };
-        if (titled)
+        if (titled) {
             headerCell(0, TitleTopCorrection, ctx.tableWidth, titleHeight - 1, look.title, HAlign::Left, tftpLast);
+            // the title keeps to its own row; a long one pushes the captions down
+            static_cast<MemoObject *>(header->objects().back().get())->stretchMode = StretchMode::ActualHeight;
+        }
         double x = 0;
         for (size_t i = 0; captions && i < n; ++i) {
             const ReportColumn &c = columns[i];
@@ -486,7 +669,7 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
         cell->setBounds(x, 0, w, look.dataHeight - 1);
         x += w;
         cell->hAlign = c.align;
-        cell->vAlign = VAlign::Top;
+        cell->vAlign = look.dataVAlign;
         cell->font.size = 8;
         cell->font.bold = c.bold;
         cell->wordWrap = true;
@@ -609,7 +792,7 @@ void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace)
     m->text = text;
     m->font.size = 8;
     if (monospace)
-        m->font.family = QStringLiteral("DejaVu Sans Mono");
+        m->font.family = QStringLiteral("Courier New");
     m->wordWrap = true;
     m->stretchMode = StretchMode::ActualHeight;
 }
@@ -658,7 +841,6 @@ bool BuildViewReport(Report &report, const ViewReportInputs &in)
     textContext.mode = in.mode;
     textContext.profile = decoration ? &*decoration : nullptr;
     ReportPage *page = SetUpReportEngine(report, decoration ? &*decoration : nullptr, in.tempRoot);
-    const bool urlReport = in.mode == rmUrl;
     double top = 0;
     if (!decoration) {
         Band *header = page->addBand(BandKind::PageHeader);
@@ -666,7 +848,7 @@ bool BuildViewReport(Report &report, const ViewReportInputs &in)
         top = header->height;
     } else if (decoration->FUseHeaderInReport) {
         Band *header = page->addBand(BandKind::PageHeader);
-        PrepareProfileHeader(page, header, *decoration, textContext, urlReport);
+        PrepareProfileHeader(page, header, *decoration, textContext);
         top = header->height;
     }
     Band *title = page->addBand(BandKind::ReportTitle);

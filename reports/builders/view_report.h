@@ -125,6 +125,7 @@ struct TableLook
     // Data rows that take the even-row look of a profile together, in runs of this many
     // (a card of several lines); 1: every second row.
     int rowsPerStripe = 1;
+    VAlign dataVAlign = VAlign::Top;   // of the data cells' text
 };
 
 // A column header band and a data band over source, styled by the profile or by default.

@@ -1,5 +1,7 @@
 #include "reports/engine/chart_painter.h"
 
+#include "reports/engine/report_fonts.h"
+
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QGraphicsScene>
@@ -20,7 +22,8 @@ namespace {
 // Pixel sizes: a chart is laid out in report units (96 per inch) whatever the device.
 QFont unitFont(double points, bool bold = false)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font;
+    font.setFamilies({layoutFamily(QStringLiteral("Arial"))});
     font.setPixelSize(std::max(1, int(points * kUnitsPerPoint + 0.5)));
     font.setBold(bold);
     return font;
@@ -81,14 +84,17 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
         // One set per bar, each with its value at its own category, so that every bar
         // has its own colour and its own legend entry.
         auto *bars = new QStackedBarSeries();
-        QStringList categories;
+        QStringList categories, names;
         double maximum = 0;
         const int n = int(series.points.size());
+        for (const ChartPoint &point : series.points)
+            names << labelText(point.label).replace(u'\n', u' ').simplified();
+        names = distinctLegendTexts(names);
         for (int i = 0; i < n; ++i) {
             const ChartPoint &point = series.points[size_t(i)];
             // Axis labels are rich text: a wrapped label keeps its lines as breaks.
             categories << labelText(point.label).toHtmlEscaped().replace(u'\n', QLatin1String("<br>"));
-            auto *set = new QBarSet(labelText(point.label).replace(u'\n', u' ').simplified());
+            auto *set = new QBarSet(names[i]);
             for (int j = 0; j < n; ++j)
                 set->append(j == i ? point.value : 0);
             if (point.color.isValid()) {
@@ -111,11 +117,10 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
         auto *y = new QValueAxis();
         y->setLabelsFont(unitFont(8));
         y->setLabelFormat(QStringLiteral("%.0f"));
-        const double top = maximum > 0 ? maximum : 1;
-        y->setRange(0, top);
-        // Small counts: one tick per unit, so that no whole number shows twice.
-        if (top <= 10 && top == std::floor(top))
-            y->setTickCount(int(top) + 1);
+        // From 0 in round steps, with room for the value at the tallest bar.
+        const ValueAxisSteps steps = roundValueAxis(maximum);
+        y->setRange(0, steps.max);
+        y->setTickCount(steps.tickCount);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         bars->attachAxis(x);

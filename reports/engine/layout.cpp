@@ -2,6 +2,7 @@
 
 #include "reports/engine/data_source.h"
 #include "reports/engine/memo_text.h"
+#include "reports/engine/report_fonts.h"
 
 #include <algorithm>
 #include <map>
@@ -249,8 +250,9 @@ private:
         if (header) {
             m_line = 1;
             Instance head = measure(*header);
-            // keep the header with the first record
-            if (m_pageHasBody && m_y + head.height + band.height > m_bottomLimit + kEps)
+            // keep the header with the first record, as tall as it prints
+            const double first = source ? measure(band).height : band.height;
+            if (m_pageHasBody && m_y + head.height + std::min(first, freshBodyHeight()) > m_bottomLimit + kEps)
                 newPage();
             printBand(*header);
         }
@@ -435,6 +437,8 @@ private:
             if (memo.highlight->applyFill)
                 fill = memo.highlight->fill;
         }
+        if (memo.shrinkToFit && memo.wordWrap)
+            font.size = sizeToFitWords(p.text.text, font, p.w - 2 * memo.gapX);
         p.style = TextStyle{font, memo.hAlign, memo.vAlign, memo.wordWrap, memo.gapX, memo.gapY};
         p.box = BoxStyle{memo.frame, fill};
         p.hasBox = memo.frame.any() || fill.brush;
@@ -463,13 +467,58 @@ private:
             p.pad = std::max(0.0, band.height - (object->top + object->height));
             if (object->kind() == ObjectKind::Memo)
                 measureMemo(static_cast<const MemoObject &>(*object), band, p);
-            instance.height = std::max(instance.height, p.top + p.h + p.pad);
             instance.objects.push_back(std::move(p));
         }
+        shiftBelowGrown(instance.objects);
+        for (const Placed &p : instance.objects)
+            instance.height = std::max(instance.height, p.top + p.h + p.pad);
         for (Placed &p : instance.objects)
             if (p.maxHeight)
                 p.h = std::max(p.h, instance.height - p.top - p.pad);
         return instance;
+    }
+
+    // An object that grew moves the objects below it down by as much: a wrapped value
+    // pushes the lines under it instead of printing over them. "Below" is under its
+    // designed bottom and overlapping it sideways; moves add up down a column, and
+    // objects designed on one line (a caption and its value) move together.
+    static void shiftBelowGrown(std::vector<Placed> &objects)
+    {
+        bool grew = false;
+        for (const Placed &p : objects)
+            grew = grew || p.h > p.object->height + kEps;
+        if (!grew)
+            return;
+        std::vector<size_t> order(objects.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return objects[a].object->top < objects[b].object->top; });
+        std::vector<double> moved(objects.size(), 0);
+        for (size_t first = 0; first < order.size();) {
+            const double top = objects[order[first]].object->top;
+            size_t end = first;
+            while (end < order.size() && objects[order[end]].object->top <= top + kEps)
+                ++end;
+            double shift = 0;
+            for (size_t n = first; n < end; ++n) {
+                const Placed &below = objects[order[n]];
+                for (size_t m = 0; m < first; ++m) {
+                    const Placed &above = objects[order[m]];
+                    const ReportObject &design = *above.object;
+                    if (design.top + design.height > top + kEps)
+                        continue;
+                    if (above.x >= below.x + below.w - kEps || below.x >= above.x + above.w - kEps)
+                        continue;
+                    shift = std::max(shift, moved[order[m]] + above.h - design.height);
+                }
+            }
+            for (size_t n = first; n < end; ++n) {
+                moved[order[n]] = shift;
+                objects[order[n]].top += shift;
+            }
+            first = end;
+        }
     }
 
     // The part of the instance that fits in `room`, and the rest to continue with.
@@ -686,6 +735,8 @@ bool usesLateTokens(const Report &report)
 
 std::unique_ptr<PreparedReport> prepare(const Report &report, const ProgressFn &progress, const std::atomic_bool *cancel)
 {
+    if (const QString error = loadReportFonts(); !error.isEmpty())
+        throw std::runtime_error(error.toStdString());
     const bool twoPasses = report.options.doublePass && usesLateTokens(report);
     std::unique_ptr<PreparedReport> result = Pass(report, 0, nullptr, !twoPasses, progress, cancel).run();
     if (!twoPasses)

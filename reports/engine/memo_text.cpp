@@ -1,8 +1,11 @@
 #include "reports/engine/memo_text.h"
 
+#include "reports/engine/report_fonts.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QTextLayout>
 #include <memory>
 
@@ -214,7 +217,10 @@ bool hasLateTokens(const QString &design)
 
 QFont qfont(const FontSpec &spec)
 {
-    QFont font(spec.family);
+    // The report's font name chooses one of the fonts the engine loaded itself, never
+    // fontconfig's substitute for it.
+    QFont font;
+    font.setFamilies({layoutFamily(spec.family)});
     font.setPointSizeF(spec.size > 0 ? spec.size : 1);
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
@@ -348,6 +354,34 @@ LaidOutText layoutText(const RichText &text, const FontSpec &font, double width,
         out.lines.push_back({line.textStart(), line.textLength(), y, line.height()});
     });
     return out;
+}
+
+double sizeToFitWords(const QString &text, const FontSpec &font, double width)
+{
+    QStringList words;
+    QString word;
+    for (QChar c : text) {
+        if (c.isSpace()) {
+            if (!word.isEmpty())
+                words << word;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    FontSpec f = font;
+    for (double size = font.size; size > 4; size -= 0.5) {
+        f.size = size;
+        const FontEntry &entry = fontEntry(f);
+        bool fits = true;
+        for (const QString &w : words)
+            fits = fits && entry.metrics->horizontalAdvance(w) <= width;
+        if (fits)
+            return size;
+    }
+    return std::min(font.size, 4.0);
 }
 
 void drawText(QPainter &painter, const QRectF &rect, const QString &text, const std::vector<TextRun> *runs,

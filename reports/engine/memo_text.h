@@ -47,6 +47,10 @@ struct LaidOutText
 // Lines of the text at the given width (no wrap: one line per line feed).
 LaidOutText layoutText(const RichText &text, const FontSpec &font, double width, bool wordWrap, HAlign align);
 
+// The largest size, from the font's own down to 4 points in half points, at which no
+// word of the text is wider than width.
+double sizeToFitWords(const QString &text, const FontSpec &font, double width);
+
 // Draws a text item's text inside rect (report units) as layoutText lays it out.
 void drawText(QPainter &painter, const QRectF &rect, const QString &text, const std::vector<TextRun> *runs,
               const TextStyle &style);

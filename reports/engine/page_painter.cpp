@@ -76,28 +76,33 @@ void drawPicture(QPainter &painter, const QRectF &r, const QImage &image, const 
 {
     if (!s.transparent)
         painter.fillRect(r, Qt::white);
-    QRectF target = r;
+    const QRectF target = pictureTarget(r, image.size(), s);
     if (!s.stretched) {
-        target.setSize(image.size());
-        if (s.center)
-            target.moveCenter(r.center());
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
         painter.drawImage(target, image);
         painter.restore();
         return;
     }
-    if (s.keepAspectRatio && !image.isNull()) {
-        QSizeF size = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-        target.setSize(size);
-        if (s.center)
-            target.moveCenter(r.center());
-    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, image);
 }
 
 } // namespace
+
+QRectF pictureTarget(const QRectF &box, const QSizeF &imageSize, const ShapeStyle &style)
+{
+    QRectF target = box;
+    if (!style.stretched)
+        target.setSize(imageSize);
+    else if (style.keepAspectRatio && !imageSize.isEmpty())
+        target.setSize(imageSize.scaled(box.size(), Qt::KeepAspectRatio));
+    else
+        return target;
+    if (style.center)
+        target.moveCenter(box.center());
+    return target;
+}
 
 void drawItem(QPainter &painter, const PreparedReport &report, const PreparedItem &item, const ChartDrawer *charts)
 {

@@ -22,6 +22,10 @@ public:
 // top left corner.
 void drawPage(QPainter &painter, const PreparedReport &report, int index, const ChartDrawer *charts);
 
+// Where a picture of imageSize is drawn in its box: at its own size (clipped to the box)
+// when not stretched, else scaled into the box, keeping its proportions when asked.
+QRectF pictureTarget(const QRectF &box, const QSizeF &imageSize, const ShapeStyle &style);
+
 // Draws one item of a page, the painter in report units with the page's origin.
 void drawItem(QPainter &painter, const PreparedReport &report, const PreparedItem &item, const ChartDrawer *charts);
 

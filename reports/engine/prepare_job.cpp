@@ -1,6 +1,7 @@
 #include "reports/engine/prepare_job.h"
 
 #include "platform/db/database.h"
+#include "reports/engine/report_fonts.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -32,6 +33,7 @@ void PrepareJob::start()
         return;
     m_running = true;
     m_cancel = false;
+    loadReportFonts();   // here, on the window's thread; preparation reports a failure
     QPointer<PrepareJob> self(this);
     m_thread = std::thread([this, self, report = m_report] {
         QElapsedTimer throttle;

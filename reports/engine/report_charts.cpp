@@ -2,7 +2,57 @@
 
 #include "reports/engine/report_model.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ovl::report {
+
+ValueAxisSteps roundValueAxis(double top)
+{
+    ValueAxisSteps a;
+    if (!(top > 0))
+        return a;
+    // Room above the tallest bar for its value, then about five or six steps.
+    const double want = top * 1.12;
+    const double rough = want / 6;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * power >= rough) {
+            step = f * power;
+            break;
+        }
+    step = std::max(step, 1.0);
+    a.step = step;
+    a.max = std::ceil(want / step) * step;
+    a.tickCount = int(std::lround(a.max / step)) + 1;
+    return a;
+}
+
+QStringList distinctLegendTexts(const QStringList &labels)
+{
+    if (labels.size() < 2)
+        return labels;
+    std::vector<QStringList> words;
+    for (const QString &label : labels)
+        words.push_back(label.simplified().split(u' ', Qt::SkipEmptyParts));
+    qsizetype common = words.front().size();
+    for (const QStringList &w : words) {
+        qsizetype n = 0;
+        while (n < common && n < w.size() && w[n].compare(words.front()[n], Qt::CaseInsensitive) == 0)
+            ++n;
+        common = n;
+    }
+    for (const QStringList &w : words)
+        if (w.size() <= common)
+            return labels;
+    if (common == 0)
+        return labels;
+    QStringList out;
+    for (const QStringList &w : words)
+        out << w.mid(common).join(u' ');
+    return out;
+}
 
 bool ChartSpec::operator==(const ChartSpec &o) const
 {

@@ -58,6 +58,22 @@ struct ChartSpec
 
 // The three set-ups of report charts. Each clears the chart, gives the object a new
 // unique name and leaves exactly one empty series (index 0) of fixed data.
+// The value axis of a bar chart whose tallest bar is top: from 0 in round steps (1, 2
+// or 5 times a power of ten, at least 1) up to the first step that leaves room for the
+// value written at the tallest bar.
+struct ValueAxisSteps
+{
+    double max = 1;
+    double step = 1;
+    int tickCount = 2;
+};
+ValueAxisSteps roundValueAxis(double top);
+
+// Legend texts that tell the entries apart: the words all labels begin with are left
+// out ("HTTP status 200", "HTTP status 404" become "200", "404"); labels that share
+// nothing, or a label that would be left empty, keep the whole text.
+QStringList distinctLegendTexts(const QStringList &labels);
+
 void InitializeChart(ChartObject *chart);                 // bar, 2D, centred
 void InitializeDashboardChart(ChartObject *chart);        // pie, 3D look, right-aligned
 void InitializeReportChart(ChartObject *chart, const QString &title);   // pie with title, centred

@@ -1,5 +1,7 @@
 #include "reports/engine/report_definition.h"
 
+#include "platform/io/atomic_file.h"
+
 #include "reports/engine/data_source.h"
 #include "reports/engine/report_model.h"
 
@@ -263,6 +265,8 @@ private:
         a(QStringLiteral("vAlign"), nameOf(m.vAlign));
         a(QStringLiteral("wordWrap"), flag(m.wordWrap));
         a(QStringLiteral("stretchMode"), nameOf(m.stretchMode));
+        if (m.shrinkToFit)
+            a(QStringLiteral("shrinkToFit"), flag(true));
         a(QStringLiteral("gapX"), number(m.gapX));
         a(QStringLiteral("gapY"), number(m.gapY));
         writeFill(QStringLiteral("fill"), m.fill);
@@ -528,6 +532,7 @@ private:
         m.vAlign = valueOf<VAlign>(attr(QStringLiteral("vAlign")));
         m.wordWrap = boolean(QStringLiteral("wordWrap"), true);
         m.stretchMode = valueOf<StretchMode>(attr(QStringLiteral("stretchMode")));
+        m.shrinkToFit = boolean(QStringLiteral("shrinkToFit"));
         m.gapX = real(QStringLiteral("gapX"), 2);
         m.gapY = real(QStringLiteral("gapY"), 1);
         m.fill = fill(QStringLiteral("fill"));
@@ -629,8 +634,9 @@ QByteArray reportDefinition(const Report &report)
 
 void saveReportDefinition(const Report &report, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reportDefinition(report)) < 0 || !file.commit())
+    AtomicFile file(path);
+    const QByteArray bytes = reportDefinition(report);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.commit())
         throw DefinitionError(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 

@@ -25,10 +25,12 @@ void widths(Frame &frame, double left, double top, double right, double bottom)
     frame.bottom.width = bottom;
 }
 
-// The printable width as the page holds it: margins subtracted as they stand.
+// The printable width: the page less its margins, both in report units. (The margins
+// are millimetres; taken as units, a page with 10 mm margins put the right column 37
+// units past the printable edge and its last letters were cut.)
 double printableWidth(const ReportPage *page)
 {
-    return page->width() - page->leftMargin - page->rightMargin;
+    return page->bandWidth();
 }
 
 const QString kVariables[] = {QStringLiteral("|REPORTTYPE|"),  QStringLiteral("|DATE|"),
@@ -299,7 +301,7 @@ void PrepareReportFooter(ReportPage *page, Band *footer, const ReportTextContext
 }
 
 void PrepareProfileHeader(ReportPage *page, Band *header, const ProfileDecoration &profile,
-                          const ReportTextContext &context, bool urlReport)
+                          const ReportTextContext &context)
 {
     if (!page || !header)
         return;
@@ -323,11 +325,8 @@ void PrepareProfileHeader(ReportPage *page, Band *header, const ProfileDecoratio
         // left 0, right 1, centre 2 -> columns 0, 2, 1
         const int column = profile.FLogoLayoutPosition == 1 ? 2 : profile.FLogoLayoutPosition == 2 ? 1 : 0;
         QImage image;
-        bool stretched = true, centred = column == 1;
         if (profile.FLogoFileName == u"Tenvoric") {
             image = builtInProfileLogo();
-            stretched = urlReport;
-            centred = urlReport && column == 1;
         } else if (!profile.FLogoFileName.isEmpty() && QFileInfo(profile.FLogoFileName).isFile()) {
             QImageReader reader(profile.FLogoFileName);
             image = reader.read();
@@ -343,8 +342,10 @@ void PrepareProfileHeader(ReportPage *page, Band *header, const ProfileDecoratio
             logo->transparent = true;
             logo->highQuality = true;
             logo->image = image;
-            logo->stretched = stretched;
-            logo->center = centred;
+            // scaled into its column whole, never cut to the column's size
+            logo->stretched = true;
+            logo->keepAspectRatio = true;
+            logo->center = column == 1;
             if (column == 1)
                 logo->align = ObjectAlign::Center;
             else if (column == 2) {

@@ -7,7 +7,7 @@
 //   ReportBuildInputs in = ...;                     // snapshot: profile, view title, crawl
 //   ReportPage *page = SetUpReportEngine(report, in.profile ? &*in.profile : nullptr, tempRoot);
 //   Band *header = page->addBand(BandKind::PageHeader);
-//   in.profile ? PrepareProfileHeader(page, header, *in.profile, in.texts, urlReport)
+//   in.profile ? PrepareProfileHeader(page, header, *in.profile, in.texts)
 //              : PrepareReportHeader(page, header, in.texts);
 //   ... title band, section bands (PrepareHeaderField / PrepareDataField per cell) ...
 //   Band *footer = page->addBand(BandKind::PageFooter);
@@ -93,11 +93,11 @@ int reportMemoryLimitMiB(quint64 physicalBytes);
 void PrepareReportHeader(ReportPage *page, Band *header, const ReportTextContext &context);
 void PrepareReportFooter(ReportPage *page, Band *footer, const ReportTextContext &context);
 
-// The profile's page header and footer. urlReport: the built-in logo is stretched (and
-// centred in the centre column), as in URL reports. Throws std::runtime_error when a
-// logo file exists but cannot be read.
+// The profile's page header and footer. The logo is scaled whole into its column
+// (centred in the centre column). Throws std::runtime_error when a logo file exists
+// but cannot be read.
 void PrepareProfileHeader(ReportPage *page, Band *header, const ProfileDecoration &profile,
-                          const ReportTextContext &context, bool urlReport);
+                          const ReportTextContext &context);
 void PrepareProfileFooter(ReportPage *page, Band *footer, const ProfileDecoration &profile,
                           const ReportTextContext &context);
 

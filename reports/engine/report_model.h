@@ -189,6 +189,9 @@ public:
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
     StretchMode stretchMode = StretchMode::DontStretch;
+    // A word wider than the memo makes its font smaller until every word fits, so the
+    // text wraps only at blanks and no letter is cut (narrow column captions).
+    bool shrinkToFit = false;
     double gapX = 2, gapY = 1;
     Frame frame;
     Fill fill;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -237,7 +238,16 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent), m_charts(std::m
     m_first = button(QStyle::SP_MediaSkipBackward);
     m_prior = button(QStyle::SP_MediaSeekBackward);
     m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName(QStringLiteral("pageBox"));
     m_pageBox->setRange(0, 0);
+    // A typed number jumps once it is complete: on Enter, or when typing pauses (each
+    // digit alone would jump to page 8, then 80, then 805).
+    m_pageBox->setKeyboardTracking(false);
+    auto *typingPause = new QTimer(this);
+    typingPause->setSingleShot(true);
+    typingPause->setInterval(800);
+    connect(m_pageBox, &QSpinBox::textChanged, typingPause, [typingPause] { typingPause->start(); });
+    connect(typingPause, &QTimer::timeout, m_pageBox, [this] { m_pageBox->interpretText(); });
     bar->addWidget(m_pageBox);
     m_next = button(QStyle::SP_MediaSeekForward);
     m_last = button(QStyle::SP_MediaSkipForward);

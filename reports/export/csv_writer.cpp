@@ -26,7 +26,13 @@ QStringList csv(const PreparedReport &report, const ExportOptions &options, cons
     for (const GridRow &row : grid.rows) {
         QStringList fields;
         for (const GridCell &cell : row.cells) {
-            QString value = guardFormula(cell.text);
+            // Control characters of crawled titles (NUL, ESC ...) would reach the reader
+            // raw; line breaks stay, inside quotes.
+            QString value = cell.text;
+            for (QChar &ch : value)
+                if ((ch.unicode() < 0x20 && ch != u'\n' && ch != u'\r' && ch != u'\t') || ch.unicode() == 0x7F)
+                    ch = u' ';
+            value = guardFormula(value);
             const bool quote = options.forceQuotes || value.contains(delimiter) || value.contains(u'"')
                                || value.contains(u'\n') || value.contains(u'\r');
             if (quote)

@@ -23,6 +23,9 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
     std::vector<std::pair<QString, QByteArray>> media;
     std::set<QString> mediaTypes;
     QString rels;
+    const double pageW = report.pageCount() ? report.page(0).width : 794, pageH = report.pageCount() ? report.page(0).height : 1123;
+    constexpr int kMargin = 567;   // twips, 1 cm on each side
+    const double printable = std::max(1.0, pageW * 15 - 2 * kMargin);
     auto drawing = [&](const GridPicture &picture) {
         QString mime, extension;
         const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension);
@@ -34,26 +37,59 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
                                "relationships/image\" Target=\"media/%2\"/>")
                     .arg(n)
                     .arg(name);
-        const qint64 cx = qRound64(picture.item->w * 9525), cy = qRound64(picture.item->h * 9525);
-        return QStringLiteral("<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+        // At its size on the page, or narrower to fit between the margins.
+        const double fit = std::min(1.0, printable / std::max(1.0, double(picture.item->w) * 15));
+        const qint64 cx = qRound64(picture.item->w * 9525 * fit), cy = qRound64(picture.item->h * 9525 * fit);
+        return QStringLiteral("<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
                               "<wp:extent cx=\"%2\" cy=\"%3\"/><wp:docPr id=\"%1\" name=\"Picture %1\"/>"
                               "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
                               "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"%1\" name=\"%4\"/><pic:cNvPicPr/></pic:nvPicPr>"
                               "<pic:blipFill><a:blip r:embed=\"rIdImage%1\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
                               "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
                               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
-                              "</wp:inline></w:drawing></w:r></w:p>")
+                              "</wp:inline></w:drawing></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>")
             .arg(n)
             .arg(cx)
             .arg(cy)
             .arg(name);
     };
-    QString grids;
+    // Columns as on the page, narrowed together where the table would be wider than the
+    // space between the margins; fixed, so long texts wrap instead of widening it.
+    double total = 0;
     for (double w : grid.columnWidths)
-        grids += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(qRound(w * 15));
+        total += w * 15;
+    const double scale = total > printable ? printable / total : 1.0;
+    std::vector<int> twips;
+    QString grids;
+    for (double w : grid.columnWidths) {
+        twips.push_back(std::max(1, int(w * 15 * scale)));
+        grids += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(twips.back());
+    }
+    int tableWidth = 0;
+    for (int t : twips)
+        tableWidth += t;
     QString body;
-    auto open = [&] { body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>%1</w:tblGrid>").arg(grids); };
-    auto close = [&] { body += QStringLiteral("</w:tbl>"); };
+    bool tableOpen = false;
+    qsizetype tableStart = 0;
+    int tableRows = 0;
+    auto open = [&] {
+        tableStart = body.size();
+        tableRows = 0;
+        body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"%1\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/>"
+                               "<w:tblCellMar><w:left w:w=\"30\" w:type=\"dxa\"/><w:right w:w=\"30\" w:type=\"dxa\"/>"
+                               "</w:tblCellMar></w:tblPr><w:tblGrid>%2</w:tblGrid>")
+                    .arg(tableWidth)
+                    .arg(grids);
+        tableOpen = true;
+    };
+    auto close = [&] {
+        // A table without rows is not valid: an empty one is left out.
+        if (tableOpen && tableRows == 0)
+            body.truncate(tableStart);
+        else if (tableOpen)
+            body += QStringLiteral("</w:tbl>");
+        tableOpen = false;
+    };
     open();
     for (const GridRow &row : grid.rows) {
         if (row.pageStart && row.page > 0) {
@@ -61,7 +97,18 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             body += QStringLiteral("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
             open();
         }
+        // Pictures and charts stand in a paragraph of their own between the table's
+        // rows, at their size: in a narrow cell a reader would cut them off.
+        if (!row.pictures.empty()) {
+            close();
+            body += QStringLiteral("<w:p>");
+            for (const GridPicture &picture : row.pictures)
+                body += drawing(picture);
+            body += QStringLiteral("</w:p>");
+            open();
+        }
         body += QStringLiteral("<w:tr>");
+        ++tableRows;
         for (size_t c = 0; c < row.cells.size();) {
             const GridCell &cell = row.cells[c];
             const int span = std::max(1, cell.span);
@@ -74,23 +121,22 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
                 if (style.font.italic)
                     props.prepend(QStringLiteral("<w:i/>"));
             }
-            body += QStringLiteral("<w:tc><w:tcPr>%1</w:tcPr>")
+            int cellWidth = 0;
+            for (size_t k = c; k < c + size_t(span) && k < twips.size(); ++k)
+                cellWidth += twips[k];
+            body += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/>%2</w:tcPr>")
+                        .arg(cellWidth)
                         .arg(span > 1 ? QStringLiteral("<w:gridSpan w:val=\"%1\"/>").arg(span) : QString());
-            for (const GridPicture &picture : row.pictures)
-                if (size_t(picture.column) >= c && size_t(picture.column) < c + size_t(span))
-                    body += drawing(picture);
             for (const QString &line : cell.text.split(u'\n'))
-                body += QStringLiteral("<w:p><w:r><w:rPr>%1</w:rPr><w:t xml:space=\"preserve\">%2</w:t></w:r></w:p>")
+                body += QStringLiteral("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr><w:r><w:rPr>%1</w:rPr>"
+                                       "<w:t xml:space=\"preserve\">%2</w:t></w:r></w:p>")
                             .arg(props, xmlEscape(line));
             body += QStringLiteral("</w:tc>");
             c += size_t(span);
         }
         body += QStringLiteral("</w:tr>\n");
     }
-    if (grid.rows.empty())
-        body += QStringLiteral("<w:tr><w:tc><w:p/></w:tc></w:tr>");
     close();
-    const double pageW = report.pageCount() ? report.page(0).width : 794, pageH = report.pageCount() ? report.page(0).height : 1123;
     body += QStringLiteral("<w:p/><w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"567\" w:right=\"567\" "
                            "w:bottom=\"567\" w:left=\"567\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>")
                 .arg(qRound(pageW * 15))

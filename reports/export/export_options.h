@@ -10,9 +10,23 @@ enum class ExportFormat {
     XLS, XLSX, XML
 };
 
-// Picture types by their position in the settings: the ones Linux writes no files of
-// (EMF, WMF) are written as PNG.
+// Picture types of the writers. The settings hold the position of the item the user
+// chose in a list (pictureTypeFromList); EMF and WMF, which no library here writes,
+// become PNG.
 enum class PictureType { PNG = 0, BMP = 1, EMF = 2, WMF = 3, JPG = 4, GIF = 5 };
+
+// The settings pages' picture lists: the six-item list (0 "BMP", 1 "EMF", 2 "GIF",
+// 3 "JPG", 4 "PNG", 5 "WMF") and the four-item list of SVG and HTML 4/5 (0 "BMP",
+// 1 "EMF", 2 "JPG", 3 "PNG"). A position outside its list gives PNG.
+inline int pictureTypeFromList(int position, bool fourItemList)
+{
+    static constexpr PictureType six[] = {PictureType::BMP, PictureType::EMF, PictureType::GIF,
+                                          PictureType::JPG, PictureType::PNG, PictureType::WMF};
+    static constexpr PictureType four[] = {PictureType::BMP, PictureType::EMF, PictureType::JPG, PictureType::PNG};
+    if (fourItemList)
+        return int(position >= 0 && position < 4 ? four[position] : PictureType::PNG);
+    return int(position >= 0 && position < 6 ? six[position] : PictureType::PNG);
+}
 
 struct ExportOptions
 {

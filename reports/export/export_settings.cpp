@@ -61,7 +61,7 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.dataOnly = s.FReportCSVSupressHeaderAndFooter;
         break;
     case ExportFormat::DOCX:
-        o.pictureType = s.FReportDOCExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportDOCExportPictureType, false);
         o.dataOnly = s.FReportDOCSupressHeaderAndFooter;
         break;
     case ExportFormat::HTML4Div:
@@ -76,7 +76,7 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.formatted = five ? s.FReportHTML5Formatted : s.FReportHTML4Formatted;
         o.multiPage = five ? s.FReportHTML5MultiPage : s.FReportHTML4MultiPage;
         o.navigation = five ? s.FReportHTML5Navigation : s.FReportHTML4Navigation;
-        o.pictureType = five ? s.FReportHTML5PictureFormat : s.FReportHTML4PictureFormat;
+        o.pictureType = pictureTypeFromList(five ? s.FReportHTML5PictureFormat : s.FReportHTML4PictureFormat, true);
         break;
     }
     case ExportFormat::HTMLTable:
@@ -89,7 +89,7 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.fixedWidth = s.FReportHTMLFixedWidth;
         o.multiPage = s.FReportHTMLMultiPage;
         o.navigation = s.FReportHTMLNavigator;
-        o.pictureType = s.FReportHTMLExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportHTMLExportPictureType, false);
         break;
     case ExportFormat::ODS:
         o.background = s.FReportODSBackGround;
@@ -99,7 +99,7 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.styles = s.FReportODSExportStyles;
         o.singleSheet = s.FReportODSSingleSheet;
         o.wysiwyg = s.FReportODSWYSIWYG;
-        o.pictureType = s.FReportODSExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportODSExportPictureType, false);
         break;
     case ExportFormat::ODT:
         o.background = s.FReportODTBackGround;
@@ -109,7 +109,7 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.styles = s.FReportODTExportStyles;
         o.singleSheet = s.FReportODTSingleSheet;
         o.wysiwyg = s.FReportODTWYSIWYG;
-        o.pictureType = s.FReportODTExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportODTExportPictureType, false);
         break;
     case ExportFormat::PDF:
         o.background = s.FReportPDFBackground;
@@ -129,14 +129,14 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.permitAnnotations = s.FReportPDFAddOrModifyTextAnnotations;
         break;
     case ExportFormat::PPTX:
-        o.pictureType = s.FReportPPTXExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportPPTXExportPictureType, false);
         o.dataOnly = s.FReportPPTXSupressHeaderAndFooter;
         break;
     case ExportFormat::RTF:
         o.pageBreaks = s.FReportRTFPageBreaks;
         o.pictures = s.FReportRTFExportPictures;
         o.rtfHeaderFooterMode = s.FReportRTFHeaderFooterMode;
-        o.pictureType = s.FReportRTFExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportRTFExportPictureType, false);
         o.dataOnly = s.FReportRTFSupressHeadersAndFooters;
         o.wysiwyg = s.FReportRTFWYSIWYG;
         break;
@@ -152,7 +152,7 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.embeddedPictures = s.FReportSVGEmbeddPictures;
         o.formatted = s.FReportSVGFormatted;
         o.multiPage = s.FReportSVGMultiPage;
-        o.pictureType = s.FReportSVGExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportSVGExportPictureType, true);
         break;
     case ExportFormat::XLS:
         o.background = s.FReportXLSBackGround;
@@ -169,7 +169,7 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
         o.dataOnly = s.FReportXLSXSuppressHeaderAndFooter;
         o.emptyLines = s.FReportXLSXEmptyLines;
         o.pageBreaks = s.FReportXLSXPageBreaks;
-        o.pictureType = s.FReportXLSXExportPictureType;
+        o.pictureType = pictureTypeFromList(s.FReportXLSXExportPictureType, false);
         o.singleSheet = s.FReportXLSXSingleSheet;
         o.wysiwyg = s.FReportXLSXWYSIWYG;
         break;

@@ -51,14 +51,14 @@ QString writeErrorText(const QString &path, const QString &reason)
 
 OutFile::OutFile(const QString &path) : m_file(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open())
         throw ExportError(writeErrorText(path, m_file.errorString()));
 }
 
 void OutFile::write(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
-        m_file.cancelWriting();
+    // A failed write is remembered by the file; commit() then reports it.
+    m_file.write(bytes);
 }
 
 void OutFile::commit()
@@ -107,10 +107,17 @@ QByteArray encodePicture(const QImage &image, int pictureType, QString *mime, QS
     default: break;
     }
     QByteArray bytes;
+    if (PictureType(pictureType) == PictureType::GIF) {
+        if (mime)
+            *mime = m;
+        if (extension)
+            *extension = ext;
+        return encodeGif(image);
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (!writer.write(image)) {   // Qt writes no GIF: PNG then
+    if (!writer.write(image)) {
         bytes.clear();
         buffer.seek(0);
         image.save(&buffer, "PNG");

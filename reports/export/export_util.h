@@ -4,7 +4,7 @@
 #include "reports/export/report_export.h"
 
 #include <QByteArray>
-#include <QSaveFile>
+#include "platform/io/atomic_file.h"
 
 namespace ovl::report::exportutil {
 
@@ -21,7 +21,7 @@ public:
     void commit();
 
 private:
-    QSaveFile m_file;
+    AtomicFile m_file;
 };
 
 QString writeErrorText(const QString &path, const QString &reason);
@@ -35,9 +35,11 @@ inline bool keepItem(const PreparedItem &item, bool dataOnly)
     return !dataOnly || (item.band != BandKind::PageHeader && item.band != BandKind::PageFooter);
 }
 
-// Encodes an image in the picture type of the settings (EMF and WMF as PNG); returns
-// the bytes and sets `mime` and `extension`.
+// Encodes an image in a PictureType (EMF and WMF, which no library here writes, as
+// PNG); returns the bytes and sets `mime` and `extension`.
 QByteArray encodePicture(const QImage &image, int pictureType, QString *mime, QString *extension);
+// A GIF through giflib (Qt writes none); image_writer.cpp.
+QByteArray encodeGif(const QImage &image);
 
 // A picture or chart item as it is drawn on its page, encoded like encodePicture, at
 // twice the page's resolution so that it stays sharp when zoomed or printed. Empty for

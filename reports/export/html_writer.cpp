@@ -1,6 +1,7 @@
 // HTML: the table layout (rows and columns of the grid) and the two div layouts (each
 // object placed where it is on the page). Crawled text is always escaped; links are
 // written only for http, https and mailto, and anchors within the report.
+#include "reports/engine/report_fonts.h"
 #include "reports/export/export_util.h"
 #include "reports/export/report_grid.h"
 #include "reports/export/writers.h"
@@ -26,8 +27,14 @@ QString cssColor(const QColor &c)
 
 QString fontCss(const TextStyle &style)
 {
-    QString css = QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;")
-                      .arg(QString(style.font.family).remove(u'\'').remove(u'"').remove(u';'))
+    // The font the page was laid out with first; the report's own name after it.
+    const QString family = layoutFamily(style.font.family);
+    QString named = QString(style.font.family).remove(u'\'').remove(u'"').remove(u';').remove(u'<').remove(u'>');
+    QString families = QStringLiteral("'%1'").arg(family);
+    if (!named.trimmed().isEmpty() && named.compare(family, Qt::CaseInsensitive) != 0)
+        families += QStringLiteral(",'%1'").arg(named);
+    QString css = QStringLiteral("font-family:%1;font-size:%2pt;color:%3;")
+                      .arg(families)
                       .arg(style.font.size)
                       .arg(cssColor(style.font.color));
     if (style.font.bold)
@@ -79,29 +86,69 @@ QString head(const QString &title, bool html5, const QString &css)
 QStringList htmlTable(const PreparedReport &report, const ExportOptions &options, const QString &path, const ChartDrawer *charts)
 {
     const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines, options.pictures});
-    QString body = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\"%1%2>\n")
-                       .arg(options.centered ? QStringLiteral(" align=\"center\"") : QString(),
-                            options.fixedWidth ? QStringLiteral(" style=\"table-layout:fixed\"") : QString());
-    if (options.fixedWidth)
-        for (double w : grid.columnWidths)
-            body += QStringLiteral("<col style=\"width:%1px\">\n").arg(qRound(w));
+    const QString tableStart = [&] {
+        QString t = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\"%1%2>\n")
+                        .arg(options.centered ? QStringLiteral(" align=\"center\"") : QString(),
+                             options.fixedWidth ? QStringLiteral(" style=\"table-layout:fixed\"") : QString());
+        if (options.fixedWidth)
+            for (double w : grid.columnWidths)
+                t += QStringLiteral("<col style=\"width:%1px\">\n").arg(qRound(w));
+        return t;
+    }();
+    // Multiple pages: one file per report page, the first under the chosen name, with
+    // links to the page before and after when navigation is on.
+    const int pages = std::max(1, grid.pageCount);
+    const bool multi = options.multiPage && pages > 1;
+    QStringList files;
+    QString body = tableStart;
+    int filePage = 0;
+    auto flush = [&] {
+        body += QStringLiteral("</table>\n");
+        QString nav;
+        if (multi && options.navigation) {
+            nav = QStringLiteral("<p>");
+            if (filePage > 0)
+                nav += QStringLiteral("<a href=\"%1\">&lt;</a> ")
+                           .arg(QFileInfo(exportutil::pagedPath(path, filePage - 1)).fileName().toHtmlEscaped());
+            nav += QStringLiteral("%1 / %2").arg(filePage + 1).arg(pages);
+            if (filePage + 1 < pages)
+                nav += QStringLiteral(" <a href=\"%1\">&gt;</a>")
+                           .arg(QFileInfo(exportutil::pagedPath(path, filePage + 1)).fileName().toHtmlEscaped());
+            nav += QStringLiteral("</p>\n");
+        }
+        const QString file = multi ? exportutil::pagedPath(path, filePage) : path;
+        exportutil::writeFile(file, (head(options.title, false, {}) + nav + body + nav + QStringLiteral("</body>\n</html>\n")).toUtf8());
+        files << file;
+        body = tableStart;
+    };
     std::map<int, QString> anchorsByPage;
     for (const auto &[name, target] : report.anchors())
         anchorsByPage[target.page] += QStringLiteral("<a id=\"a-%1\"></a>")
                                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(name)));
     for (const GridRow &row : grid.rows) {
-        if (row.pageStart && row.page > 0 && options.pageBreaks)
+        if (multi && row.pageStart && row.page > 0) {
+            flush();
+            filePage = row.page;
+        } else if (row.pageStart && row.page > 0 && options.pageBreaks) {
             body += QStringLiteral("<tr style=\"page-break-before:always\"><td></td></tr>\n");
+        }
         body += QStringLiteral("<tr>");
         for (size_t c = 0; c < row.cells.size();) {
             const GridCell &cell = row.cells[c];
             QString style;
             QString content = esc(cell.text);
             if (cell.item) {
-                if (options.styles)
-                    style = fontCss(report.textStyle(cell.item->style));
                 const BoxStyle *box = report.box(*cell.item);
-                if (options.background && box && box->fill.brush)
+                const bool filled = options.background && box && box->fill.brush;
+                if (options.styles) {
+                    // Light text drawn on a fill stays readable where the fill is left
+                    // out: it becomes black on the page's white.
+                    TextStyle text = report.textStyle(cell.item->style);
+                    if (!filled && text.font.color.lightness() > 200)
+                        text.font.color = Qt::black;
+                    style = fontCss(text);
+                }
+                if (filled)
                     style += QStringLiteral("background-color:%1;").arg(cssColor(box->fill.color));
                 content = linked(content, hrefOf(report, *cell.item, true));
             }
@@ -126,9 +173,8 @@ QStringList htmlTable(const PreparedReport &report, const ExportOptions &options
         }
         body += QStringLiteral("</tr>\n");
     }
-    body += QStringLiteral("</table>\n");
-    exportutil::writeFile(path, (head(options.title, false, {}) + body + QStringLiteral("</body>\n</html>\n")).toUtf8());
-    return {path};
+    flush();
+    return files;
 }
 
 QStringList htmlDiv(const PreparedReport &report, const ExportOptions &options, const QString &path,

@@ -184,3 +184,7 @@ QStringList image(ExportFormat format, const PreparedReport &report, const Expor
 }
 
 } // namespace ovl::report::writers
+
+namespace ovl::report::exportutil {
+QByteArray encodeGif(const QImage &image) { return writers::gifEncode(image); }
+} // namespace ovl::report::exportutil

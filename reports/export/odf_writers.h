@@ -23,12 +23,14 @@ struct Picture
 // Adds mimetype (first, stored), the manifest, meta.xml, the given content.xml and the
 // pictures.
 void package(ZipPackage &zip, const QString &mimeType, const QString &creator, const QString &title,
-             const QString &content, const std::vector<Picture> &pictures = {});
+             const QString &content, const std::vector<Picture> &pictures = {}, const QString &styles = {});
 
 // A draw:frame showing the picture or chart of `picture` at its size; the encoded
 // picture is added to `pictures`. `attributes` go on the frame (an anchor, say).
+// `scale` shrinks the frame (not the picture) to fit a narrower space.
 QString frame(const PreparedReport &report, const GridPicture &picture, const ChartDrawer *charts,
-              const ExportOptions &options, std::vector<Picture> &pictures, const QString &attributes);
+              const ExportOptions &options, std::vector<Picture> &pictures, const QString &attributes,
+              double scale = 1.0);
 
 inline const char *kNamespaces =
     " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""

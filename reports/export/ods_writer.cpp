@@ -9,7 +9,7 @@ namespace ovl::report {
 namespace odf {
 
 void package(ZipPackage &zip, const QString &mimeType, const QString &creator, const QString &title,
-             const QString &content, const std::vector<Picture> &pictures)
+             const QString &content, const std::vector<Picture> &pictures, const QString &styles)
 {
     using exportutil::xmlEscape;
     QString pictureEntries;
@@ -23,8 +23,12 @@ void package(ZipPackage &zip, const QString &mimeType, const QString &creator, c
                            "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"%1\"/>\n"
                            "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
                            "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n"
-                           "%2</manifest:manifest>\n")
-                .arg(mimeType, pictureEntries)
+                           "%2%3</manifest:manifest>\n")
+                .arg(mimeType,
+                     styles.isEmpty() ? QString()
+                                      : QStringLiteral("<manifest:file-entry manifest:full-path=\"styles.xml\" "
+                                                       "manifest:media-type=\"text/xml\"/>\n"),
+                     pictureEntries)
                 .toUtf8());
     zip.add(QStringLiteral("meta.xml"),
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta%1>"
@@ -33,12 +37,14 @@ void package(ZipPackage &zip, const QString &mimeType, const QString &creator, c
                 .arg(QLatin1String(kNamespaces), xmlEscape(creator), xmlEscape(title))
                 .toUtf8());
     zip.add(QStringLiteral("content.xml"), content.toUtf8());
+    if (!styles.isEmpty())
+        zip.add(QStringLiteral("styles.xml"), styles.toUtf8());
     for (const Picture &p : pictures)
         zip.add(p.path, p.bytes);
 }
 
 QString frame(const PreparedReport &report, const GridPicture &picture, const ChartDrawer *charts,
-              const ExportOptions &options, std::vector<Picture> &pictures, const QString &attributes)
+              const ExportOptions &options, std::vector<Picture> &pictures, const QString &attributes, double scale)
 {
     QString mime, extension;
     const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension);
@@ -48,8 +54,8 @@ QString frame(const PreparedReport &report, const GridPicture &picture, const Ch
                           "<draw:image xlink:href=\"%5\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>"
                           "</draw:frame>")
         .arg(pictures.size())
-        .arg(picture.item->w / 96.0)
-        .arg(picture.item->h / 96.0)
+        .arg(picture.item->w / 96.0 * scale)
+        .arg(picture.item->h / 96.0 * scale)
         .arg(attributes, path);
 }
 
@@ -64,7 +70,9 @@ QStringList ods(const PreparedReport &report, const ExportOptions &options, cons
     std::vector<odf::Picture> pictures;
     QString body;
     QString styles = QStringLiteral("<style:style style:name=\"b\" style:family=\"table-cell\">"
-                                    "<style:text-properties fo:font-weight=\"bold\"/></style:style>");
+                                    "<style:text-properties fo:font-weight=\"bold\"/></style:style>"
+                                    "<style:style style:name=\"rb\" style:family=\"table-row\">"
+                                    "<style:table-row-properties fo:break-before=\"page\"/></style:style>");
     for (size_t c = 0; c < grid.columnWidths.size(); ++c)
         styles += QStringLiteral("<style:style style:name=\"co%1\" style:family=\"table-column\">"
                                  "<style:table-column-properties style:column-width=\"%2in\"/></style:style>")
@@ -86,12 +94,17 @@ QStringList ods(const PreparedReport &report, const ExportOptions &options, cons
             body += QStringLiteral("</table:table>");
             open();
         }
-        // A row with pictures is as tall as they are, so they do not cover the rows below.
-        if (!row.pictures.empty()) {
+        // A printed page starts at each report page when asked.
+        const bool pageBreak = options.pageBreaks && options.singleSheet && row.pageStart && row.page > 0;
+        if (pageBreak && row.pictures.empty()) {
+            body += QStringLiteral("<table:table-row table:style-name=\"rb\">");
+        } else if (!row.pictures.empty()) {
+            // A row with pictures is as tall as they are, so they do not cover the rows below.
             styles += QStringLiteral("<style:style style:name=\"ro%1\" style:family=\"table-row\">"
-                                     "<style:table-row-properties style:row-height=\"%2in\"/></style:style>")
+                                     "<style:table-row-properties style:row-height=\"%2in\"%3/></style:style>")
                           .arg(++pictureRows)
-                          .arg(row.height / 96.0);
+                          .arg(row.height / 96.0)
+                          .arg(pageBreak ? QStringLiteral(" fo:break-before=\"page\"") : QString());
             body += QStringLiteral("<table:table-row table:style-name=\"ro%1\">").arg(pictureRows);
         } else {
             body += QStringLiteral("<table:table-row>");

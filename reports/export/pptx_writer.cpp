@@ -2,6 +2,7 @@
 // text a text box where the page has it, pictures and charts as pictures, lines and
 // shapes as drawing shapes. Links go out only for http, https and mailto; anchors
 // jump to the slide they were printed on.
+#include "reports/engine/report_fonts.h"
 #include "reports/export/export_util.h"
 #include "reports/export/writers.h"
 #include "reports/export/zip_package.h"
@@ -92,8 +93,8 @@ QByteArray themeXml()
     return (QLatin1String(kXmlHead)
             + QStringLiteral("<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Report\">"
                              "<a:themeElements><a:clrScheme name=\"Report\">%1</a:clrScheme>"
-                             "<a:fontScheme name=\"Report\"><a:majorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
-                             "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+                             "<a:fontScheme name=\"Report\"><a:majorFont><a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"\"/>"
+                             "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Liberation Sans\"/><a:ea typeface=\"\"/>"
                              "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
                              "<a:fmtScheme name=\"Report\"><a:fillStyleLst>%2%2%2</a:fillStyleLst>"
                              "<a:lnStyleLst>%3%3%3</a:lnStyleLst><a:effectStyleLst>%4%4%4</a:effectStyleLst>"
@@ -201,7 +202,7 @@ private:
                           .arg(style.font.italic ? 1 : 0)
                           .arg(style.font.underline ? QStringLiteral(" u=\"sng\"") : QString(),
                                style.font.strikeOut ? QStringLiteral(" strike=\"sngStrike\"") : QString(),
-                               solidFill(style.font.color), xmlEscape(style.font.family));
+                               solidFill(style.font.color), xmlEscape(layoutFamily(style.font.family)));
         rPr += linkOf(item) + QStringLiteral("</a:rPr>");
         QString paragraphs;
         for (const QString &lineText : item.text.split(u'\n'))

@@ -14,19 +14,25 @@ namespace {
 // column drawn a fraction apart still share a column.
 constexpr double kSnap = 3.0;
 
-std::vector<double> snapEdges(std::vector<double> edges)
+// Columns narrower than this (report units, about 6 mm, four characters of a
+// spreadsheet) are no columns of their own: a logo indented by a few units would
+// otherwise make a column too narrow to read, with the text beside it wrapped a letter
+// per line.
+constexpr double kMinColumn = 24.0;
+
+std::vector<double> snapEdges(std::vector<double> edges, double gap = kSnap)
 {
     std::sort(edges.begin(), edges.end());
     std::vector<double> out;
     for (double e : edges)
-        if (out.empty() || e - out.back() > kSnap)
+        if (out.empty() || e - out.back() > gap)
             out.push_back(e);
     return out;
 }
 
-int edgeIndex(const std::vector<double> &edges, double value)
+int edgeIndex(const std::vector<double> &edges, double value, double gap = kSnap)
 {
-    auto it = std::upper_bound(edges.begin(), edges.end(), value + kSnap);
+    auto it = std::upper_bound(edges.begin(), edges.end(), value + gap);
     return std::max(0, int(it - edges.begin()) - 1);
 }
 
@@ -49,7 +55,7 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
                 lefts.push_back(item.x);
                 right = std::max(right, double(item.x + item.w));
             }
-    grid.columnLefts = snapEdges(std::move(lefts));
+    grid.columnLefts = snapEdges(std::move(lefts), kMinColumn);
     const size_t columns = grid.columnLefts.size();
     for (size_t c = 0; c < columns; ++c)
         grid.columnWidths.push_back(std::max(1.0, (c + 1 < columns ? grid.columnLefts[c + 1] : right) - grid.columnLefts[c]));
@@ -90,7 +96,7 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
         }
         for (const PreparedItem *item : texts) {
             GridRow &row = grid.rows[rowAt[size_t(edgeIndex(rowTops, item->y))]];
-            const int c = edgeIndex(grid.columnLefts, item->x);
+            const int c = edgeIndex(grid.columnLefts, item->x, 0.0);
             if (item->kind != ItemKind::Text) {
                 row.pictures.push_back({item, c});
                 continue;
@@ -106,6 +112,19 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
             } else if (!item->text.isEmpty()) {
                 cell.text += (cell.text.isEmpty() ? QString() : QStringLiteral("\n")) + item->text;
             }
+        }
+        // A text spans the columns its width reaches only up to the next column that
+        // holds a text of its own: writers skip covered cells, so a longer span would
+        // drop that text (the date beside a wide title), and the merged ranges of a
+        // spreadsheet would overlap.
+        for (size_t r = first; r < grid.rows.size(); ++r) {
+            std::vector<GridCell> &cells = grid.rows[r].cells;
+            for (size_t c = 0; c < cells.size(); ++c)
+                for (int k = 1; k < cells[c].span; ++k)
+                    if (cells[c + size_t(k)].item) {
+                        cells[c].span = k;
+                        break;
+                    }
         }
         if (grid.rows.size() > first)
             grid.rows[first].pageStart = true;

@@ -47,7 +47,7 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
     const bool asPrint = options.rtfHeaderFooterMode == 1 && !options.dataOnly;
     const bool dataOnly = options.dataOnly || options.rtfHeaderFooterMode != 0;
     const ReportGrid grid = buildGrid(report, {dataOnly, options.emptyLines, options.pictures});
-    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Liberation Sans{\\*\\falt Arial};}}\n"
                                  "{\\info{\\author %1}{\\title %2}}\n\\paperw%3\\paperh%4\\margl567\\margr567\\margt567\\margb567\n")
                       .arg(rtfEscape(options.creator), rtfEscape(options.title))
                       .arg(report.pageCount() ? qRound(report.page(0).width * 15) : 11906)
@@ -57,9 +57,34 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
         out += QStringLiteral("{\\footer ") + paragraphsOf(report, 0, BandKind::PageFooter) + QStringLiteral("}\n");
     }
     const double left = grid.columnLefts.empty() ? 0 : grid.columnLefts.front();
+    // The table as on the page, narrowed together to the space between the margins.
+    const double printable = std::max(1.0, (report.pageCount() ? report.page(0).width * 15 : 11906) - 2 * 567.0);
+    const double tableRight = grid.columnLefts.empty() ? 0 : grid.columnLefts.back() + grid.columnWidths.back();
+    const double scale = (tableRight - left) * 15 > printable ? printable / ((tableRight - left) * 15) : 1.0;
     for (const GridRow &row : grid.rows) {
         if (row.pageStart && row.page > 0 && options.pageBreaks)
             out += QStringLiteral("\\pard\\page\n");
+        // Pictures and charts stand in a paragraph of their own before their row, at
+        // their size (narrower where the page is): a reader cuts them off in a narrow
+        // cell. RTF holds PNG and JPEG pictures; the other types are written as PNG.
+        if (!row.pictures.empty()) {
+            out += QStringLiteral("\\pard\\plain ");
+            for (const GridPicture &picture : row.pictures) {
+                const int type = options.pictureType == int(PictureType::JPG) ? options.pictureType : int(PictureType::PNG);
+                QString extension;
+                const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, type, nullptr, &extension);
+                const QImage size = QImage::fromData(bytes);
+                const double fit = std::min(1.0, printable / std::max(1.0, double(picture.item->w) * 15));
+                out += QStringLiteral("{\\pict\\%1blip\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\n%6} ")
+                           .arg(extension == u"jpg" ? QStringLiteral("jpeg") : QStringLiteral("png"))
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(qRound(picture.item->w * 15 * fit))
+                           .arg(qRound(picture.item->h * 15 * fit))
+                           .arg(QString::fromLatin1(bytes.toHex()));
+            }
+            out += QStringLiteral("\\par\n");
+        }
         out += QStringLiteral("\\trowd\\trgaph30");
         if (!options.wysiwyg)
             out += QStringLiteral("\\trautofit1");
@@ -69,7 +94,7 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
             const size_t end = std::min(row.cells.size(), c + size_t(std::max(1, cell.span)));
             const double right = end < grid.columnLefts.size() ? grid.columnLefts[end]
                                                                : grid.columnLefts[end - 1] + grid.columnWidths[end - 1];
-            out += QStringLiteral("\\cellx%1").arg(qRound((right - left) * 15));
+            out += QStringLiteral("\\cellx%1").arg(qRound((right - left) * 15 * scale));
             QString text = rtfEscape(cell.text);
             if (cell.item) {
                 const TextStyle &style = report.textStyle(cell.item->style);
@@ -79,21 +104,6 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
                     text = QStringLiteral("{\\i ") + text + u'}';
                 text = QStringLiteral("\\fs%1 ").arg(qRound(style.font.size * 2)) + text;
             }
-            // RTF holds PNG and JPEG pictures; the other types are written as PNG.
-            for (const GridPicture &picture : row.pictures)
-                if (size_t(picture.column) >= c && size_t(picture.column) < end) {
-                    const int type = options.pictureType == int(PictureType::JPG) ? options.pictureType : int(PictureType::PNG);
-                    QString extension;
-                    const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, type, nullptr, &extension);
-                    const QImage size = QImage::fromData(bytes);
-                    text += QStringLiteral("{\\pict\\%1blip\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\n%6}")
-                                .arg(extension == u"jpg" ? QStringLiteral("jpeg") : QStringLiteral("png"))
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(qRound(picture.item->w * 15))
-                                .arg(qRound(picture.item->h * 15))
-                                .arg(QString::fromLatin1(bytes.toHex()));
-                }
             cells += QStringLiteral("\\pard\\intbl ") + text + QStringLiteral("\\cell\n");
             c = end;
         }

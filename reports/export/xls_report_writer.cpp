@@ -17,7 +17,7 @@ QStringList xls(const PreparedReport &report, const ExportOptions &options, cons
     sheet.showGridLines = options.gridLines;
     if (options.wysiwyg)
         for (double w : grid.columnWidths)
-            sheet.columnWidths.push_back(std::max(1.0, w / 7.0));
+            sheet.columnWidths.push_back(std::max(4.0, w / 7.0));   // never under four characters
     const int columns = std::min<int>(int(grid.columnLefts.size()), xls::kMaxColumns);
 
     // The rows of each sheet are known before it starts, so its page breaks go first.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 
+#include <algorithm>
 #include <list>
 #include <xlsxwriter.h>
 
@@ -50,7 +51,8 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
         r = 0;
         if (options.wysiwyg)
             for (size_t c = 0; c < grid.columnWidths.size(); ++c)
-                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), grid.columnWidths[c] / 7.0, nullptr);
+                // Never narrower than four characters: each column holds the start of a text.
+                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, grid.columnWidths[c] / 7.0), nullptr);
     };
     open();
     for (const GridRow &row : grid.rows) {
@@ -65,7 +67,14 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
             if (cell.text.isEmpty())
                 continue;
             const bool isBold = options.styles && cell.item && report.textStyle(cell.item->style).font.bold;
-            worksheet_write_string(sheet, r, lxw_col_t(c), cell.text.left(32767).toUtf8().constData(), isBold ? bold : wrap);
+            const QByteArray text = cell.text.left(32767).toUtf8();
+            // A text over several columns joins them, so it is not wrapped into the
+            // first one (spans never cover another text, so the ranges never overlap).
+            const size_t last = std::min(row.cells.size(), c + size_t(std::max(1, cell.span))) - 1;
+            if (last > c && last < 16384)
+                worksheet_merge_range(sheet, r, lxw_col_t(c), r, lxw_col_t(last), text.constData(), isBold ? bold : wrap);
+            else
+                worksheet_write_string(sheet, r, lxw_col_t(c), text.constData(), isBold ? bold : wrap);
         }
         if (!row.pictures.empty()) {
             // The row is as tall as its tallest picture, so the picture does not cover

@@ -19,15 +19,26 @@ QStringList spreadsheetXml(const PreparedReport &report, const ExportOptions &op
                                  "<Style ss:ID=\"b\"><Font ss:Bold=\"1\"/><Alignment ss:Vertical=\"Top\" ss:WrapText=\"1\"/></Style></Styles>\n")
                       .arg(exportutil::xmlEscape(options.creator), exportutil::xmlEscape(options.title));
     int sheet = 0, rowsInSheet = 0;
+    std::vector<int> breaks;   // rows of the sheet a printed page starts at
     auto open = [&] {
         ++sheet;
         rowsInSheet = 0;
+        breaks.clear();
         out += QStringLiteral("<Worksheet ss:Name=\"Sheet%1\">\n<Table>\n").arg(sheet);
         if (options.wysiwyg)
             for (double w : grid.columnWidths)
                 out += QStringLiteral("<Column ss:Width=\"%1\"/>\n").arg(qRound(w * exportutil::kPointsPerUnit));
     };
-    auto close = [&] { out += QStringLiteral("</Table>\n</Worksheet>\n"); };
+    auto close = [&] {
+        out += QStringLiteral("</Table>\n");
+        if (!breaks.empty()) {
+            out += QStringLiteral("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\"><PageBreaks><RowBreaks>");
+            for (int r : breaks)
+                out += QStringLiteral("<RowBreak><Row>%1</Row></RowBreak>").arg(r);
+            out += QStringLiteral("</RowBreaks></PageBreaks></WorksheetOptions>\n");
+        }
+        out += QStringLiteral("</Worksheet>\n");
+    };
     open();
     for (const GridRow &row : grid.rows) {
         const bool split = (options.xmlSplit == 1 && row.pageStart && row.page > 0)
@@ -35,6 +46,8 @@ QStringList spreadsheetXml(const PreparedReport &report, const ExportOptions &op
         if (split) {
             close();
             open();
+        } else if (options.pageBreaks && row.pageStart && row.page > 0 && rowsInSheet > 0) {
+            breaks.push_back(rowsInSheet);
         }
         out += QStringLiteral("<Row>");
         int index = 0;

@@ -29,11 +29,14 @@ using namespace ovl::test;
 
 namespace {
 
+// The whole report reads every view of the crawl: a few seconds on an idle machine,
+// well over a minute when the suite shares a loaded one. The deadline only catches a
+// build that never ends; speed is the benchmark's business (bench/full_report).
 template <class Done> bool waitUntil(Done done)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 120000) {
+    while (t.elapsed() < 240000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (done())
             return true;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -109,6 +110,7 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     w.SetLanguage(lIdGerman);
     w.lblAnalysisViewTitle->setText(QStringLiteral("Kaputte Links"));
     showOnAnalysisPage(w, smallReport());
+    w.ReportMode = 1;   // a view report
     ASSERT_TRUE(w.action(QStringLiteral("acReportCSVExport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acReportXLSExport"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("acReportPPTXExport"))->isEnabled());
@@ -122,7 +124,8 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     ASSERT_EQ(f.dialogs->saveTitles.size(), 1);
     EXPECT_EQ(f.dialogs->saveTitles[0], QStringLiteral("Bericht exportieren"));
     EXPECT_TRUE(f.dialogs->saveFolders[0].endsWith(QStringLiteral("/Bericht_www-example-org_Kaputte-Links_")
-                                                   + QLocale().toString(QDate::currentDate(), QStringLiteral("dd-MM-yyyy"))))
+                                                   + QLocale().toString(QDate::currentDate(), QStringLiteral("dd-MM-yyyy"))
+                                                   + QStringLiteral(".csv")))
         << f.dialogs->saveFolders[0].toStdString();
     EXPECT_TRUE(f.dialogs->saveFilters[0].contains(QStringLiteral("*.csv")));
     const QString csv = QString::fromUtf8(readAll(path));
@@ -130,6 +133,17 @@ TEST(AppReportOutput, ExportWritesTheFileNamedByDefaultAndNotifies)
     EXPECT_EQ(csv.count(QStringLiteral("row ")), 79);
     EXPECT_TRUE(f.dialogs->messages.isEmpty()) << f.dialogs->messages.join(u'\n').toStdString();
     EXPECT_TRUE(f.notifications->calls.join(u'\n').contains(QStringLiteral("Bericht exportiert")))
+        << f.notifications->calls.join(u'\n').toStdString();
+    EXPECT_TRUE(f.notifications->calls.join(u'\n').contains(QStringLiteral("\"Kaputte Links\"")));
+    // A name whose dot is no extension ("3.524") gets the format's; the notice of a URL
+    // report names the report type.
+    w.ReportMode = 2;
+    f.notifications->calls.clear();
+    f.dialogs->saveNames.push_back(dir.filePath(QStringLiteral("URL-Liste-3.524_17-12-2026")));
+    w.action(QStringLiteral("acReportCSVExport"))->trigger();
+    waitForExport(w);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("URL-Liste-3.524_17-12-2026.csv"))));
+    EXPECT_TRUE(f.notifications->calls.join(u'\n').contains(QStringLiteral("\"URL Bericht\"")))
         << f.notifications->calls.join(u'\n').toStdString();
     // The preview still shows the same prepared pages, each once.
     ASSERT_TRUE(w.ReportPreview->report());
@@ -222,6 +236,10 @@ TEST(AppReportOutput, EMailHandsTheExportToTheMailProgram)
     EXPECT_FALSE(w.action(QStringLiteral("acEMailReport"))->isEnabled());
     showOnAnalysisPage(w, smallReport());
     ASSERT_TRUE(w.action(QStringLiteral("acEMailReport"))->isEnabled());
+    // Nothing goes into the reports folder, where an export of the same name may be.
+    QDir().mkpath(ApplicationSettings->ReportsFolder);
+    for (const QString &name : QDir(ApplicationSettings->ReportsFolder).entryList(QDir::Files))
+        QFile::remove(QDir(ApplicationSettings->ReportsFolder).filePath(name));
     w.action(QStringLiteral("acEMailReport"))->trigger();
     waitForExport(w);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
@@ -230,7 +248,12 @@ TEST(AppReportOutput, EMailHandsTheExportToTheMailProgram)
     const int at = int(args.indexOf(QStringLiteral("--attach")));
     ASSERT_GE(at, 0) << args.join(u' ').toStdString();
     const QString attached = args.value(at + 1);
-    EXPECT_TRUE(attached.startsWith(ApplicationSettings->ReportsFolder)) << attached.toStdString();
+    // The attachment is a file of its own in a folder only this user can read.
+    EXPECT_FALSE(attached.startsWith(ApplicationSettings->ReportsFolder)) << attached.toStdString();
+    EXPECT_TRUE(QDir(ApplicationSettings->ReportsFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QFileInfo(QFileInfo(attached).absolutePath()).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
     EXPECT_TRUE(attached.endsWith(QStringLiteral(".html")));
     EXPECT_TRUE(QString::fromUtf8(readAll(attached)).contains(QStringLiteral("&lt;script&gt;")));
     EXPECT_EQ(args.value(args.indexOf(QStringLiteral("--subject")) + 1), QStringLiteral("Links"));

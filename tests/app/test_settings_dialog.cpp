@@ -766,3 +766,39 @@ TEST_F(DialogFixture, GeoIpDepthAndTheAccountButton)
 }
 
 } // namespace
+
+// An export setting the export cannot carry out is shown disabled with the reason as
+// its tooltip, in both languages; the value the file holds is kept.
+TEST_F(DialogFixture, ExportSettingsThatCannotWorkAreDisabledWithTheReason)
+{
+    settings->FReportPDFEmbedFonts = false;
+    auto d = open(smExportReport);
+    int unsupported = 0;
+    for (const PageSpec &spec : settingsPages()) {
+        SettingsPage *page = d->page(QString::fromLatin1(spec.name));
+        ASSERT_NE(page, nullptr);
+        for (size_t i = 0; i < spec.fields.size(); ++i) {
+            QWidget *ctl = page->control(static_cast<int>(i));
+            if (!spec.fields[i].unsupported)
+                continue;
+            ++unsupported;
+            EXPECT_FALSE(ctl->isEnabled()) << spec.name << " " << i;
+            EXPECT_FALSE(ctl->toolTip().isEmpty()) << spec.name << " " << i;
+        }
+    }
+    EXPECT_GE(unsupported, 20);
+    SettingsPage *pdf = d->page(QStringLiteral("pReportPDFExport"));
+    ASSERT_NE(pdf, nullptr);
+    QString english;
+    for (size_t i = 0; i < pdf->spec().fields.size(); ++i)
+        if (pdf->spec().fields[i].caption == TextId::txtEmbedFonts_2) {
+            english = pdf->control(static_cast<int>(i))->toolTip();
+            EXPECT_FALSE(static_cast<QCheckBox *>(pdf->control(static_cast<int>(i)))->isChecked());
+            d->SetLanguage(lIdGerman);
+            EXPECT_NE(pdf->control(static_cast<int>(i))->toolTip(), english);
+            EXPECT_FALSE(pdf->control(static_cast<int>(i))->toolTip().isEmpty());
+        }
+    EXPECT_TRUE(english.contains(QStringLiteral("embeds")));
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    EXPECT_FALSE(reread()->FReportPDFEmbedFonts);
+}

@@ -112,8 +112,11 @@ protected:
                         o.printDialog = [this](QPrinter &printer) {
                             if (dialogOrientation >= 0)
                                 printer.setPageOrientation(QPageLayout::Orientation(dialogOrientation));
+                            if (dialogSetup)
+                                dialogSetup(printer);
                             return dialogAnswer;
                         };
+                        o.printersInstalled = [this] { return printersInstalled; };
                         o.showPrintPreview = [this](TfrmTablePrintPreview &window) {
                             window.show();
                             return previewAction(window);
@@ -123,6 +126,8 @@ protected:
     QString pdfFile;
     int printers = 0;
     int dialogOrientation = -1;
+    std::function<void(QPrinter &)> dialogSetup;   // what the user sets in the print dialog
+    bool printersInstalled = true;
     bool dialogAnswer = true;
     std::function<int(TfrmTablePrintPreview &)> previewAction;
 };
@@ -312,4 +317,72 @@ TEST(TablePaginatorBorders, BorderStylesDrawSolidDashedOrNone)
     EXPECT_LT(none, solid / 2);
     EXPECT_LT(dashed, solid - (solid - none) / 10);
     EXPECT_GT(dashed, none + (solid - none) / 4);
+}
+
+// What the print dialog set up is what prints: a file, two copies, A5 paper, a range.
+TEST_F(TableCommands, PrintingUsesThePrinterTheDialogSetUp)
+{
+    pdfFile = dir.filePath(QStringLiteral("once.pdf"));
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    printTo(pdfFile);
+    const auto pagesOf = [](const QString &info) {
+        return info.section(QStringLiteral("Pages:"), 1).trimmed().section(QLatin1Char('\n'), 0, 0).toInt();
+    };
+    const int once = pagesOf(run(QStringLiteral("pdfinfo"), {pdfFile}));
+    ASSERT_GE(once, 2);
+
+    pdfFile = dir.filePath(QStringLiteral("twice.pdf"));
+    dialogSetup = [this](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+        printer.setCopyCount(2);
+        printer.setPageSize(QPageSize(QPageSize::A5));
+    };
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    printTo(pdfFile);
+    const QString info = run(QStringLiteral("pdfinfo"), {pdfFile});
+    EXPECT_GT(pagesOf(info), once);   // A5 holds fewer rows a page
+    EXPECT_EQ(pagesOf(info) % 2, 0);
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 420"))) << info.toStdString();   // A5 landscape
+    // Both copies are whole: each page number of a copy comes twice.
+    const QString text = run(QStringLiteral("pdftotext"), {pdfFile, QStringLiteral("-")});
+    const int perCopy = pagesOf(info) / 2;
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("(^|\\s)1/%1(\\s|$)").arg(perCopy))), 2) << text.left(800).toStdString();
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("(^|\\s)%1/%1(\\s|$)").arg(perCopy))), 2);
+
+    // A range prints only its pages, numbered as in the whole table.
+    pdfFile = dir.filePath(QStringLiteral("range.pdf"));
+    dialogSetup = [this](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+    };
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    printTo(pdfFile);
+    EXPECT_EQ(pagesOf(run(QStringLiteral("pdfinfo"), {pdfFile})), 1);
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {pdfFile, QStringLiteral("-")}).contains(QStringLiteral("2/%1").arg(once)));
+}
+
+// With no printer installed the print command offers a PDF file, in the interface's
+// language, and prints into it.
+TEST_F(TableCommands, WithoutAPrinterTheTablePrintsToAPdfFile)
+{
+    w.window->SetLanguage(lIdGerman);
+    printersInstalled = false;
+    pdfFile = dir.filePath(QStringLiteral("fallback.pdf"));
+    const size_t tasks = w.dialogs->tasks.size();
+    // Declined: nothing prints.
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    EXPECT_FALSE(w.window->tableExportRunning());
+    ASSERT_EQ(w.dialogs->tasks.size(), tasks + 1);
+    EXPECT_EQ(w.dialogs->tasks.back().instruction, QStringLiteral("Es ist kein Drucker installiert."));
+    EXPECT_EQ(printers, 0);
+    // Accepted: the chosen file gets the table.
+    w.dialogs->taskAnswers.push_back(true);
+    w.dialogs->saveNames.push_back(pdfFile);
+    w.window->action(QStringLiteral("acPrintTable"))->trigger();
+    printTo(pdfFile);
+    EXPECT_EQ(printers, 1);
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdfFile}).contains(QStringLiteral("Pages:")));
 }

@@ -573,70 +573,6 @@ TEST(CrawlSite, AHugeRobotsTxtIsObeyedUpToTheCap)
     EXPECT_EQ(server.requestsFor("/after-the-cap/x.html").size(), 2u) << "a rule past the cap is not read";
 }
 
-// A page whose transfer is cut short after 1,000 of its announced 50,000 bytes: its
-// stored size is what came, not what the server announced.
-TEST(CrawlSite, ATransferCutShortStoresTheBytesReceived)
-{
-    LoopbackServer server;
-    server.route("/", html("<html><head><title>Start page</title></head><body><a href=\"/cut.html\">cut</a></body></html>"));
-    ScriptedResponse cut = html("<html><head><title>Cut</title></head><body>" + QByteArray(50000, 'x') + "</body></html>");
-    cut.cutAfter = 1000;
-    server.route("/cut.html", cut);
-    Crawl crawl(server.url("/"), 2);
-    ASSERT_TRUE(crawl.driver.Run(60s));
-    db::Connection con = db::Connection::open(crawl.crawler.FResultDataBaseFileName);
-    db::Transaction tx(con);
-    db::Query q(con, "SELECT COMPSIZE FROM URLTable WHERE URL = :U");
-    q.setString("U", server.url("/cut.html"));
-    q.execute(tx);
-    ASSERT_TRUE(q.next());
-    EXPECT_LE(q.getInt64(0), 1000);
-}
-
-// The disk fills up between two checks of the guard (the process may write no more
-// than the result file holds): the failed write stops the crawl as the stop command
-// does, with the system's reason, and no URL counts as analysed whose row was not
-// stored.
-TEST(CrawlSite, AFailedWriteStopsTheCrawlAndCountsNoRowItDidNotStore)
-{
-    LoopbackServer server;
-    QByteArray home = "<html><head><title>Start page</title></head><body>";
-    for (int i = 0; i < 400; ++i)
-        home += "<a href=\"/p" + QByteArray::number(i) + "\">p</a>";
-    server.route("/", html(home + "</body></html>"));
-    for (int i = 0; i < 400; ++i)
-        server.route("/p" + QByteArray::number(i),
-                     html("<html><head><title>Page " + QByteArray::number(i) + "</title></head><body><h1>Head</h1>" +
-                          QByteArray(4000, 'w') + "</body></html>"));
-    Crawl crawl(server.url("/"), 2);
-    TDomainCrawler &c = crawl.crawler;
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    bool limited = false;
-    crawl.driver.OnMessage = [&](int) {
-        if (limited || c.FProgressData.FAnalysed.load() < 30 || c.FResultDataBaseFileName.isEmpty())
-            return;
-        rlimit small = old;
-        small.rlim_cur = rlim_t(QFileInfo(c.FResultDataBaseFileName).size());
-        limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    };
-    const bool ended = crawl.driver.Run(120s);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    ASSERT_TRUE(limited);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(c.FResourceShortage, TResourceShortage::Disk);
-    EXPECT_LT(c.FProgressData.FAnalysed.load(), 401);
-
-    db::Connection con = db::Connection::open(c.FResultDataBaseFileName);
-    db::Transaction tx(con);
-    db::Query q(con, "SELECT COUNT(*) FROM URLTable WHERE STATUS = 2");
-    q.execute(tx);
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.getInt64(0), c.FProgressData.FAnalysed.load());
-}
-
 // Links as browsers read them: the character references of an href are decoded
 // before the address is resolved, and a host outside ASCII is keyed and asked for by
 // its IDNA name.
@@ -735,4 +671,68 @@ TEST(CrawlSite, RobotsTxtWithAByteOrderMarkKeepsItsFirstGroup)
         EXPECT_EQ(server.requestsFor("/a.html").size(), 2u);
         EXPECT_TRUE(server.requestsFor("/private/p.html").empty());
     }
+}
+
+// A page whose transfer is cut short after 1,000 of its announced 50,000 bytes: its
+// stored size is what came, not what the server announced.
+TEST(CrawlSite, ATransferCutShortStoresTheBytesReceived)
+{
+    LoopbackServer server;
+    server.route("/", html("<html><head><title>Start page</title></head><body><a href=\"/cut.html\">cut</a></body></html>"));
+    ScriptedResponse cut = html("<html><head><title>Cut</title></head><body>" + QByteArray(50000, 'x') + "</body></html>");
+    cut.cutAfter = 1000;
+    server.route("/cut.html", cut);
+    Crawl crawl(server.url("/"), 2);
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    db::Connection con = db::Connection::open(crawl.crawler.FResultDataBaseFileName);
+    db::Transaction tx(con);
+    db::Query q(con, "SELECT COMPSIZE FROM URLTable WHERE URL = :U");
+    q.setString("U", server.url("/cut.html"));
+    q.execute(tx);
+    ASSERT_TRUE(q.next());
+    EXPECT_LE(q.getInt64(0), 1000);
+}
+
+// The disk fills up between two checks of the guard (the process may write no more
+// than the result file holds): the failed write stops the crawl as the stop command
+// does, with the system's reason, and no URL counts as analysed whose row was not
+// stored.
+TEST(CrawlSite, AFailedWriteStopsTheCrawlAndCountsNoRowItDidNotStore)
+{
+    LoopbackServer server;
+    QByteArray home = "<html><head><title>Start page</title></head><body>";
+    for (int i = 0; i < 400; ++i)
+        home += "<a href=\"/p" + QByteArray::number(i) + "\">p</a>";
+    server.route("/", html(home + "</body></html>"));
+    for (int i = 0; i < 400; ++i)
+        server.route("/p" + QByteArray::number(i),
+                     html("<html><head><title>Page " + QByteArray::number(i) + "</title></head><body><h1>Head</h1>" +
+                          QByteArray(4000, 'w') + "</body></html>"));
+    Crawl crawl(server.url("/"), 2);
+    TDomainCrawler &c = crawl.crawler;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    bool limited = false;
+    crawl.driver.OnMessage = [&](int) {
+        if (limited || c.FProgressData.FAnalysed.load() < 30 || c.FResultDataBaseFileName.isEmpty())
+            return;
+        rlimit small = old;
+        small.rlim_cur = rlim_t(QFileInfo(c.FResultDataBaseFileName).size());
+        limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    };
+    const bool ended = crawl.driver.Run(120s);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(limited);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(c.FResourceShortage, TResourceShortage::Disk);
+    EXPECT_LT(c.FProgressData.FAnalysed.load(), 401);
+
+    db::Connection con = db::Connection::open(c.FResultDataBaseFileName);
+    db::Transaction tx(con);
+    db::Query q(con, "SELECT COUNT(*) FROM URLTable WHERE STATUS = 2");
+    q.execute(tx);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.getInt64(0), c.FProgressData.FAnalysed.load());
 }

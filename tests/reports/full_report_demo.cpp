@@ -1,17 +1,35 @@
 // Not a test: the full report of a real crawl of a site on 127.0.0.1, written as PDF
 // for the README's pictures. Usage: full_report_demo START_URL OUT.pdf [german]
+// With OVL_DEMO_MORE=FOLDER it also writes three view reports (dashboard, HTTP status,
+// title tag) and the URL report of the start address of the same crawl into FOLDER.
+// With a folder (ending in "/") in place of OUT.pdf, the report is written there in
+// every export format, with the options a first start's settings give
+// (scripts/check-exports opens each in LibreOffice).
 // The crawl runs through the crawl engine (its domain services pointed at a closed
 // loopback port, so nothing leaves the machine); the report takes the tree's order and
 // the reference database built with the program; no profile is chosen.
+#include "analysis/analysis_catalogue.h"
+#include "analysis/analysis_object.h"
 #include "platform/db/database.h"
 #include "reports/builders/full_report.h"
+#include "reports/builders/url_report.h"
+#include "reports/builders/view_report_snapshot.h"
+#include "reports/builders/view_report.h"
+#include "views/url_detail_view.h"
+#include "views/url_details.h"
+#include "views/view_texts.h"
 #include "reports/engine/chart_painter.h"
 #include "reports/engine/layout.h"
+#include "reports/export/export_settings.h"
 #include "reports/export/report_export.h"
+#include "settings/app_settings.h"
+#include "settings/secret_store.h"
 #include "tests/crawler/crawl_fixture.h"
 #include "texts/texts.h"
 
 #include <QApplication>
+#include <QStackedWidget>
+#include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -60,9 +78,72 @@ int main(int argc, char **argv)
     BuildFullReport(report, in);
     const auto prepared = prepare(report);
     QtChartDrawer charts;
-    ExportOptions options;
-    exportReport(ExportFormat::PDF, *prepared, options, QString::fromLocal8Bit(argv[2]), &charts);
+    const ExportOptions options;
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    if (out.endsWith(u'/')) {
+        QDir().mkpath(out);
+        TApplicationSettingsObject settings(asmOvelmark, std::make_shared<MemorySecretStore>());
+        for (const ExportCommand &c : exportCommands()) {
+            const QString name = QString::fromLatin1(c.action).mid(8).chopped(6).toLower();   // "acReportPDFExport" -> "pdf"
+            const QString file = QDir(out).filePath(QStringLiteral("report-%1.%2").arg(name, QLatin1String(c.extension)));
+            try {
+                const QStringList files = exportReport(c.format, *prepared, exportOptionsFromSettings(settings, c.format,
+                                                                                                   QStringLiteral("Analysis Report")),
+                                                       file, &charts);
+                std::printf("%s\n", qPrintable(files.join(u' ')));
+            } catch (const ExportError &e) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(e.message()));
+            }
+        }
+    } else {
+        exportReport(ExportFormat::PDF, *prepared, options, out, &charts);
+    }
     std::printf("%d pages of a crawl of %lld URLs\n", prepared->pageCount(),
                 qint64(crawler.FProgressData.FAdded.load()));
+
+    const QString more = qEnvironmentVariable("OVL_DEMO_MORE");
+    if (more.isEmpty())
+        return 0;
+    auto write = [&](Report &built, const QString &name) {
+        const auto pages = prepare(built);
+        exportReport(ExportFormat::PDF, *pages, options, more + u'/' + name, &charts);
+        std::printf("%s: %d page(s)\n", qPrintable(name), pages->pageCount());
+    };
+    for (const auto &[id, name] : {std::pair{1, "view-dashboard.pdf"}, std::pair{3, "view-http-status.pdf"},
+                                   std::pair{52, "view-title-tag.pdf"}}) {
+        ViewReportInputs view = in.shared;
+        view.mode = rmAnalyseView;
+        view.id = id;
+        view.title = GetStringFromID(id, vtmTitle, &crawler);
+        view.description = GetStringFromID(id, vtmDescription, &crawler);
+        view.texts.viewTitle = view.title;
+        view.chart = BuildSummaryChart(id, &crawler);
+        const AnalysisCatalogue &cat = analysisCatalogue();
+        if (const CatalogueRow *row = cat.find(id); row && !row->select.isEmpty())
+            view.sql = TAnalysisObject::CreateDataObject(*row, cat, AnalysisThresholds{})->GetCurrentSQLExec();
+        Report viewReport;
+        BuildViewReport(viewReport, view);
+        write(viewReport, QLatin1String(name));
+    }
+    QWidget host;
+    auto *pager = new QStackedWidget(&host);
+    TURLDetailView detail(&host, pager);
+    TURLDetailsRequest request;
+    request.database = crawler.FResultDataBaseFileName;
+    request.id = 1;
+    request.url = crawler.FAnalyseURL;
+    request.switches = TDetailSwitches{true, true, true, true, true};
+    detail.Retranslate();
+    const TURLDetails details = ReadURLDetails(request);
+    detail.BuildDetailViewTree(DetailViewModeFor(details.requestedMimeType, details.requestedURL));
+    detail.ShowDetails(details, crawler.FAnalyseURL);
+    detail.ShowFirstKind();
+    UrlReportInputs url;
+    url.tempRoot = temp.path();
+    url.texts = in.shared.texts;
+    url.url = SnapshotUrlReport(detail);
+    Report urlReport;
+    BuildUrlReport(urlReport, url);
+    write(urlReport, QStringLiteral("url-report.pdf"));
     return 0;
 }

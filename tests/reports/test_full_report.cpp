@@ -272,7 +272,13 @@ TEST_F(FullReportOnFixture, DashboardSectionPrintsTheDashboardsRows)
     for (int p = 1; p < prepared->pageCount(); ++p)
         all += texts(*prepared, p).join(u'\n') + u'\n';
     int rows = 0;
-    for (const DashboardPanelDef &panel : DashboardPanels())
+    ASSERT_FALSE(in.shared.figures.usedRobotsLists);
+    for (const DashboardPanelDef &panel : DashboardPanels()) {
+        // the robots block only for a crawl that applied robots.txt
+        if (panel.name == QLatin1String("dbpRobots")) {
+            EXPECT_FALSE(all.contains(panel.title() + u'\n'));
+            continue;
+        }
         for (const DashboardRowDef &row : panel.rows)
             if (row.kind == DashboardRowDef::Row) {
                 ++rows;
@@ -280,6 +286,7 @@ TEST_F(FullReportOnFixture, DashboardSectionPrintsTheDashboardsRows)
                 EXPECT_TRUE(all.contains(row.caption() + u'\n' + value)) << row.caption().toStdString() << " = "
                                                                         << value.toStdString();
             }
+    }
     EXPECT_GT(rows, 50);
 }
 

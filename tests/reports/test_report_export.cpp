@@ -5,6 +5,7 @@
 #include "reports/export/report_export.h"
 #include "reports/export/report_grid.h"
 #include "reports/engine/page_painter.h"
+#include "platform/io/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ovl::report;
 
@@ -147,6 +151,41 @@ std::shared_ptr<const PreparedReport> pictureReport()
     return prepare(r);
 }
 
+// A page header as a report has it by default: a title as wide as the page, with the
+// date drawn over its right end, and a footer whose left text reaches under the page
+// number. Then a small table.
+std::shared_ptr<const PreparedReport> headerReport()
+{
+    Report r;
+    ReportPage *page = r.addPage();
+    Band *header = page->addBand(BandKind::PageHeader);
+    header->height = 40;
+    MemoObject *title = header->addMemo();
+    title->setBounds(0, 0, 700, 18);
+    title->text = QStringLiteral("Analysis of www.example.test");
+    MemoObject *date = header->addMemo();
+    date->setBounds(500, 0, 200, 18);
+    date->text = QStringLiteral("17.12.2026");
+    Band *data = page->addBand(BandKind::MasterData);
+    data->top = 100;
+    data->height = 16;
+    data->dataSet = r.addDataSource<CountedDataSource>(QStringLiteral("Rows"), 3);
+    for (int c = 0; c < 3; ++c) {
+        MemoObject *cell = data->addMemo();
+        cell->setBounds(c * 230, 0, 230, 15);
+        cell->text = QStringLiteral("cell %1").arg(c);
+    }
+    Band *footer = page->addBand(BandKind::PageFooter);
+    footer->height = 30;
+    MemoObject *left = footer->addMemo();
+    left->setBounds(0, 5, 600, 15);
+    left->text = QStringLiteral("Created with Tenvoric Ovelmark");
+    MemoObject *number = footer->addMemo();
+    number->setBounds(460, 5, 240, 15);
+    number->text = QStringLiteral("Page [PAGE] of [TOTALPAGES]");
+    return prepare(r);
+}
+
 class ReportExport : public ::testing::Test
 {
 protected:
@@ -211,6 +250,27 @@ TEST_F(ReportExport, PdfCarriesInformationOutlineAndPermissions)
     exportReport(ExportFormat::PDF, *report, o, path);
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Encrypted: +no"))));
     EXPECT_EQ((run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &code), code), 0);
+}
+
+// The exports name the fonts the pages were laid out with, not the report's names
+// that another machine would map to another font.
+TEST_F(ReportExport, ExportsNameTheFontsThePagesWereLaidOutWith)
+{
+    ASSERT_TRUE(have("pdffonts"));
+    const auto report = sampleReport();
+    ExportOptions o;
+    const QString pdf = file(QStringLiteral("fonts.pdf"));
+    exportReport(ExportFormat::PDF, *report, o, pdf);
+    const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.contains(QLatin1String("Liberation"))) << line.toStdString();
+    const QString html = file(QStringLiteral("fonts.html"));
+    exportReport(ExportFormat::HTMLTable, *report, o, html);
+    EXPECT_TRUE(QString::fromUtf8(readAll(html)).contains(u"font-family:'Liberation Sans','Arial'"));
+    const QString rtf = file(QStringLiteral("fonts.rtf"));
+    exportReport(ExportFormat::RTF, *report, o, rtf);
+    EXPECT_TRUE(QString::fromUtf8(readAll(rtf)).contains(u"\\f0\\fswiss Liberation Sans"));
 }
 
 TEST_F(ReportExport, ZipFormatsAreValidPackagesWithWellFormedParts)
@@ -592,6 +652,145 @@ TEST_F(ReportExport, AWriteThatCannotHappenFailsAndLeavesNothing)
     exportReport(ExportFormat::CSV, *sampleReport(), ExportOptions{}, kept);
     const QByteArray before = readAll(kept);
     EXPECT_FALSE(before.isEmpty());
+}
+
+// A text spans columns only up to the next one that holds text: the date beside a
+// wide title and the page number beside a wide footer text are never dropped, and the
+// merged ranges of a workbook never overlap.
+TEST_F(ReportExport, DateAndPageNumberSurviveEveryGridFormat)
+{
+    const auto report = headerReport();
+    const ReportGrid grid = buildGrid(*report, {});
+    for (const GridRow &row : grid.rows)
+        for (size_t c = 0; c < row.cells.size(); ++c)
+            for (int k = 1; k < row.cells[c].span; ++k)
+                EXPECT_EQ(row.cells[c + size_t(k)].item, nullptr) << row.cells[c].text.toStdString();
+
+    auto plain = [&](ExportFormat f, const QString &name) -> QString {
+        const QString path = file(name);
+        exportReport(f, *report, ExportOptions{}, path);
+        switch (f) {
+        case ExportFormat::DOCX:
+            return run(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import docx, sys\nd = docx.Document(sys.argv[1])\n"
+                                       "print('\\n'.join(c.text for t in d.tables for r in t.rows for c in r.cells))\n"
+                                       "print('\\n'.join(p.text for p in d.paragraphs))"),
+                        path});
+        case ExportFormat::ODT:
+            return run(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import sys\nfrom odf.opendocument import load\nfrom odf import text, teletype\n"
+                                       "d = load(sys.argv[1])\nprint('\\n'.join(teletype.extractText(p) for p in d.getElementsByType(text.P)))"),
+                        path});
+        default:
+            return QString::fromUtf8(readAll(path));
+        }
+    };
+    for (const auto &[format, name] : std::vector<std::pair<ExportFormat, QString>>{
+             {ExportFormat::DOCX, QStringLiteral("h.docx")}, {ExportFormat::ODT, QStringLiteral("h.odt")},
+             {ExportFormat::RTF, QStringLiteral("h.rtf")}, {ExportFormat::Text, QStringLiteral("h.txt")},
+             {ExportFormat::HTMLTable, QStringLiteral("h.html")}, {ExportFormat::CSV, QStringLiteral("h.csv")}}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString text = plain(format, name);
+        EXPECT_TRUE(text.contains(u"Analysis of www.example.test")) << text.left(1500).toStdString();
+        EXPECT_TRUE(text.contains(u"17.12.2026")) << text.left(1500).toStdString();
+        EXPECT_TRUE(text.contains(u"Page 1 of 1")) << text.left(1500).toStdString();
+    }
+
+    // XLS with merged cells: every text read back, no two merged ranges overlap.
+    ExportOptions merged;
+    merged.mergeCells = true;
+    const QString xls = file(QStringLiteral("h.xls"));
+    exportReport(ExportFormat::XLS, *report, merged, xls);
+    const QString out = run(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                            "s = b.sheet_by_index(0)\nm = s.merged_cells\n"
+                                            "cells = [(r, c) for (r0, r1, c0, c1) in m for r in range(r0, r1) for c in range(c0, c1)]\n"
+                                            "print('overlap' if len(cells) != len(set(cells)) else 'disjoint', len(m))\n"
+                                            "print('|'.join(str(s.cell_value(r, c)) for r in range(s.nrows) for c in range(s.ncols)))"),
+                             xls});
+    EXPECT_TRUE(out.startsWith(u"disjoint")) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"17.12.2026") && out.contains(u"Page 1 of 1")) << out.toStdString();
+}
+
+// Pictures are written in the type whose name the user chose.
+TEST_F(ReportExport, PicturesAreWrittenInTheChosenType)
+{
+    ASSERT_TRUE(have("unzip"));
+    const auto report = pictureReport();
+    const RedCharts charts;
+    struct Case
+    {
+        int type;
+        const char *extension;
+        const char *signature;
+    };
+    for (const Case &c : {Case{int(PictureType::JPG), "jpg", "\xFF\xD8\xFF"}, Case{int(PictureType::PNG), "png", "\x89PNG"},
+                          Case{int(PictureType::GIF), "gif", "GIF8"}, Case{int(PictureType::BMP), "bmp", "BM"}}) {
+        ExportOptions o;
+        o.pictureType = c.type;
+        for (const auto &[format, media] : std::vector<std::pair<ExportFormat, QString>>{
+                 {ExportFormat::DOCX, QStringLiteral("word/media/")}, {ExportFormat::ODT, QStringLiteral("Pictures/")}}) {
+            const QString path = file(QStringLiteral("t.zip"));
+            exportReport(format, *report, o, path, &charts);
+            QTemporaryDir dir;
+            run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), dir.path()});
+            const QStringList names = run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path}).split(u'\n', Qt::SkipEmptyParts);
+            int pictures = 0;
+            for (const QString &n : names)
+                if (n.startsWith(media)) {
+                    ++pictures;
+                    EXPECT_TRUE(n.endsWith(QLatin1Char('.') + QLatin1String(c.extension))) << n.toStdString();
+                    EXPECT_TRUE(readAll(dir.filePath(n)).startsWith(c.signature)) << n.toStdString();
+                }
+            EXPECT_EQ(pictures, 2) << c.extension;
+        }
+        const QString html = file(QStringLiteral("t.html"));
+        exportReport(ExportFormat::HTMLTable, *report, o, html, &charts);
+        const QString mime = c.type == int(PictureType::JPG) ? QStringLiteral("jpeg") : QString::fromLatin1(c.extension);
+        EXPECT_EQ(QString::fromUtf8(readAll(html)).count(QStringLiteral("data:image/%1;base64,").arg(mime)), 2) << c.extension;
+    }
+}
+
+// A device that fills up keeps an export saved before and names the system's reason.
+TEST_F(ReportExport, AFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const QString path = file(QStringLiteral("full.out"));
+    for (ExportFormat f : {ExportFormat::CSV, ExportFormat::PDF, ExportFormat::XLS, ExportFormat::XLSX, ExportFormat::ODT,
+                           ExportFormat::HTMLTable}) {
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("saved before");
+        }
+        ovl::AtomicFile::failWritesAfterForTesting(500, ENOSPC);
+        try {
+            exportReport(f, *sampleReport(), ExportOptions{}, path);
+            ADD_FAILURE() << "no error for format " << int(f);
+        } catch (const ExportError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << e.message().toStdString();
+        }
+        ovl::AtomicFile::failWritesAfterForTesting(-1, 0);
+        EXPECT_EQ(readAll(path), QByteArray("saved before"));
+    }
+}
+
+// The picture type is the one whose name the user chose in the settings list.
+TEST(ReportExportSettings, PictureTypeFollowsTheListItemsName)
+{
+    // Six-item list: BMP, EMF, GIF, JPG, PNG, WMF.
+    EXPECT_EQ(pictureTypeFromList(0, false), int(PictureType::BMP));
+    EXPECT_EQ(pictureTypeFromList(2, false), int(PictureType::GIF));
+    EXPECT_EQ(pictureTypeFromList(3, false), int(PictureType::JPG));
+    EXPECT_EQ(pictureTypeFromList(4, false), int(PictureType::PNG));
+    EXPECT_EQ(pictureTypeFromList(5, false), int(PictureType::WMF));
+    // Four-item list: BMP, EMF, JPG, PNG.
+    EXPECT_EQ(pictureTypeFromList(2, true), int(PictureType::JPG));
+    EXPECT_EQ(pictureTypeFromList(3, true), int(PictureType::PNG));
+    EXPECT_EQ(pictureTypeFromList(9, true), int(PictureType::PNG));
+    EXPECT_EQ(pictureTypeFromList(-1, false), int(PictureType::PNG));
 }
 
 TEST(ReportExportRules, LinksAndFormulas)

@@ -2,6 +2,8 @@
 // footer, cell styles, template variables) and the report events, on prepared pages.
 #include "texts/texts.h"
 
+#include "reports/engine/memo_text.h"
+#include "reports/engine/page_painter.h"
 #include "reports/engine/report_events.h"
 #include "reports/profiles/profile_decoration.h"
 #include "tests/reports/report_test_helpers.h"
@@ -176,7 +178,7 @@ TEST(ReportFramework, ProfileHeaderLogoColumnsAndUnreadableLogo)
         Report report;
         ReportPage *page = SetUpReportEngine(report, &p, dir.path());
         EXPECT_DOUBLE_EQ(page->leftMargin, 5);
-        PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), p, context, false);
+        PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), p, context);
         PrepareProfileFooter(page, page->addBand(BandKind::PageFooter), p, context);
         const auto prepared = prepare(report);
         QStringList texts;
@@ -207,8 +209,83 @@ TEST(ReportFramework, ProfileHeaderLogoColumnsAndUnreadableLogo)
     profile.FLogoFileName = broken;
     Report report;
     ReportPage *page = SetUpReportEngine(report, &profile, dir.path());
-    EXPECT_THROW(PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), profile, context, false),
+    EXPECT_THROW(PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), profile, context),
                  std::runtime_error);
+}
+
+// With 10 mm margins the right column ends inside the printable width and prints whole
+// ("20 of 268", the whole date); the logo is scaled whole into its column.
+TEST(ReportFramework, ProfileHeaderAndFooterStayInsideTheMarginsAndTheLogoIsScaledWhole)
+{
+    ReportTextContext context = englishContext();
+    ProfileDecoration profile;
+    profile.FTemplateID = 3;
+    profile.FLeftMargin = profile.FRightMargin = profile.FTopMargin = profile.FBottomMargin = 10;
+    profile.FUseHeaderInReport = profile.FUseFooterInReport = true;
+    profile.FHeaderPositionText[6] = QStringLiteral("|DATE|");
+    profile.FFooterPositionText[5] = QStringLiteral("|PAGEXOFYPAGES|");
+    profile.FTemplateVariables = {{QStringLiteral("|DATE|"), QString()}, {QStringLiteral("|PAGEXOFYPAGES|"), QString()}};
+    profile.FLogoFileName = QStringLiteral("Tenvoric");
+    context.profile = &profile;
+    const QImage logo = builtInProfileLogo();
+    ASSERT_FALSE(logo.isNull());
+
+    struct Column
+    {
+        int layout;   // left 0, right 1, centre 2
+        bool center;
+    };
+    for (const Column column : {Column{0, false}, Column{2, true}, Column{1, false}}) {
+        SCOPED_TRACE(column.layout);
+        profile.FUseHeaderLogo = true;
+        profile.FLogoLayoutPosition = column.layout;
+        if (column.layout == 1)
+            profile.FHeaderPositionText[0] = QStringLiteral("|DATE|");   // the date moves left
+        Report report;
+        ReportPage *page = SetUpReportEngine(report, &profile, QString());
+        PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), profile, context);
+        PrepareProfileFooter(page, page->addBand(BandKind::PageFooter), profile, context);
+        Band *rows = page->addBand(BandKind::MasterData);
+        rows->top = 100;
+        rows->height = 100;
+        rows->dataSet = report.addDataSource<CountedDataSource>(QStringLiteral("Rows"), column.layout == 0 ? 2400 : 3,
+                                                               [](int, const QString &) { return QString(); });
+        const auto prepared = prepare(report);
+        if (column.layout == 0) {
+            ASSERT_GT(prepared->pageCount(), 100);
+        }
+        const double left = 10 * kUnitsPerMm, right = page->width() - 10 * kUnitsPerMm;
+        for (int p : {0, 19, prepared->pageCount() - 1}) {
+            if (p >= prepared->pageCount())
+                continue;
+            bool date = false, pages = false;
+            for (const PreparedItem &item : prepared->page(p).items) {
+                EXPECT_GE(item.x, left - 0.01);
+                EXPECT_LE(item.x + item.w, right + 0.01);
+                if (item.kind == ItemKind::Picture) {
+                    const QRectF drawn = pictureTarget(item.rect(), logo.size(), prepared->shape(item.style));
+                    EXPECT_NEAR(drawn.height(), 35, 0.01);
+                    EXPECT_NEAR(drawn.width(), 35.0 * logo.width() / logo.height(), 0.01);
+                    EXPECT_TRUE(item.rect().adjusted(-0.01, -0.01, 0.01, 0.01).contains(drawn));
+                    if (column.center) {
+                        EXPECT_NEAR(drawn.center().x(), item.rect().center().x(), 0.01);
+                    } else {
+                        EXPECT_NEAR(drawn.left(), item.rect().left(), 0.01);
+                    }
+                }
+                if (item.kind != ItemKind::Text)
+                    continue;
+                date = date || item.text == QStringLiteral("16.12.26");
+                pages = pages || item.text == QStringLiteral("%1 of %2").arg(p + 1).arg(prepared->pageCount());
+                // one line, as wide as the cell allows
+                const TextStyle &style = prepared->textStyle(item.style);
+                const auto laid = layoutText(RichText{item.text, {}}, style.font, item.w - 2 * style.gapX, true, style.hAlign);
+                EXPECT_EQ(laid.lines.size(), 1u) << item.text.toStdString();
+            }
+            EXPECT_TRUE(date) << p;
+            EXPECT_TRUE(pages) << p;
+        }
+    }
 }
 
 TEST(ReportFramework, AStoredProfileDecoratesThePage)
@@ -230,7 +307,7 @@ TEST(ReportFramework, AStoredProfileDecoratesThePage)
     Report report;
     ReportPage *page = SetUpReportEngine(report, &decoration, QString());
     EXPECT_DOUBLE_EQ(page->leftMargin, 12);
-    PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), decoration, context, false);
+    PrepareProfileHeader(page, page->addBand(BandKind::PageHeader), decoration, context);
     PrepareProfileFooter(page, page->addBand(BandKind::PageFooter), decoration, context);
     const auto prepared = prepare(report);
     const auto head = textsOf(*prepared, 0, BandKind::PageHeader);

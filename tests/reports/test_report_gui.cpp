@@ -5,7 +5,14 @@
 #include "reports/engine/report_preview.h"
 #include "reports/engine/report_printer.h"
 
+#include <QBarSet>
+#include <QChart>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSpinBox>
+#include <QLegendMarker>
+#include <QStackedBarSeries>
+#include <QValueAxis>
 #include <QImage>
 #include <QListView>
 #include <QPixmap>
@@ -96,6 +103,49 @@ TEST(ReportCharts, SixBarsShowTheirColoursInOrder)
         }
     }
     EXPECT_EQ(met, colours);
+}
+
+TEST(ReportCharts, ValueAxisInRoundStepsAndLegendsThatTellTheBarsApart)
+{
+    struct Case
+    {
+        double top, max, step;
+    };
+    // 1, 2 or 5 times a power of ten, with room above the tallest bar
+    for (const Case c : {Case{0, 1, 1}, Case{1, 2, 1}, Case{5, 6, 1}, Case{12, 15, 5}, Case{2024, 2500, 500},
+                         Case{8057, 10000, 2000}, Case{99999, 120000, 20000}}) {
+        SCOPED_TRACE(c.top);
+        const ValueAxisSteps steps = roundValueAxis(c.top);
+        EXPECT_DOUBLE_EQ(steps.max, c.max);
+        EXPECT_DOUBLE_EQ(steps.step, c.step);
+        EXPECT_EQ(steps.tickCount, int(c.max / c.step) + 1);
+    }
+    EXPECT_EQ(distinctLegendTexts({QStringLiteral("HTTP Statuscode 200"), QStringLiteral("HTTP Statuscode 301"),
+                                   QStringLiteral("HTTP  Statuscode 404 Not found")}),
+              QStringList({QStringLiteral("200"), QStringLiteral("301"), QStringLiteral("404 Not found")}));
+    // nothing shared, or one label would be left empty: whole labels
+    EXPECT_EQ(distinctLegendTexts({QStringLiteral("Internal"), QStringLiteral("External")}),
+              QStringList({QStringLiteral("Internal"), QStringLiteral("External")}));
+    EXPECT_EQ(distinctLegendTexts({QStringLiteral("Links"), QStringLiteral("Links broken")}),
+              QStringList({QStringLiteral("Links"), QStringLiteral("Links broken")}));
+
+    ChartSpec spec;
+    spec.legendVisible = true;
+    ChartSeries series;
+    for (int code : {200, 301, 404})
+        series.points.push_back({QStringLiteral("HTTP Statuscode %1").arg(code), code == 200 ? 2024.0 : 7.0, QColor()});
+    spec.series = {series};
+    const auto chart = makeChart(spec, QSizeF(600, 300));
+    const auto axes = chart->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    const auto *y = qobject_cast<QValueAxis *>(axes.front());
+    ASSERT_TRUE(y);
+    EXPECT_DOUBLE_EQ(y->max(), 2500);
+    EXPECT_EQ(y->tickCount(), 6);
+    QStringList legend;
+    for (QLegendMarker *marker : chart->legend()->markers())
+        legend << marker->label();
+    EXPECT_EQ(legend, QStringList({QStringLiteral("200"), QStringLiteral("301"), QStringLiteral("404")}));
 }
 
 TEST(ReportCharts, PieAndTitledPieSetUps)
@@ -229,6 +279,33 @@ QStringList pdfPages(const QString &file)
         numbers << (at < 0 ? QStringLiteral("-") : p.mid(at + 5).section(u' ', 0, 0));
     }
     return numbers;
+}
+
+TEST(ReportPreviewWidget, ATypedPageNumberJumpsOnceItIsComplete)
+{
+    const auto report = pagesReport(30);
+    ReportPreview preview;
+    preview.resize(900, 700);
+    preview.show();
+    preview.setReport(report);
+    QCoreApplication::processEvents();
+    auto *box = preview.findChild<QSpinBox *>(QStringLiteral("pageBox"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("25"));
+    EXPECT_EQ(preview.currentPage(), 0);   // not page 2 after the first digit
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(preview.currentPage(), 24);
+
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("12"));
+    EXPECT_EQ(preview.currentPage(), 24);
+    QElapsedTimer waited;   // a pause in typing completes the number too
+    waited.start();
+    while (preview.currentPage() != 11 && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_EQ(preview.currentPage(), 11);
 }
 
 TEST(ReportPrinting, CopiesAndCollationToAPdfPrinterAndFailureIsReported)

@@ -2,10 +2,16 @@
 // HTML, anchors and the data sources.
 #include "tests/reports/report_test_helpers.h"
 
+#include "reports/engine/memo_text.h"
 #include "reports/engine/prepare_job.h"
+#include "reports/engine/report_fonts.h"
 #include "support/temp_database.h"
 
+#include <QDir>
+#include <QFontInfo>
+#include <QRawFont>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -91,6 +97,54 @@ TEST(ReportLayout, OneLongUrlGrowsEveryCellOfItsRowAndPushesTheNextRowDown)
     // the row below starts where the grown row ends, plus the band's own room below it
     EXPECT_NEAR(rows[6]->y, longCell.y + longCell.h + 1, 0.01);
     EXPECT_EQ(rows[3]->text.size(), 320);   // the whole URL, nothing cut
+}
+
+TEST(ReportLayout, AGrowingMemoMovesTheObjectsBelowItDownAndItsBandGrows)
+{
+    Report report;
+    ReportPage *page = report.addPage();
+    Band *band = page->addBand(BandKind::MasterData);
+    band->height = 100;
+    band->stretched = true;
+    auto memo = [&](double x, double y, double w, const QString &text) {
+        MemoObject *m = band->addMemo();
+        m->setBounds(x, y, w, 20);
+        m->text = text;
+        m->font.size = 8;
+        return m;
+    };
+    QString words;
+    while (words.size() < 300)
+        words += QStringLiteral("a description that wraps ");
+    MemoObject *grows = memo(0, 0, 200, words);
+    grows->stretchMode = StretchMode::ActualHeight;
+    memo(300, 5, 100, QStringLiteral("beside"));      // beside it: stays
+    memo(0, 30, 200, QStringLiteral("below"));        // under it: moves
+    memo(300, 30, 100, QStringLiteral("same line"));  // on the line that moves: moves with it
+    memo(0, 60, 200, QStringLiteral("further"));      // under the moved line: moves as much
+    Band *next = page->addBand(BandKind::MasterData);
+    next->top = 200;
+    next->height = 20;
+    MemoObject *after = next->addMemo();
+    after->setBounds(0, 0, 100, 20);
+    after->text = QStringLiteral("next band");
+
+    const auto prepared = prepare(report);
+    std::map<QString, const PreparedItem *> at;
+    for (const PreparedItem &item : prepared->page(0).items)
+        if (item.kind == ItemKind::Text)
+            at[item.text.left(12)] = &item;
+    const PreparedItem *grown = at[words.left(12)];
+    ASSERT_TRUE(grown && at[QStringLiteral("beside")] && at[QStringLiteral("below")] && at[QStringLiteral("same line")] && at[QStringLiteral("further")] && at[QStringLiteral("next band")]);
+    const double growth = grown->h - 20;
+    EXPECT_GT(growth, 60);   // many lines
+    const double y0 = grown->y;
+    EXPECT_FLOAT_EQ(at[QStringLiteral("beside")]->y, y0 + 5);
+    EXPECT_FLOAT_EQ(at[QStringLiteral("below")]->y, y0 + 30 + growth);
+    EXPECT_FLOAT_EQ(at[QStringLiteral("same line")]->y, y0 + 30 + growth);
+    EXPECT_FLOAT_EQ(at[QStringLiteral("further")]->y, y0 + 60 + growth);
+    EXPECT_GE(at[QStringLiteral("below")]->y, grown->y + grown->h);   // nothing prints over the grown text
+    EXPECT_FLOAT_EQ(at[QStringLiteral("next band")]->y, y0 + 100 + growth);   // the band grew as much
 }
 
 TEST(ReportLayout, FiveHundredLineCellSplitsOverPagesWithNoLineLostOrDoubled)
@@ -424,6 +478,75 @@ TEST(ReportLayout, JobReportsProgressAndFinishesOrFailsOrIsCancelledOffTheWindow
         ASSERT_TRUE(failed.wait(30000));
         EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
     }
+}
+
+// The width of a text in the font file itself at a pixel size, in report units.
+double fileWidth(const QString &file, double pixels, const QString &text)
+{
+    const QRawFont raw(QDir(reportFontFolder()).filePath(file), pixels, QFont::PreferNoHinting);
+    EXPECT_TRUE(raw.isValid()) << file.toStdString();
+    double width = 0;
+    for (const QPointF &advance : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(text)))
+        width += advance.x();
+    return width;
+}
+
+// The narrowest width at which the text stays on one line.
+double oneLineWidth(const QString &text, const FontSpec &font)
+{
+    double lo = 0, hi = 2000;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        (layoutText(RichText{text, {}}, font, mid, true, HAlign::Left).lines.size() == 1 ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+// Run also with fontconfig pointed at a folder where "Arial" is another font (see
+// CMakeLists.txt): the figures must not change.
+TEST(ReportFonts, ReportFontNamesLayOutWithTheLiberationFilesWhateverFontconfigGuesses)
+{
+    ASSERT_EQ(loadReportFonts(), QString());
+    struct Case
+    {
+        const char *name, *family, *file;
+    };
+    const Case cases[] = {
+        {"Arial", "Liberation Sans", "LiberationSans-Regular.ttf"},
+        {"Times New Roman", "Liberation Serif", "LiberationSerif-Regular.ttf"},
+        {"Courier New", "Liberation Mono", "LiberationMono-Regular.ttf"},
+        {"No Such Font", "Liberation Sans", "LiberationSans-Regular.ttf"},
+    };
+    const QString text = QStringLiteral("Different words count of the page");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FontSpec spec;
+        spec.family = QLatin1String(c.name);
+        spec.size = 8;
+        EXPECT_EQ(QFontInfo(qfont(spec)).family(), QLatin1String(c.family));
+        // Lines break where the file's own advances say (8 points are laid out at 11
+        // whole pixels), not where a substitute's would: other fonts differ by 5 % and more.
+        const double expected = fileWidth(QLatin1String(c.file), 11, text);
+        EXPECT_NEAR(oneLineWidth(text, spec), expected, expected * 0.01);
+    }
+    // An 8-point Arial line is 12.28 units high, a bold 10-point one 14.52 (Arial's ascent
+    // and descent at 11 and 13 pixels).
+    FontSpec arial;
+    arial.size = 8;
+    EXPECT_NEAR(layoutText(RichText{text, {}}, arial, 1000, true, HAlign::Left).height, 12.28, 0.01);
+    arial.size = 10;
+    arial.bold = true;
+    EXPECT_NEAR(layoutText(RichText{text, {}}, arial, 1000, true, HAlign::Left).height, 14.52, 0.01);
+}
+
+TEST(ReportFonts, MissingFontFilesAreNamed)
+{
+    EXPECT_EQ(missingReportFontFiles(reportFontFolder()), QStringList());
+    QTemporaryDir empty;
+    const QStringList missing = missingReportFontFiles(empty.path());
+    EXPECT_EQ(missing.size(), 12);
+    EXPECT_TRUE(missing.contains(QStringLiteral("LiberationSans-Regular.ttf")));
+    EXPECT_TRUE(missing.contains(QStringLiteral("LiberationMono-BoldItalic.ttf")));
 }
 
 } // namespace

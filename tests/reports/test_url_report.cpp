@@ -5,6 +5,7 @@
 #include "reports/builders/url_report.h"
 #include "reports/engine/chart_painter.h"
 #include "reports/engine/layout.h"
+#include "reports/engine/memo_text.h"
 #include "reports/engine/page_painter.h"
 #include "texts/texts.h"
 #include "views/url_detail_view.h"
@@ -376,6 +377,42 @@ TEST_F(UrlReport, ImagePageAndPiesOfFiguresThatAreNoNumbers)
         paintPage(painter, QRectF(0, 0, 400, 560), *prepared, p, &drawer);
     }
     EXPECT_EQ(charts, 4);
+}
+
+// Real descriptions run to 300 characters, hrefs longer still: a value that wraps moves
+// the card's lines below it down, and no text prints over another text.
+TEST_F(UrlReport, LongValuesPushTheLinesBelowThemDown)
+{
+    TURLDetails d = htmlPage();
+    QString description;
+    while (description.size() < 300)
+        description += QStringLiteral("A long description of the page that wraps. ");
+    description.truncate(300);
+    d.metaTags[0][1] = description;
+    d.aTags[0][3] = QStringLiteral("/") + QString(400, u'h');
+    show(d);
+    const auto prepared = build();
+    bool sawDescription = false;
+    for (int p = 0; p < prepared->pageCount(); ++p) {
+        std::vector<const PreparedItem *> texts;
+        for (const PreparedItem &item : prepared->page(p).items)
+            if (item.kind == ItemKind::Text && !item.text.isEmpty() && item.band == BandKind::MasterData)
+                texts.push_back(&item);
+        for (const PreparedItem *upper : texts) {
+            sawDescription = sawDescription || upper->text == description;
+            const TextStyle &style = prepared->textStyle(upper->style);
+            const double used = layoutText(RichText{upper->text, {}}, style.font, upper->w - 2 * style.gapX,
+                                           style.wordWrap, style.hAlign).height + style.gapY;
+            for (const PreparedItem *lower : texts) {
+                if (lower->y <= upper->y + 0.01 || lower->x >= upper->x + upper->w || upper->x >= lower->x + lower->w)
+                    continue;
+                EXPECT_GE(lower->y + 0.01, upper->y + used)
+                    << "page " << p << ": \"" << lower->text.left(40).toStdString() << "\" under \""
+                    << upper->text.left(40).toStdString() << "\"";
+            }
+        }
+    }
+    EXPECT_TRUE(sawDescription);
 }
 
 } // namespace

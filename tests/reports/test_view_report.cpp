@@ -11,6 +11,7 @@
 #include "reports/builders/view_report_snapshot.h"
 #include "reports/engine/data_source.h"
 #include "reports/engine/layout.h"
+#include "reports/engine/page_painter.h"
 #include "tests/analysis/result_fixture.h"
 #include "texts/texts.h"
 #include "views/dashboard_page.h"
@@ -24,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 using namespace ovl;
@@ -248,6 +250,115 @@ TEST_F(ViewReportOnFixture, DashboardSectionPrintsTheDashboardPagesFigures)
     EXPECT_GT(checked, 50);
 }
 
+// The blocks against the dashboard's own rows: each value in the page's colour beside
+// its caption, each pie with every slice of its panel (zeros too) in the rows' colours,
+// and the blocks that begin a page begin one.
+TEST_F(ViewReportOnFixture, DashboardSectionsSlicesColoursAndPageBreaks)
+{
+    figures.counters.FHTTP4URLS = 3;   // red
+    figures.counters.FHTTP5URLS = 0;   // a zero slice, black
+    figures.counters.FINTERNALURLS = 0;   // red when < 1
+    for (const TReportMode mode : {rmAnalyseView, rmAnalysis}) {
+        SCOPED_TRACE(int(mode));
+        ViewReportInputs in = analysisInputs(1);
+        in.mode = mode;
+        in.figures = figures;
+        const auto prepared = build(in);
+        struct Seen
+        {
+            int page;
+            const PreparedItem *item;
+        };
+        std::multimap<QString, Seen> texts;
+        std::vector<const ChartSpec *> charts;
+        for (int p = 0; p < prepared->pageCount(); ++p)
+            for (const PreparedItem &item : prepared->page(p).items) {
+                if (item.kind == ItemKind::Text)
+                    texts.insert({item.text, {p, &item}});
+                if (item.kind == ItemKind::Chart)
+                    charts.push_back(&prepared->chart(item.resource));
+            }
+        EXPECT_EQ(texts.count(texts::text(TextId::txtName)), 0u);   // no "Name, Value" row
+        int redSeen = 0;
+        for (const DashboardPanelDef &panel : DashboardPanels()) {
+            // the full report has the robots block only for a crawl that applied robots.txt
+            if (panel.name == QLatin1String("dbpRobots") && mode == rmAnalysis && !figures.usedRobotsLists) {
+                EXPECT_EQ(texts.count(panel.title()), 0u);
+                continue;
+            }
+            std::vector<ChartPoint> slices;
+            for (const DashboardRowDef &row : panel.rows) {
+                if (row.kind != DashboardRowDef::Row)
+                    continue;
+                if (row.hasSwatch)
+                    slices.push_back({row.caption(), double(figures.counter(row.source)), tcolor(row.swatch)});
+                const DashboardValue value = EvaluateDashboardRow(row, figures, in.texts.locale);
+                if (value.text.isEmpty())
+                    continue;
+                const auto captions = texts.equal_range(row.caption());
+                ASSERT_NE(captions.first, captions.second) << row.name.toStdString();
+                bool found = false;
+                for (auto c = captions.first; c != captions.second && !found; ++c)
+                    for (auto v = texts.lower_bound(value.text); v != texts.upper_bound(value.text); ++v)
+                        if (v->second.page == c->second.page && v->second.item->y == c->second.item->y &&
+                            v->second.item->x > c->second.item->x) {
+                            found = true;
+                            const QColor colour = prepared->textStyle(v->second.item->style).font.color;
+                            EXPECT_EQ(colour, value.colour == DashboardColour::Red ? QColor(Qt::red) : QColor(Qt::black))
+                                << row.name.toStdString();
+                            redSeen += colour == QColor(Qt::red);
+                        }
+                EXPECT_TRUE(found) << row.name.toStdString() << " " << value.text.toStdString();
+            }
+            if (!panel.hasChart() || slices.empty())
+                continue;
+            bool pie = false;
+            for (const ChartSpec *chart : charts) {
+                const auto &points = chart->series.front().points;
+                if (points.size() != slices.size())
+                    continue;
+                bool same = true;
+                for (size_t i = 0; i < points.size(); ++i)
+                    same = same && points[i].value == slices[i].value && points[i].color == slices[i].color;
+                pie = pie || same;
+            }
+            EXPECT_TRUE(pie) << panel.name.toStdString();
+        }
+        EXPECT_GE(redSeen, 2);
+        // Page breaks: the view report starts the robots, linking, MIME, title, keywords
+        // and both H tag blocks on a new page; the full report the robots, status, META,
+        // social, description, content and both H tag blocks.
+        const QStringList breaks = mode == rmAnalyseView
+            ? QStringList{QStringLiteral("txtIncludesExcludesRobotsTxt_2"), QStringLiteral("txtLinking"),
+                          QStringLiteral("txtMIMETypes_8"), QStringLiteral("txtTitleTag_5"), QStringLiteral("txtKeywordsTag_4")}
+            : QStringList{QStringLiteral("txtHTTPStatuscode_2"), QStringLiteral("txtMETATags_4"),
+                          QStringLiteral("txtSocialNetworks"), QStringLiteral("txtDescriptionTag_4"), QStringLiteral("txtContent_9")};
+        for (const QString &id : breaks) {
+            const DashboardPanelDef *panel = nullptr;
+            for (const DashboardPanelDef &p : DashboardPanels())
+                if (p.titleId == id)
+                    panel = &p;
+            ASSERT_NE(panel, nullptr) << id.toStdString();
+            const auto heads = texts.equal_range(panel->title());
+            ASSERT_NE(heads.first, heads.second) << id.toStdString();
+            const Seen head = heads.first->second;
+            // nothing of the body above it on its page
+            for (const PreparedItem &item : prepared->page(head.page).items) {
+                if (item.band == BandKind::MasterData || (item.band == BandKind::Header && item.kind == ItemKind::Text)) {
+                    EXPECT_GE(item.y, head.item->y) << id.toStdString() << " " << item.text.toStdString();
+                }
+            }
+        }
+        // the H tags in two blocks, IMG tags last
+        const QString hTags = FindDashboardPanel(QStringLiteral("dbpHTags"))->title();
+        EXPECT_EQ(texts.count(hTags), 2u);
+        const auto img = texts.find(FindDashboardPanel(QStringLiteral("dbpImages"))->title());
+        ASSERT_NE(img, texts.end());
+        for (auto h = texts.lower_bound(hTags); h != texts.upper_bound(hTags); ++h)
+            EXPECT_LE(h->second.page, img->second.page);
+    }
+}
+
 TEST_F(ViewReportOnFixture, TodoSectionPrintsTheModelItWasBuiltFrom)
 {
     ViewReportInputs in = analysisInputs(125);
@@ -257,7 +368,8 @@ TEST_F(ViewReportOnFixture, TodoSectionPrintsTheModelItWasBuiltFrom)
     const std::vector<ToDoGroup> printed = in.todo;
     // The list is rebuilt (another crawl's figures) before the report is prepared.
     in.todo = BuildToDoList(CrawlFigures{});
-    const QString text = allText(*prepare(report));
+    const auto prepared = prepare(report);
+    const QString text = allText(*prepared);
     int items = 0;
     for (const ToDoGroup &group : printed)
         for (const ToDoItem &item : group.items) {
@@ -265,6 +377,28 @@ TEST_F(ViewReportOnFixture, TodoSectionPrintsTheModelItWasBuiltFrom)
             ++items;
         }
     EXPECT_GT(items, 0);
+    // Each group's name heads its rows once, in the header cell, with no caption row of
+    // its own; rows are centred; a heading is never the last thing on its page.
+    std::map<QString, int> headings;
+    for (int p = 0; p < prepared->pageCount(); ++p) {
+        double lastRow = -1;
+        for (const PreparedItem &item : prepared->page(p).items)
+            if (item.kind == ItemKind::Text && item.band == BandKind::MasterData && !item.text.isEmpty()) {
+                lastRow = std::max(lastRow, double(item.y));
+                EXPECT_EQ(prepared->textStyle(item.style).vAlign, VAlign::Center) << item.text.toStdString();
+            }
+        for (const PreparedItem &item : prepared->page(p).items)
+            if (item.kind == ItemKind::Text && item.band == BandKind::Header) {
+                ++headings[item.text];
+                EXPECT_GT(lastRow, item.y) << item.text.toStdString();
+            }
+    }
+    EXPECT_EQ(headings.count(texts::text(TextId::txtToDoList_2)), 0u);
+    for (const ToDoGroup &group : printed) {
+        if (!group.items.empty()) {
+            EXPECT_EQ(headings[group.Header], 1) << group.Header.toStdString();
+        }
+    }
 }
 
 TEST_F(ViewReportOnFixture, SiteWideSectionsPrintTheCrawlsRowAsPlainText)
@@ -725,9 +859,50 @@ TEST_F(ViewReportOnFixture, IconSectionPrintsTheIconUnderItsFileName)
     EXPECT_TRUE(text.contains(QStringLiteral("favicon.png\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("16"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("12"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(texts::text(TextId::txtColors) + QStringLiteral(":\n"))) << text.toStdString();
+    // The icon at its own size in the middle of its framed 150 x 150 box.
+    const auto prepared = build(in);
+    const PreparedItem *picture = nullptr, *box = nullptr;
+    for (const PreparedItem &item : prepared->page(0).items) {
+        if (item.kind == ItemKind::Picture)
+            picture = &item;
+        if (item.kind == ItemKind::Shape && item.w == 150 && item.h == 150)
+            box = &item;
+    }
+    ASSERT_TRUE(picture && box);
+    const QRectF drawn = pictureTarget(picture->rect(), QSizeF(16, 12), prepared->shape(picture->style));
+    EXPECT_EQ(drawn.size(), QSizeF(16, 12));
+    EXPECT_EQ(drawn.center(), box->rect().center());
     // Without a file name every value is a dash.
     in.figures.domain->columns[QStringLiteral("FAVICONFILE")] = QString();
     EXPECT_EQ(allText(*build(in), BandKind::MasterData, true).count(QStringLiteral("-\n")), 4);
+}
+
+// The domain block reads URL, protocol, host; the GEO IP block ends with the status;
+// the map block prints also without a map.
+TEST_F(ViewReportOnFixture, ServerAndLocationRowsInTheReportsOrderAndTheMapBlockAlways)
+{
+    auto order = [](const QString &text, const QStringList &captions) {
+        qsizetype last = -1;
+        for (const QString &caption : captions) {
+            const qsizetype at = text.indexOf(caption + u'\n');
+            if (at <= last)
+                return false;
+            last = at;
+        }
+        return true;
+    };
+    const QString domain = allText(*build(analysisInputs(103)));
+    EXPECT_TRUE(order(domain, {texts::text(TextId::txtURL_7) + u':', texts::text(TextId::txtProtocol_2) + u':',
+                               texts::text(TextId::txtHost) + u':', texts::text(TextId::txtIPV4)}))
+        << domain.toStdString();
+    ViewReportInputs in = analysisInputs(105);
+    in.mapPicture = QImage();
+    const QString location = allText(*build(in));
+    EXPECT_TRUE(order(location, {texts::text(TextId::txtIP), texts::text(TextId::txtTimezoneOffset),
+                                 texts::text(TextId::txtStatus_2), texts::text(TextId::txtServerGEOIPMap),
+                                 texts::text(TextId::txtThereIsNoDataToDisplayInTheReport)}))
+        << location.toStdString();
 }
 
 } // namespace

@@ -145,13 +145,16 @@ TEST(SourceViewer, LogModeAndSaveAsWriteTrimmedUtf8Lines)
     EXPECT_EQ(out.readAll(), QByteArray("first    line\r\nzweite \xE4nderung\r\n"));
     EXPECT_EQ(viewer.text(), QStringLiteral("first    line\nzweite \u00e4nderung\n"));
 
-    // A folder that does not exist: the message names the file; the text stays.
+    // A folder that does not exist: the message names the file and the system's reason
+    // on a line of its own; the text stays.
     QStringList errors;
     viewer.showError = [&](QWidget *, const QString &m) { errors << m; };
     const QString bad = dir.filePath(QStringLiteral("no/such/folder/x.txt"));
     viewer.chooseSaveFile = [&](QWidget *, const QString &, const QString &) { return bad; };
     viewer.acSaveAsExecute();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("The following file could not be saved: ") + bad});
+    ASSERT_EQ(errors.size(), 1);
+    const QString named = QStringLiteral("The following file could not be saved: ") + bad + QStringLiteral("\n");
+    EXPECT_TRUE(errors[0].startsWith(named) && errors[0].size() > named.size()) << errors[0].toStdString();
 }
 
 TEST(SourceViewer, DroppedFilesReplaceTheTextTheLastOneStaying)

@@ -12,8 +12,12 @@
 #include "views/result_grid.h"
 #include "views/table_export.h"
 #include "views/view_dispatcher.h"
+#include "platform/io/atomic_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <QPageLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -284,6 +288,41 @@ TEST_F(TableExport, PdfHasTitleHeaderOnEveryPageAndPageNumbers)
     EXPECT_TRUE(page2.contains(QRegularExpression(QStringLiteral("(^|\\s)2\\s*$"))));
 }
 
+// Every cell's text is in the PDF whole: a column sized exactly to its widest text
+// lost that text's last letter to a wrap. The subject is the view's description and
+// the footer holds the view title.
+TEST_F(TableExport, PdfHoldsEveryCellsFullTextASubjectAndAFooterTitle)
+{
+    const QString path = out(QStringLiteral("full.pdf"));
+    test::TempHome home;
+    TApplicationSettingsObject settings(asmOvelmark, std::make_shared<MemorySecretStore>());
+    for (bool fit : {false, true}) {
+        settings.FPDFFitTableToPage = fit;
+        const TableExportOptions o = TableExportOptionsFromSettings(settings, {}, QStringLiteral("URLs with title"),
+                                                                    QStringLiteral("All URLs that have a TITLE tag."));
+        ExportTable(TableExportFormat::Pdf, path, source(), o);
+        const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        for (int i = 1; i <= 200; ++i) {
+            const QString url = QStringLiteral("https://www.example.test/p%1.html").arg(i, 3, 10, QLatin1Char('0'));
+            ASSERT_TRUE(text.contains(url)) << url.toStdString() << " fit " << fit;
+            if (i > 3) {
+                ASSERT_TRUE(text.contains(QStringLiteral("Title of page %1").arg(i))) << i << " fit " << fit;
+            }
+        }
+        const QString info = run(QStringLiteral("pdfinfo"), {path});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Subject: +All URLs that have a TITLE tag.")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title: +URLs with title")))) << info.toStdString();
+        const QString last = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                                               QStringLiteral("2"), QStringLiteral("-layout"), path,
+                                                               QStringLiteral("-")});
+        EXPECT_EQ(last.count(QStringLiteral("URLs with title")), 2) << last.toStdString();
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    }
+}
+
 TEST_F(TableExport, WriteErrorsAndCancelLeaveNoFile)
 {
     for (TableExportFormat f : {TableExportFormat::Csv, TableExportFormat::Xls, TableExportFormat::Pdf}) {
@@ -295,6 +334,52 @@ TEST_F(TableExport, WriteErrorsAndCancelLeaveNoFile)
     std::atomic<bool> cancel{true};
     EXPECT_THROW(ExportTable(TableExportFormat::Csv, path, source(), options, &cancel), ExportCancelled);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A device that is full keeps the export that was there and says why, in every format.
+TEST_F(TableExport, AFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    for (TableExportFormat f : {TableExportFormat::Csv, TableExportFormat::Xls, TableExportFormat::Pdf,
+                                TableExportFormat::Doc, TableExportFormat::Html}) {
+        const QString path = out(QStringLiteral("full.out"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the export from before");
+        }
+        AtomicFile::failWritesAfterForTesting(1000, ENOSPC);
+        try {
+            ExportTable(f, path, source(), options);
+            ADD_FAILURE() << "no error for format " << int(f);
+        } catch (const std::runtime_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << e.what();
+        }
+        AtomicFile::failWritesAfterForTesting(-1, 0);
+        EXPECT_EQ(readFile(path), QByteArray("the export from before"));
+        EXPECT_EQ(QDir(s_dir->path()).entryList({QStringLiteral(".full.out*")}, QDir::Hidden | QDir::Files).size(), 0);
+    }
+}
+
+// Control characters of crawled titles never reach a CSV or text export raw, and a
+// line break in a cell never splits a text export's row.
+TEST(TableExportText, ControlCharactersAndLineBreaks)
+{
+    QTemporaryDir dir;
+    ExportRow r;
+    r.texts = {QStringLiteral("a\u0000b\u001Bc"), QStringLiteral("one\r\ntwo\rthree\nfour")};
+    r.isNumber = {false, false};
+    r.numbers = {0, 0};
+    const QString csv = dir.filePath(QStringLiteral("c.csv")), txt = dir.filePath(QStringLiteral("c.txt"));
+    WriteTable(TableExportFormat::Csv, csv, {QStringLiteral("A"), QStringLiteral("B")}, {}, rowsOf({r}), {}, {});
+    WriteTable(TableExportFormat::Ascii, txt, {QStringLiteral("A"), QStringLiteral("B")}, {}, rowsOf({r}), {}, {});
+    const QByteArray c = readFile(csv);
+    EXPECT_FALSE(c.contains('\0'));
+    EXPECT_FALSE(c.contains('\x1b'));
+    EXPECT_TRUE(c.contains("\"a b c\""));
+    const QStringList lines = QString::fromUtf8(readFile(txt).mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("a b c\tone  two three four"));
+    EXPECT_EQ(OneLineCellText(QStringLiteral("x\ny")), QStringLiteral("x y"));
 }
 
 // With no settings file, a first start's table printout is landscape, fitted to the page,

@@ -1,5 +1,7 @@
 #include "texts/texts.h"
 
+#include "platform/io/atomic_file.h"
+
 #include "tools/ping/ping_assistant_data.h"
 #include "tools/common/eligible_urls.h"
 
@@ -159,9 +161,9 @@ void SavePingLog(const TPingServerObject &engine, const QString &fileName)
         for (const QString &line : engine.PingLOG.Lines())
             bytes += line.toUtf8() + "\r\n";
     }
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error((fileName + QStringLiteral(": ") + f.errorString()).toStdString());
+    AtomicFile f(fileName);
+    if (!f.open() || f.write(bytes) != bytes.size() || !f.commit())
+        throw std::runtime_error(f.errorText().toStdString());
 }
 
 // ---- PingReadJob -------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "texts/texts.h"
 
+#include "platform/io/atomic_file.h"
+
 #include "tools/source_viewer/frm_source_code_editor.h"
 
 #include "settings/app_settings.h"
@@ -630,9 +632,9 @@ void TfrmSourceCodeEditor::acSaveAsExecute()
     }();
     if (back.text != SourceEditor->toPlainText())
         SourceEditor->setPlainText(back.text);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        showError(this, uiText(TextId::txtTheFollowingFileCouldNotBeSaved) + file);
+    AtomicFile out(file);
+    if (!out.open() || out.write(bytes) != bytes.size() || !out.commit())
+        showError(this, uiText(TextId::txtTheFollowingFileCouldNotBeSaved) + file + QStringLiteral("\n") + out.errorString());
 }
 
 QPrinter &TfrmSourceCodeEditor::printer()

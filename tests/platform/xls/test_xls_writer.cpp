@@ -45,7 +45,7 @@ TEST(XlsWriter, TextAndNumbersReadBackAsWritten)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.xls"));
     xls::Workbook book(path);
-    book.beginSheet(QStringLiteral("URLs"), {{40.0, 10.0, 12.0}, true});
+    book.beginSheet(QStringLiteral("URLs"), {{40.0, 10.0, 12.0}, true, {}});
     book.appendRow({xls::Cell::text(QStringLiteral("URL")), xls::Cell::text(QStringLiteral("Size")),
                     xls::Cell::text(QStringLiteral("Note"))},
                    xls::Style::Header);
@@ -76,7 +76,49 @@ TEST(XlsWriter, TextAndNumbersReadBackAsWritten)
     EXPECT_DOUBLE_EQ(rows[2].toArray()[1].toDouble(), -1);
     EXPECT_TRUE(rows[2].toArray()[2].isNull());
     EXPECT_EQ(rows[3].toArray()[0].toString(), QStringLiteral("line1\nline2"));
-    EXPECT_EQ(rows[3].toArray()[1].toString().size(), xls::kMaxCellText);
+    EXPECT_EQ(rows[3].toArray()[1].toString(), QString(5000, QLatin1Char('x')));
+}
+
+// Texts past one record's room go into the shared string table over CONTINUE records,
+// up to the format's 32,767 characters; rows with wrapped text grow to their lines.
+TEST(XlsWriter, LongTextsAndGrowingRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xls"));
+    QString wide;
+    for (int i = 0; i < 12000; ++i)
+        wide += QStringLiteral("漢a");   // 24,000 characters, split across records mid-text
+    const QString tooLong = QString(40000, QLatin1Char('z'));
+    xls::Workbook book(path);
+    book.beginSheet(QStringLiteral("S"), {{20.0, 20.0}, true, {}});
+    book.appendRow({xls::Cell::text(QStringLiteral("short")), xls::Cell::text(wide)}, xls::Style::Plain);
+    book.appendRow({xls::Cell::text(tooLong), xls::Cell::text(QString(9000, QLatin1Char('y')))}, xls::Style::Plain);
+    book.appendRow({xls::Cell::text(QStringLiteral("https://www.example.test/") + QString(200, QLatin1Char('p'))),
+                    xls::Cell::text(QStringLiteral("one line"))},
+                   xls::Style::Wrapped);
+    book.appendRow({xls::Cell::text(QStringLiteral("plain")), xls::Cell::text(QStringLiteral("row"))},
+                   xls::Style::Wrapped);
+    book.finish();
+
+    const QJsonArray rows = readBack(path)[0].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].toArray()[1].toString(), wide);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), QString(xls::kMaxCellText, QLatin1Char('z')));
+    EXPECT_EQ(rows[1].toArray()[1].toString(), QString(9000, QLatin1Char('y')));
+
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, xlrd\n"
+                            "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                            "print(' '.join(str(s.rowinfo_map[r].height if r in s.rowinfo_map else 0) for r in range(4)))"),
+             path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList heights = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(heights.size(), 4) << p.readAllStandardError().toStdString();
+    // 225 characters in a 20-character column: about a dozen lines, never one.
+    EXPECT_GE(heights[2].toInt(), 255 * 9);
+    EXPECT_EQ(heights[3].toInt(), 0);   // one line: the default height
 }
 
 TEST(XlsWriter, SmallAndEmptyWorkbooksAreValid)
