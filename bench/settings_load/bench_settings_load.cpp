@@ -123,12 +123,8 @@ int runCase(const QString &which, int entries)
         QFile::copy(file, s.SettingsFileName);
         const auto t0 = Clock::now();
         const double cpu0 = cpuMs();
-        bool cut = false;
-        try {
-            s.LoadSettings();
-        } catch (const SettingsLoadNotice &n) {
-            cut = !n.Cuts.empty();
-        }
+        s.LoadSettings();
+        const bool cut = !s.LoadNotice.Cuts.empty();
         const double ms = msSince(t0);
         const double cpu = cpuMs() - cpu0;
         loaded = s.OvelmarkURLHistory.size();
