@@ -8,7 +8,7 @@
 #include "analysis/analysis_object.h"
 #include "crawler/domain_crawler.h"
 #include "reports/builders/view_report.h"
-#include "reports/builders/view_report_snapshot.h"
+#include "reports/builders/url_sections.h"
 #include "reports/engine/prepare_job.h"
 #include "reports/engine/report_events.h"
 #include "reports/engine/report_preview.h"
@@ -133,7 +133,7 @@ void TfrmOvelmark::acAnalysisReportGenerateExecute()
             in.id = kind.toInt();
             in.title = GetStringFromID(in.id, vtmDetailTitle, DomainCrawler);
             in.description = GetStringFromID(in.id, vtmDetailDescription, DomainCrawler);
-            in.url = report::SnapshotUrlPage(*DetailView, in.id);
+            in.url = report::SnapshotUrlReport(*DetailView);
             label = URLReportViewNoReportLabel;
             backPanel = URLReportViewBackPanel;
             preview = URLReportPreview;

@@ -15,7 +15,6 @@ namespace {
 struct Tables
 {
     std::map<int, FullReportSectionSpec> sections;   // by view id (copies per view)
-    std::map<QString, std::vector<FullReportChartBar>> charts;
     std::map<int, QString> guards;
 };
 
@@ -81,33 +80,13 @@ Tables load()
     QFile file(QStringLiteral(":/reports/data/full_report_sections.tsv"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("the full report section table is missing");
-    std::map<QString, quint32> colours;
     const QString all = QString::fromUtf8(file.readAll());
     for (const QString &line : all.split(u'\n')) {
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList f = line.split(u'\t');
         const QString &what = f[0];
-        if (what == QLatin1String("colour") && f.size() == 3) {
-            colours[f[1]] = f[2].toUInt(nullptr, 16);
-        } else if (what == QLatin1String("chart") && f.size() >= 3) {
-            std::vector<FullReportChartBar> bars;
-            for (qsizetype i = 2; i < f.size(); ++i) {
-                const qsizetype arrow = f[i].lastIndexOf(u'>');
-                const qsizetype colon = f[i].lastIndexOf(u':');
-                if (arrow < 0 || colon < arrow)
-                    fault(line, "bad bar");
-                FullReportChartBar bar;
-                readLabel(f[i].left(arrow), bar.labelId, bar.label);
-                bar.counter = f[i].mid(arrow + 1, colon - arrow - 1);
-                const auto c = colours.find(f[i].mid(colon + 1));
-                if (c == colours.end())
-                    fault(line, "unknown colour");
-                bar.colour = c->second;
-                bars.push_back(bar);
-            }
-            t.charts[f[1]] = bars;
-        } else if (what == QLatin1String("guard") && f.size() >= 3) {
+        if (what == QLatin1String("guard") && f.size() >= 3) {
             for (qsizetype i = 2; i < f.size(); ++i)
                 t.guards[f[i].toInt()] = f[1];
         } else if (what == QLatin1String("section") && f.size() >= 6) {
@@ -115,10 +94,16 @@ Tables load()
             for (const QString &v : f[1].split(u','))
                 s.views.push_back(v.toInt());
             s.kind = f[2];
-            if (f[3] != QLatin1String("-")) {
-                if (!t.charts.count(f[3]))
-                    fault(line, "unknown chart");
-                s.chart = f[3];
+            if (f[3] == QLatin1String("chart")) {
+                // the chart is the view report's: every view of the line must have one
+                for (int v : s.views) {
+                    const SectionSpec *layout = ViewReportSection(ViewReportLayout(v));
+                    if (!layout || layout->chartPoints.empty())
+                        fault(line, "no chart in the view report's layout");
+                }
+                s.chart = true;
+            } else if (f[3] != QLatin1String("-")) {
+                fault(line, "unknown chart option");
             }
             s.headerHeight = f[4].toDouble();
             if (f[5] != QLatin1String("-"))
@@ -179,49 +164,6 @@ QString statementOf(const QString &sql)
     return s;
 }
 
-// One block per stored sitemap: its name as a header, its content as text.
-void addSitemaps(SectionContext &ctx)
-{
-    const CrawlFigures &figures = ctx.in->figures;
-    if (!figures.domain)
-        return;
-    const QString names = figures.domain->text(QStringLiteral("SITEMAPLIST"));
-    const QString contents = figures.domain->text(QStringLiteral("SITEMAPCONTENTLIST"));
-    if (names.isEmpty() || contents.isEmpty())
-        return;
-    const QString separator = QStringLiteral("#|SMS|#");
-    QStringList nameList = names.split(separator);
-    QStringList contentList = contents.split(separator);
-    // A separator after the last entry adds none.
-    if (names.endsWith(separator))
-        nameList.removeLast();
-    if (contents.endsWith(separator))
-        contentList.removeLast();
-    for (qsizetype i = 0; i < nameList.size(); ++i) {
-        const QString content = i < contentList.size() ? contentList[i] : QStringLiteral(" ");
-        ReportColumn column{nameList[i], QStringLiteral("0"), 1.0, HAlign::Left, {}};
-        auto *source = ctx.report->addDataSource<CountedDataSource>(
-            ctx.report->uniqueName(QStringLiteral("Sitemap")), 1,
-            [content](int, const QString &) { return content; });
-        TableLook look;
-        look.allLast = true;
-        look.gap = 5;
-        look.profileLeft = 2;
-        look.profileRight = 1;
-        look.dataHeight = 50;
-        look.cellNames << QStringLiteral("SITEMAPCONTENTITEM%1").arg(i);
-        const size_t before = ctx.page->bands().size();
-        AddTable(ctx, {column}, source, look);
-        // The blocks carry names of their own, each with its number.
-        const auto &bands = ctx.page->bands();
-        if (bands.size() == before + 2) {
-            bands[before]->name = QStringLiteral("SITEMAPHEADER%1").arg(i);
-            bands[before]->objects().front()->name = QStringLiteral("SITEMAPNAMEMEMO%1").arg(i);
-            bands[before + 1]->name = QStringLiteral("SITEMAPDATABAND%1").arg(i);
-        }
-    }
-}
-
 } // namespace
 
 QString FullReportColumn::text() const
@@ -243,13 +185,6 @@ std::vector<int> FullReportSectionViews()
     return ids;
 }
 
-const std::vector<FullReportChartBar> &FullReportChartBars(const QString &name)
-{
-    static const std::vector<FullReportChartBar> none;
-    const auto it = tables().charts.find(name);
-    return it == tables().charts.end() ? none : it->second;
-}
-
 QString FullReportGuard(int viewId)
 {
     const auto it = tables().guards.find(viewId);
@@ -258,16 +193,10 @@ QString FullReportGuard(int viewId)
 
 SummaryChartData FullReportChartData(int viewId, const CrawlFigures &figures)
 {
-    SummaryChartData d;
     const FullReportSectionSpec *spec = FullReportSection(viewId);
-    if (!spec || spec->chart.isEmpty())
-        return d;
-    for (const FullReportChartBar &bar : FullReportChartBars(spec->chart)) {
-        const QString label = bar.labelId.isEmpty() ? bar.label : textByName(bar.labelId);
-        d.points.push_back({WrapChartLabel(label), double(figures.counter(bar.counter)), bar.colour});
-    }
-    d.rangeTo = int(d.points.size()) - 1;
-    return d;
+    if (!spec || !spec->chart)
+        return {};
+    return SectionChart(*ViewReportSection(ViewReportLayout(viewId)), figures);
 }
 
 bool AddFullReportSection(SectionContext &ctx, const FullReportView &view)
@@ -290,13 +219,13 @@ bool AddFullReportSection(SectionContext &ctx, const FullReportView &view)
         return built;
     }
     if (spec->kind == QLatin1String("sitemaps")) {
-        addSitemaps(ctx);
+        AddSitemapBlocks(ctx);
         return true;
     }
     const QString sql = statementOf(view.sql);
     if (sql.isEmpty())
         return false;
-    if (!spec->chart.isEmpty())
+    if (spec->chart)
         addChart(ctx, FullReportChartData(view.viewId, ctx.in->figures));
     auto *source = ctx.report->addDataSource<SqlDataSource>(
         QStringLiteral("AnalysisViewDataSet%1").arg(view.viewId), ctx.in->database, sql,

@@ -5,8 +5,8 @@
 // calls AddFullReportSection with the section context positioned under the title band.
 //
 // What each view prints is data (reports/data/full_report_sections.tsv): its columns
-// (caption, field, width fraction, alignment, fixed cell name, formatter), its chart
-// (counters, labels, colours), its guard, its header height and its cell style. Views
+// (caption, field, width fraction, alignment, fixed cell name, formatter), whether the
+// view's summary chart (the view report's, one definition for both) heads it, its guard, its header height and its cell style. Views
 // the table does not list (the dashboard, the to-do list, the server and location
 // panels, the site icons) print the view report's section of the same view.
 #include "reports/builders/view_report.h"
@@ -51,26 +51,16 @@ struct FullReportSectionSpec
 {
     std::vector<int> views;
     QString kind;          // "table", "text", "chart", "sitemaps"
-    QString chart;         // chart name; empty: none
+    bool chart = false;    // the view report's summary chart of the view heads the section
     double headerHeight = 20;
     QString style;         // "", "single", "text"
     std::vector<FullReportColumn> columns;
-};
-
-struct FullReportChartBar
-{
-    QString labelId;       // a UI text id, or empty with a literal label
-    QString label;
-    QString counter;
-    quint32 colour = 0;    // 0x00BBGGRR
 };
 
 // The section of a view, or nullptr when the table has none for it.
 const FullReportSectionSpec *FullReportSection(int viewId);
 // Every view the table lists, ascending.
 std::vector<int> FullReportSectionViews();
-// The bars of a named chart; empty for an unknown name.
-const std::vector<FullReportChartBar> &FullReportChartBars(const QString &name);
 // "headings" or "images" when the view lists details the crawl may not have stored; else empty.
 QString FullReportGuard(int viewId);
 // The chart of a view's section with the figures' counters: labels in the current

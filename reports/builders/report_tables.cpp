@@ -16,7 +16,6 @@ struct Tables
     std::array<int, kViewReportViewCount> layoutOf{};
     std::map<int, SectionSpec> sections;
     std::bitset<256> emptyOk;
-    std::map<int, std::vector<UrlSectionPart>> url;
     std::map<QString, std::vector<ReportColumnDef>> sets;
 };
 
@@ -108,18 +107,6 @@ Tables load()
                     throw std::runtime_error("view report table: malformed chart point " + f[i].toStdString());
                 points.push_back(p);
             }
-        } else if (what == QLatin1String("url")) {
-            std::vector<UrlSectionPart> parts;
-            for (int i = 2; i < f.size(); ++i) {
-                QStringList fields = f[i].split(u':');
-                UrlSectionPart part;
-                part.kind = fields.takeFirst();
-                if (!fields.isEmpty())
-                    part.name = fields.takeFirst();
-                part.args = fields;
-                parts.push_back(part);
-            }
-            t.url[f.value(1).toInt()] = parts;
         }
     }
     return t;
@@ -159,13 +146,6 @@ const SectionSpec *ViewReportSection(int layout)
 bool ReportedWhenEmpty(int viewId)
 {
     return viewId >= 0 && viewId < 256 && tables().emptyOk.test(size_t(viewId));
-}
-
-const std::vector<UrlSectionPart> &UrlReportSection(int detailKind)
-{
-    static const std::vector<UrlSectionPart> none;
-    const auto it = tables().url.find(detailKind);
-    return it == tables().url.end() ? none : it->second;
 }
 
 std::vector<double> ColumnFractions(const std::vector<int> &gridWidths, const std::vector<double> &explicitWidths)

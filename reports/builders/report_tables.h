@@ -1,8 +1,8 @@
 #pragma once
 // The view report's tables (compiled-in reports/data/view_report.tsv): which layout a
-// view's report prints, what a layout's section holds, which views are reported with an
-// empty query, and the parts of the URL report's section per detail kind. The full and
-// URL report builders read the same tables.
+// view's report prints, what a layout's section holds and which views are reported
+// with an empty query. The full report builder reads the same tables; the detail
+// kinds' sections are in url_sections.h.
 #include "views/view_definitions.h"
 
 #include <QString>
@@ -41,14 +41,6 @@ struct SectionSpec
     double gap = -1;            // cell gaps of the data cells; below 0 the engine's
 };
 
-// One part of a URL report section.
-struct UrlSectionPart
-{
-    QString kind;   // "panel", "list", "titled", "cards", "text", "chart", "picture", "pagebreak"
-    QString name;   // the control the part prints
-    QStringList args;   // what follows the name: column fractions, a title
-};
-
 // The layout of a view id; 0 (no section) for ids without one and above 219.
 int ViewReportLayout(int viewId);
 // Every view id of a layout, in table order.
@@ -57,8 +49,6 @@ std::vector<int> ViewReportLayoutViews(int layout);
 const SectionSpec *ViewReportSection(int layout);
 // Whether a view is reported even when its query has no row.
 bool ReportedWhenEmpty(int viewId);
-// The parts of the URL section of a detail kind; empty: no section.
-const std::vector<UrlSectionPart> &UrlReportSection(int detailKind);
 
 // Column widths as fractions of the table width: explicit ones when given (padded with
 // the default rule's share when too few), else fixed-width grid columns take 0.1 each

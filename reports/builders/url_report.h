@@ -14,6 +14,7 @@
 // What each section prints is data (reports/data/url_report.tsv): label/value blocks
 // of named controls, tables and record cards over the detail lists, pie charts, texts
 // and the picture. Everything crawled prints as plain text.
+#include "reports/builders/url_sections.h"
 #include "reports/builders/view_report.h"
 #include "reports/engine/report_events.h"
 
@@ -30,18 +31,6 @@ class TURLDetailView;
 
 namespace ovl::report {
 
-struct UrlReportSnapshot
-{
-    std::vector<int> kinds;                    // the detail tree's kinds, in tree order
-    QHash<QString, QString> controls;          // text of each named control, as shown
-    std::map<QString, QStringList> headers;    // column captions of each list view
-    std::shared_ptr<UrlDetailSnapshot> lists = std::make_shared<UrlDetailSnapshot>();   // rows of each list
-    QImage picture;                            // the image page's picture (null: none)
-    qint64 sourceSize = 0, contentSize = 0;    // stored SRCSIZE and CONTSIZE, as they stand
-
-    QString control(const QString &name) const { return controls.value(name); }
-};
-
 struct UrlReportInputs
 {
     std::optional<TReportProfile> profile;
@@ -49,17 +38,6 @@ struct UrlReportInputs
     QString tempRoot;
     UrlReportSnapshot url;
 };
-
-// Reads the detail view's tree, controls, lists and picture. Window thread only.
-UrlReportSnapshot SnapshotUrlReport(const TURLDetailView &view);
-
-// The profile's URL report page id of a detail kind (2000 to 2023), -1 for a kind
-// without one.
-int UrlReportPageId(int kind);
-// Whether the profile (none: every kind) prints the kind's section.
-bool UrlSectionSelected(const TReportProfile *profile, int kind);
-// How many rows of a kind's list of `rows` print under the profile's row limit.
-int UrlSectionRows(const TReportProfile *profile, int kind, int rows);
 
 struct UrlReportOutline
 {

@@ -1,5 +1,4 @@
-#include "reports/builders/url_report.h"
-#include "reports/builders/view_report_snapshot.h"
+#include "reports/builders/url_sections.h"
 
 #include "views/url_detail_view.h"
 
@@ -8,9 +7,29 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTreeWidget>
 
 namespace ovl::report {
+
+namespace {
+
+// The text a label or line field shows, as plain text (a link label gives its link
+// text); empty for other controls.
+QString SnapshotControlText(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        const QString text = label->text();
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return QTextDocumentFragment::fromHtml(text).toPlainText();
+        return text;
+    }
+    if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    return {};
+}
+
+} // namespace
 
 UrlReportSnapshot SnapshotUrlReport(const TURLDetailView &view)
 {

@@ -363,33 +363,6 @@ void addIcon(SectionContext &ctx, const QString &column)
     }
 }
 
-// One header and one content band per sitemap: the address heads its content. The
-// two lists are stored side by side in the crawl's row; a sitemap without content
-// gets a blank cell, content without a sitemap is dropped.
-void addSitemaps(SectionContext &ctx)
-{
-    const QString separator = QStringLiteral("#|SMS|#");
-    const auto split = [&separator](const QString &stored) {
-        QStringList list = stored.split(separator);
-        if (!list.isEmpty() && list.last().isEmpty())
-            list.removeLast();   // the final separator ends the last entry
-        return list;
-    };
-    const QString sitemaps = domainText(ctx.in->figures, QStringLiteral("SITEMAPLIST"));
-    const QString contents = domainText(ctx.in->figures, QStringLiteral("SITEMAPCONTENTLIST"));
-    if (sitemaps.isEmpty() || contents.isEmpty())
-        return;
-    const QStringList names = split(sitemaps);
-    const QStringList content = split(contents);
-    TableLook look;
-    look.gap = 5;
-    look.allLast = true;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString text = i < content.size() && !content[i].isEmpty() ? content[i] : QStringLiteral(" ");
-        AddRowsTable(ctx, {{names[i], {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
-    }
-}
-
 bool buildAnalysisSection(SectionContext &ctx)
 {
     const int viewId = ctx.in->id;
@@ -408,7 +381,7 @@ bool buildAnalysisSection(SectionContext &ctx)
     else if (!ctx.in->queryHasRows)
         return true;   // the site-wide sections print the crawl's row: none, nothing
     else if (spec->kind == QLatin1String("sitemaps"))
-        addSitemaps(ctx);
+        AddSitemapBlocks(ctx);
     else if (spec->kind == QLatin1String("panel"))
         addPanel(ctx, spec->argument);
     else if (spec->kind == QLatin1String("icon"))
@@ -433,97 +406,14 @@ bool buildAnalysisSection(SectionContext &ctx)
     return true;
 }
 
-// A table title named by the tables: "TEXTID" or "TEXTID+tab" (the text, a blank and the
-// caption of the list's tab); none: the tab's caption.
-QString listTitle(const QString &spec, const ListSnapshot &list)
-{
-    if (spec.isEmpty())
-        return list.title;
-    if (spec.endsWith(QLatin1String("+tab")))
-        return textByName(spec.chopped(4)) + u' ' + list.title;
-    return textByName(spec);
-}
-
-// Report columns over a list's captions: fractions as the tables give them (the rest
-// sharing what is left), every column left-aligned as the lists show their rows.
-std::vector<ReportColumn> listColumns(const ListSnapshot &list, const QString &fractions)
-{
-    std::vector<double> given;
-    for (const QString &f : fractions.split(u',', Qt::SkipEmptyParts))
-        given.push_back(f.toDouble());
-    if (given.empty() && list.header.size() > 1)
-        given.push_back(0.5);   // the address or word first
-    const std::vector<double> widths = ColumnFractions(std::vector<int>(size_t(list.header.size()), 0), given);
-    std::vector<ReportColumn> columns;
-    for (qsizetype i = 0; i < list.header.size(); ++i)
-        columns.push_back({list.header[i], {}, widths[size_t(i)], HAlign::Left, {}});
-    return columns;
-}
-
+// The detail kind on screen, as the URL report prints it; the lists' data sources
+// hold every row (the view report has no row limits).
 bool buildUrlSection(SectionContext &ctx)
 {
-    const auto &parts = UrlReportSection(ctx.in->id);
-    if (parts.empty())
+    if (!HasUrlDetailSection(ctx.in->id))
         return false;
-    const UrlPageSnapshot &page = ctx.in->url;
-    bool breakNext = false;
-    for (const UrlSectionPart &part : parts) {
-        if (part.kind == QLatin1String("pagebreak")) {
-            breakNext = true;
-            continue;
-        }
-        TableLook look;
-        look.startNewPage = std::exchange(breakNext, false);
-        const auto list = page.lists.find(part.name);
-        const bool hasList = list != page.lists.end() && !list->second.header.isEmpty();
-        if (part.kind == QLatin1String("panel")) {
-            // Each group box of the page: its caption over its captions and values.
-            for (const UrlPageSnapshot::Panel &panel : page.panels) {
-                std::vector<QStringList> rows;
-                for (const auto &[caption, value] : panel.rows)
-                    rows.push_back({caption, value});
-                TableLook block = look;
-                block.title = panel.title.isEmpty() ? ctx.in->title : panel.title;
-                block.captions = false;
-                block.reprintHeader = false;
-                AddRowsTable(ctx, {{{}, {}, 0.35, HAlign::Left, {}}, {{}, {}, 0.65, HAlign::Left, {}}}, rows, block);
-                look.startNewPage = false;
-            }
-        } else if (part.kind == QLatin1String("list") || part.kind == QLatin1String("titled")) {
-            if (!hasList)
-                continue;
-            if (part.kind == QLatin1String("titled"))
-                look.title = listTitle(part.args.value(1), list->second);
-            AddRowsTable(ctx, listColumns(list->second, part.args.value(0)), list->second.rows, look);
-        } else if (part.kind == QLatin1String("cards")) {
-            if (hasList)
-                AddCards(ctx, ctx.in->title, list->second, look);
-        } else if (part.kind == QLatin1String("text")) {
-            const auto it = page.texts.find(part.name);
-            const QString text = it == page.texts.end() || it->second.isEmpty() ? QStringLiteral("-") : it->second;
-            const auto boxTitle = page.textTitles.find(part.name);
-            look.title = !part.args.value(0).isEmpty()        ? textByName(part.args.value(0))
-                         : boxTitle != page.textTitles.end() ? boxTitle->second
-                                                             : QString();
-            if (look.title.isEmpty()) {
-                AddTextBlock(ctx, text, true);
-                continue;
-            }
-            look.captions = false;
-            look.reprintHeader = false;
-            look.allLast = true;
-            look.gap = 10;
-            AddRowsTable(ctx, {{{}, {}, 1.0, HAlign::Left, {}}}, {{text}}, look);
-        } else if (part.kind == QLatin1String("chart")) {
-            const auto it = page.charts.find(part.name);
-            if (it != page.charts.end())
-                AddPieChart(ctx, it->second);
-        } else if (part.kind == QLatin1String("picture")) {
-            if (!page.picture.isNull())
-                AddPicture(ctx, page.picture, 500);
-        }
-    }
-    return true;
+    const UrlDetailSources sources = AddUrlDetailSources(*ctx.report, ctx.in->url, nullptr);
+    return BuildUrlDetailSection(ctx, ctx.in->url, sources, ctx.in->id);
 }
 
 void addTitle(ReportPage *page, Band *title, const QString &heading, const QString &description)
@@ -696,23 +586,6 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
     }
 }
 
-void AddCards(SectionContext &ctx, const QString &heading, const ListSnapshot &list, const TableLook &base)
-{
-    // One row of the table per line of a card: the column's caption beside the row's
-    // value; the lines of a card share their colours so that cards stand apart.
-    std::vector<QStringList> lines;
-    for (const QStringList &row : list.rows)
-        for (qsizetype k = 0; k < list.header.size(); ++k)
-            lines.push_back({list.header[k], row.value(k)});
-    TableLook look = base;
-    look.title = heading;
-    look.captions = false;
-    look.rowsPerStripe = std::max<int>(1, int(list.header.size()));
-    ReportColumn caption{{}, {}, 0.25, HAlign::Left, {}};
-    caption.bold = true;
-    AddRowsTable(ctx, {caption, {{}, {}, 0.75, HAlign::Left, {}}}, lines, look);
-}
-
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
                   const TableLook &look)
 {
@@ -724,17 +597,6 @@ void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns,
         ctx.report->uniqueName(QStringLiteral("Rows")), int(rows.size()),
         [held](int record, const QString &field) { return (*held)[size_t(record)].value(field.toInt()); });
     AddTable(ctx, bound, source, look);
-}
-
-void AddHeading(SectionContext &ctx, const QString &text)
-{
-    Band *band = nextBand(ctx, BandKind::MasterData, 26);
-    MemoObject *m = plainMemo(band);
-    m->setBounds(0, 8, ctx.tableWidth, 18);
-    m->text = text;
-    m->font.size = 9;
-    m->font.bold = true;
-    m->wordWrap = false;
 }
 
 void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
@@ -749,21 +611,6 @@ void AddBarChart(SectionContext &ctx, const SummaryChartData &chart)
     c->chart.titleVisible = !chart.title.isEmpty();
     c->chart.title = chart.title;
     c->chart.series.assign(1, barSeries(chart));
-}
-
-void AddPieChart(SectionContext &ctx, const SummaryChartData &chart)
-{
-    if (chart.points.empty())
-        return;
-    // As tall as it is wide, centred with a margin on both sides, as the page's pie.
-    const double width = std::max(100.0, ctx.tableWidth - 300);
-    Band *band = nextBand(ctx, BandKind::MasterData, width + 20);
-    ChartObject *c = band->addChart();
-    InitializeReportChart(c, chart.title);
-    c->setBounds(150, 10, width, width);
-    ChartSeries series = barSeries(chart);
-    series.kind = SeriesKind::Pie;
-    c->chart.series.assign(1, series);
 }
 
 void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)
@@ -783,20 +630,6 @@ void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart)
     ctx.nextTop = std::max(ctx.nextTop, title->top + title->height + 1 + 2 * TitleTopCorrection);
 }
 
-void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace)
-{
-    Band *band = nextBand(ctx, BandKind::MasterData, 20);
-    band->stretched = true;
-    MemoObject *m = plainMemo(band);
-    m->setBounds(0, 4, ctx.tableWidth, 16);
-    m->text = text;
-    m->font.size = 8;
-    if (monospace)
-        m->font.family = QStringLiteral("Courier New");
-    m->wordWrap = true;
-    m->stretchMode = StretchMode::ActualHeight;
-}
-
 void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight)
 {
     const double scale = std::min({1.0, ctx.tableWidth / std::max(1, image.width()), maxHeight / std::max(1, image.height())});
@@ -808,6 +641,50 @@ void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight)
     pic->stretched = true;
     pic->keepAspectRatio = true;
 }
+
+void AddSitemapBlocks(SectionContext &ctx)
+{
+    const CrawlFigures &figures = ctx.in->figures;
+    if (!figures.domain)
+        return;
+    const QString names = figures.domain->text(QStringLiteral("SITEMAPLIST"));
+    const QString contents = figures.domain->text(QStringLiteral("SITEMAPCONTENTLIST"));
+    if (names.isEmpty() || contents.isEmpty())
+        return;
+    const QString separator = QStringLiteral("#|SMS|#");
+    QStringList nameList = names.split(separator);
+    QStringList contentList = contents.split(separator);
+    // A separator after the last entry adds none.
+    if (names.endsWith(separator))
+        nameList.removeLast();
+    if (contents.endsWith(separator))
+        contentList.removeLast();
+    // More sitemaps than contents: the rest get a blank cell; extra contents are dropped.
+    for (qsizetype i = 0; i < nameList.size(); ++i) {
+        const QString content = i < contentList.size() ? contentList[i] : QStringLiteral(" ");
+        ReportColumn column{nameList[i], QStringLiteral("0"), 1.0, HAlign::Left, {}};
+        auto *source = ctx.report->addDataSource<CountedDataSource>(
+            ctx.report->uniqueName(QStringLiteral("Sitemap")), 1,
+            [content](int, const QString &) { return content; });
+        TableLook look;
+        look.allLast = true;
+        look.gap = 5;
+        look.profileLeft = 2;
+        look.profileRight = 1;
+        look.dataHeight = 50;
+        look.cellNames << QStringLiteral("SITEMAPCONTENTITEM%1").arg(i);
+        const size_t before = ctx.page->bands().size();
+        AddTable(ctx, {column}, source, look);
+        // The blocks carry names of their own, each with its number.
+        const auto &bands = ctx.page->bands();
+        if (bands.size() == before + 2) {
+            bands[before]->name = QStringLiteral("SITEMAPHEADER%1").arg(i);
+            bands[before]->objects().front()->name = QStringLiteral("SITEMAPNAMEMEMO%1").arg(i);
+            bands[before + 1]->name = QStringLiteral("SITEMAPDATABAND%1").arg(i);
+        }
+    }
+}
+
 
 std::optional<DomainRowValues> ReadReportDomainRow(db::Connection &connection, const QString &url)
 {

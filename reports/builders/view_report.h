@@ -1,15 +1,17 @@
 #pragma once
 // The view report: the printable report of the analysis view or the URL detail kind
 // on screen. The window takes a ViewReportInputs snapshot on its own thread (the
-// profile, the view's statement, the crawl's figures, the to-do model, the detail page's
-// values); BuildViewReport turns it into a Report that a PrepareJob prepares elsewhere.
-// Nothing here reads a widget.
+// profile, the view's statement, the crawl's figures, the to-do model, the detail
+// view's controls and lists); BuildViewReport turns it into a Report that a PrepareJob
+// prepares elsewhere. Nothing here reads a widget. A detail kind prints the same
+// section as in the URL report (url_sections.h).
 //
 // The section of a view is data (report_tables.h): BuildReportSection interprets a
 // SectionSpec with the view's own grid columns and summary chart; the full and URL
 // report builders call it and the table helpers below as well.
 #include "platform/db/database.h"
 #include "reports/builders/report_tables.h"
+#include "reports/builders/url_sections.h"
 #include "reports/engine/report_framework.h"
 #include "reports/profiles/report_profile.h"
 #include "views/dashboard_model.h"
@@ -21,30 +23,6 @@
 #include <optional>
 
 namespace ovl::report {
-
-// A list of the detail page: its column captions and rows, as shown.
-struct ListSnapshot
-{
-    QString title;   // the caption of the tab that shows the list; empty: none
-    QStringList header;
-    std::vector<QStringList> rows;
-};
-
-// What a URL detail kind's page shows, as the report prints it.
-struct UrlPageSnapshot
-{
-    struct Panel
-    {
-        QString title;
-        std::vector<std::pair<QString, QString>> rows;   // caption, value
-    };
-    std::vector<Panel> panels;
-    std::map<QString, ListSnapshot> lists;
-    std::map<QString, QString> texts;
-    std::map<QString, QString> textTitles;   // the caption of the group box around a text
-    std::map<QString, SummaryChartData> charts;
-    QImage picture;
-};
 
 struct ViewReportInputs
 {
@@ -68,7 +46,8 @@ struct ViewReportInputs
     SummaryChartData chart;
     std::vector<ToDoGroup> todo;
     QImage mapPicture;
-    UrlPageSnapshot url;
+    // The URL detail view as shown (URL mode).
+    UrlReportSnapshot url;
 };
 
 // Everything a section needs while it adds its bands.
@@ -134,23 +113,17 @@ void AddTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, Dat
 // A table over rows held in memory (key-value panels, lists, to-do items).
 void AddRowsTable(SectionContext &ctx, const std::vector<ReportColumn> &columns, const std::vector<QStringList> &rows,
                   const TableLook &look = {});
-// The rows of a list as cards under one heading: each row a run of lines, a line the
-// column's caption (bold) beside the row's value; a profile's even-row look marks every
-// second card.
-void AddCards(SectionContext &ctx, const QString &heading, const ListSnapshot &list, const TableLook &look = {});
-// A bold heading line.
-void AddHeading(SectionContext &ctx, const QString &text);
 // A bar chart of a summary chart's points; nothing without points.
 void AddBarChart(SectionContext &ctx, const SummaryChartData &chart);
-// A pie chart with its title, centred, as tall as it is wide; nothing without points.
-void AddPieChart(SectionContext &ctx, const SummaryChartData &chart);
 // A section's summary chart: in the title band below its texts, as wide as the table and
 // 0.56 of that high plus the texts' height, the band grown by the chart; the table
 // follows 2 x TitleTopCorrection below. Without a title band, AddBarChart.
 void AddSummaryChart(SectionContext &ctx, const SummaryChartData &chart);
-// Plain text that grows and splits over pages.
-void AddTextBlock(SectionContext &ctx, const QString &text, bool monospace);
+// A picture scaled to the table width and maxHeight, never enlarged.
 void AddPicture(SectionContext &ctx, const QImage &image, double maxHeight);
+// One block per sitemap of the crawl's row (view and full report alike): the address
+// in a header reprinted on each page, the stored content below it.
+void AddSitemapBlocks(SectionContext &ctx);
 
 // The section of the view (analysis mode) or detail kind (URL mode); false when the
 // id selects none.

@@ -75,11 +75,15 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
             slice->setLabel(QStringLiteral("%1").arg(point.value));
         }
         chart->addSeries(pie);
-        // the legend names the slices, the marks give their values
-        const auto slices = pie->slices();
+        // The legend names the slices by what tells them apart (six "HTTP Statuscode
+        // ..." entries would each be cut to "HTT..." in one row); the marks give values.
+        QStringList names;
+        for (const ChartPoint &point : series.points)
+            names << labelText(point.label).replace(u'\n', u' ').simplified();
+        names = distinctLegendTexts(names);
         const auto markers = legend->markers(pie);
-        for (int i = 0; i < markers.size() && i < int(series.points.size()); ++i)
-            markers[i]->setLabel(labelText(series.points[size_t(i)].label));
+        for (int i = 0; i < markers.size() && i < int(names.size()); ++i)
+            markers[i]->setLabel(names[i]);
     } else {
         // One set per bar, each with its value at its own category, so that every bar
         // has its own colour and its own legend entry.

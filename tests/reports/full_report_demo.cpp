@@ -1,7 +1,8 @@
 // Not a test: the full report of a real crawl of a site on 127.0.0.1, written as PDF
 // for the README's pictures. Usage: full_report_demo START_URL OUT.pdf [german]
 // With OVL_DEMO_MORE=FOLDER it also writes three view reports (dashboard, HTTP status,
-// title tag) and the URL report of the start address of the same crawl into FOLDER.
+// title tag), three of the start address's detail kinds (link info, link distribution,
+// META information) and its URL report of the same crawl into FOLDER.
 // With a folder (ending in "/") in place of OUT.pdf, the report is written there in
 // every export format, with the options a first start's settings give
 // (scripts/check-exports opens each in LibreOffice).
@@ -13,7 +14,7 @@
 #include "platform/db/database.h"
 #include "reports/builders/full_report.h"
 #include "reports/builders/url_report.h"
-#include "reports/builders/view_report_snapshot.h"
+#include "reports/builders/url_sections.h"
 #include "reports/builders/view_report.h"
 #include "views/url_detail_view.h"
 #include "views/url_details.h"
@@ -28,6 +29,9 @@
 #include "texts/texts.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QStackedWidget>
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,6 +41,50 @@
 using namespace ovl;
 using namespace ovl::report;
 using namespace std::chrono_literals;
+
+namespace {
+
+// The detail view's captions, group box titles and list headers, as the window's
+// language switch sets them.
+struct LabelBinding
+{
+    const char *name;
+    TextId text;
+    bool colon;
+};
+const LabelBinding kLabelBindings[] = {
+#include "app/label_bindings.inc"
+};
+struct ColumnBinding
+{
+    const char *name;
+    std::initializer_list<TextId> columns;
+};
+const ColumnBinding kColumnBindings[] = {
+#include "app/column_bindings.inc"
+};
+
+void captionDetailView(QWidget *host)
+{
+    for (const LabelBinding &b : kLabelBindings) {
+        const QString text = texts::text(b.text) + (b.colon ? QStringLiteral(":") : QString());
+        for (QWidget *w : host->findChildren<QWidget *>(QLatin1String(b.name))) {
+            if (auto *l = qobject_cast<QLabel *>(w))
+                l->setText(text);
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                g->setTitle(text);
+        }
+    }
+    for (const ColumnBinding &b : kColumnBindings) {
+        QStringList headers;
+        for (TextId id : b.columns)
+            headers << texts::text(id);
+        for (QTreeWidget *list : host->findChildren<QTreeWidget *>(QLatin1String(b.name)))
+            list->setHeaderLabels(headers);
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -133,11 +181,30 @@ int main(int argc, char **argv)
     request.id = 1;
     request.url = crawler.FAnalyseURL;
     request.switches = TDetailSwitches{true, true, true, true, true};
-    detail.Retranslate();
-    const TURLDetails details = ReadURLDetails(request);
+    TURLDetails details = ReadURLDetails(request);
+    // The window asks with the row's MIME type, as its grid shows it.
+    request.mimeType = details.text("MIMETYPE");
+    details = ReadURLDetails(request);
     detail.BuildDetailViewTree(DetailViewModeFor(details.requestedMimeType, details.requestedURL));
+    captionDetailView(&host);
     detail.ShowDetails(details, crawler.FAnalyseURL);
     detail.ShowFirstKind();
+    detail.Retranslate();
+    // The view report of three detail kinds of the start address.
+    for (const auto &[kind, name] : {std::pair{int(udLinkInfo), "view-url-link-info.pdf"},
+                                     std::pair{int(udLinkDistribution), "view-url-link-distribution.pdf"},
+                                     std::pair{int(udExtendedMETATagInformation), "view-url-meta.pdf"}}) {
+        ViewReportInputs view = in.shared;
+        view.mode = rmUrl;
+        view.id = kind;
+        view.title = GetStringFromID(kind, vtmDetailTitle, nullptr);
+        view.description = GetStringFromID(kind, vtmDetailDescription, nullptr);
+        view.texts.viewTitle = view.title;
+        view.url = SnapshotUrlReport(detail);
+        Report viewReport;
+        BuildViewReport(viewReport, view);
+        write(viewReport, QLatin1String(name));
+    }
     UrlReportInputs url;
     url.tempRoot = temp.path();
     url.texts = in.shared.texts;

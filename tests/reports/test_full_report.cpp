@@ -13,6 +13,7 @@
 #include "views/view_texts.h"
 
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -261,6 +262,47 @@ TEST_F(FullReportOnFixture, AppendixTablesAreTheReferenceTablesInTheInterfaceLan
             EXPECT_TRUE(texts(*prepared, 1).contains(caption));
         }
         ApplyEnglishTexts();
+    }
+}
+
+// With a profile, the appendix tables take their own frame widths: outer lines 2, inner
+// 1, header tops 2, and the "XHTML 1.0" caption opens its group with a wide left line
+// while its data cells keep the middle column's.
+TEST_F(FullReportOnFixture, AppendixTablesFrameWidths)
+{
+    for (int page : {5002, 5014}) {
+        SCOPED_TRACE(page);
+        Report built;
+        in.shared.profile = only({page});
+        in.shared.profile->FShowTableGrid = in.shared.profile->FShowVerticalGridLines =
+            in.shared.profile->FShowHorizontalGridLines = true;
+        BuildFullReport(built, in, {});
+        const Band *header = nullptr, *data = nullptr;
+        for (const auto &p : built.pages())
+            for (const auto &band : p->bands())
+                if (band->dataSet && band->kind() == BandKind::MasterData) {
+                    data = band.get();
+                    header = band->header;
+                }
+        ASSERT_NE(header, nullptr);
+        ASSERT_NE(data, nullptr);
+        auto widths = [](const Band *band) {
+            std::vector<std::array<double, 4>> out;   // left, right, top, bottom
+            for (const auto &object : band->objects())
+                if (const auto *m = dynamic_cast<const MemoObject *>(object.get()))
+                    out.push_back({m->frame.left.width, m->frame.right.width, m->frame.top.width, m->frame.bottom.width});
+            return out;
+        };
+        const auto head = widths(header), body = widths(data);
+        ASSERT_EQ(head.size(), page == 5002 ? 3u : 10u);
+        ASSERT_EQ(body.size(), head.size());
+        for (size_t i = 0; i < head.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double left = i == 0 ? 2 : 1, right = i + 1 == head.size() ? 2 : 1;
+            const bool xhtml10 = page == 5014 && i == 7;
+            EXPECT_EQ(head[i], (std::array<double, 4>{xhtml10 ? 2 : left, right, 2, 1}));
+            EXPECT_EQ(body[i], (std::array<double, 4>{left, right, 1, 1}));
+        }
     }
 }
 

@@ -119,22 +119,23 @@ TEST(FullReportSectionTables, ChartsHaveTheirBarsAndEveryCounterIsKnown)
 {
     int charts = 0;
     for (int id : FullReportSectionViews())
-        charts += !FullReportSection(id)->chart.isEmpty();
+        charts += FullReportSection(id)->chart;
     EXPECT_EQ(charts, int(std::size(kCharts)));
     for (const ChartCase &c : kCharts) {
         SCOPED_TRACE(c.view);
         const FullReportSectionSpec *spec = FullReportSection(c.view);
         ASSERT_NE(spec, nullptr);
-        const auto &bars = FullReportChartBars(spec->chart);
+        EXPECT_TRUE(spec->chart);
+        // One definition: the bars of the view's view report.
+        const SectionSpec *layout = ViewReportSection(ViewReportLayout(c.view));
+        ASSERT_NE(layout, nullptr);
+        const auto &bars = layout->chartPoints;
         ASSERT_EQ(bars.size(), c.bars);
         EXPECT_EQ(bars.front().counter, QLatin1String(c.first));
         EXPECT_EQ(bars.back().counter, QLatin1String(c.last));
-        for (const FullReportChartBar &bar : bars) {
+        for (const ChartPointDef &bar : bars)
             EXPECT_TRUE(CrawlFigures::isCounterName(bar.counter)) << bar.counter.toStdString();
-            if (!bar.labelId.isEmpty()) {
-                EXPECT_TRUE(textIdByName(bar.labelId).has_value()) << bar.labelId.toStdString();
-            }
-        }
+        EXPECT_EQ(FullReportChartData(c.view, CrawlFigures{}).points.size(), c.bars);
     }
 }
 

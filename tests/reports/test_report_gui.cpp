@@ -146,6 +146,13 @@ TEST(ReportCharts, ValueAxisInRoundStepsAndLegendsThatTellTheBarsApart)
     for (QLegendMarker *marker : chart->legend()->markers())
         legend << marker->label();
     EXPECT_EQ(legend, QStringList({QStringLiteral("200"), QStringLiteral("301"), QStringLiteral("404")}));
+    // A pie's legend follows the same rule: six status ranges are not all cut to "HTT...".
+    spec.series.front().kind = SeriesKind::Pie;
+    const auto pie = makeChart(spec, QSizeF(600, 300));
+    legend.clear();
+    for (QLegendMarker *marker : pie->legend()->markers())
+        legend << marker->label();
+    EXPECT_EQ(legend, QStringList({QStringLiteral("200"), QStringLiteral("301"), QStringLiteral("404")}));
 }
 
 TEST(ReportCharts, PieAndTitledPieSetUps)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -145,6 +146,75 @@ TEST(ReportLayout, AGrowingMemoMovesTheObjectsBelowItDownAndItsBandGrows)
     EXPECT_FLOAT_EQ(at[QStringLiteral("further")]->y, y0 + 60 + growth);
     EXPECT_GE(at[QStringLiteral("below")]->y, grown->y + grown->h);   // nothing prints over the grown text
     EXPECT_FLOAT_EQ(at[QStringLiteral("next band")]->y, y0 + 100 + growth);   // the band grew as much
+}
+
+// Narrow column captions wrap only at their blanks; a word wider than its column
+// prints smaller until it fits, and the header row grows to the tallest caption. No
+// caption loses or splits a letter.
+TEST(ReportLayout, CaptionsWrapAtBlanksAndShrinkWhereAWordDoesNotFit)
+{
+    ASSERT_EQ(loadReportFonts(), QString());
+    struct Case
+    {
+        const char *caption;
+        double width;
+        bool shrinks;   // whether some word is wider than the column at 8 points bold
+    };
+    const Case cases[] = {
+        {"Length", 71, false},
+        {"H1 Tags", 35.5, false},
+        {"Different words count", 71, false},
+        {"Pinterest shares", 35.5, true},
+        {"HTTP Statuscode", 35.5, true},
+    };
+    Report report;
+    ReportPage *page = report.addPage();
+    Band *header = page->addBand(BandKind::MasterData);
+    header->height = 20;
+    header->stretched = true;
+    double x = 0;
+    for (const Case &c : cases) {
+        MemoObject *m = header->addMemo();
+        m->setBounds(x, 0, c.width, 19);
+        m->text = QLatin1String(c.caption);
+        m->font.size = 8;
+        m->font.bold = true;
+        m->wordWrap = true;
+        m->shrinkToFit = true;
+        m->stretchMode = StretchMode::MaxHeight;
+        x += c.width;
+    }
+    const auto prepared = prepare(report);
+    std::map<QString, const PreparedItem *> items;
+    for (const PreparedItem &item : prepared->page(0).items)
+        if (item.kind == ItemKind::Text)
+            items[item.text] = &item;
+    double tallest = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const PreparedItem *item = items[QLatin1String(c.caption)];
+        ASSERT_NE(item, nullptr);   // the whole caption, every letter
+        const TextStyle &style = prepared->textStyle(item->style);
+        const double room = item->w - 2 * style.gapX;
+        EXPECT_EQ(style.font.size < 8, c.shrinks);
+        EXPECT_GE(style.font.size, 4);
+        const QString text = item->text;
+        const LaidOutText laid = layoutText(RichText{text, {}}, style.font, room, true, style.hAlign);
+        const QFontMetricsF metrics(qfont(style.font));
+        for (const TextLine &line : laid.lines) {
+            // a line starts and ends at a blank or at the caption's ends
+            EXPECT_TRUE(line.start == 0 || text[line.start - 1] == u' ') << line.start;
+            const int end = line.start + line.length;
+            EXPECT_TRUE(end == text.size() || text[end - 1] == u' ' || text[end] == u' ') << end;
+            EXPECT_LE(metrics.horizontalAdvance(text.mid(line.start, line.length).trimmed()), room + 0.5);
+        }
+        EXPECT_GE(item->h + 0.01, laid.height);   // no line cut off below
+        tallest = std::max(tallest, double(item->h));
+    }
+    // All captions of the row as tall as the tallest.
+    for (const Case &c : cases)
+        EXPECT_FLOAT_EQ(items[QLatin1String(c.caption)]->h, tallest) << c.caption;
+    EXPECT_GT(tallest, 19);
 }
 
 TEST(ReportLayout, FiveHundredLineCellSplitsOverPagesWithNoLineLostOrDoubled)

@@ -8,7 +8,7 @@
 #include "reports/builders/report_formatters.h"
 #include "reports/builders/report_tables.h"
 #include "reports/builders/view_report.h"
-#include "reports/builders/view_report_snapshot.h"
+#include "reports/builders/url_sections.h"
 #include "reports/engine/data_source.h"
 #include "reports/engine/layout.h"
 #include "reports/engine/page_painter.h"
@@ -444,14 +444,20 @@ TEST_F(ViewReportOnFixture, UrlReportOfEveryDetailKind)
         in.title = GetStringFromID(kind, vtmDetailTitle, nullptr);
         in.description = GetStringFromID(kind, vtmDetailDescription, nullptr);
         in.tempRoot = s_dir->path();
-        in.url = SnapshotUrlPage(view, kind);
+        in.url = SnapshotUrlReport(view);
         bool section = false;
         std::unique_ptr<PreparedReport> prepared;
         ASSERT_NO_THROW(prepared = build(in, &section));
-        const bool expected = !UrlReportSection(kind).empty();
+        const bool expected = HasUrlDetailSection(kind);
         EXPECT_EQ(section, expected);
         const QString body = allText(*prepared, BandKind::MasterData, true);
-        EXPECT_EQ(body.isEmpty(), !expected);
+        // Card lists print nothing, their title included, when the list has no row:
+        // the fixture's start page has no referring or linked URLs and no tags.
+        const bool cards = kind == udReferringURLs || kind == udLinkedURLs || kind == udLINKTags ||
+                           kind == udATags || kind == udIMGTags;
+        if (!cards) {
+            EXPECT_EQ(body.isEmpty(), !expected);
+        }
     }
     // The link information kind prints the page's captions with their values; the
     // referring URLs kind the rows of its list.
@@ -459,7 +465,7 @@ TEST_F(ViewReportOnFixture, UrlReportOfEveryDetailKind)
     in.mode = rmUrl;
     in.id = udLinkInfo;
     in.tempRoot = s_dir->path();
-    in.url = SnapshotUrlPage(view, udLinkInfo);
+    in.url = SnapshotUrlReport(view);
     const QString info = allText(*build(in));
     EXPECT_TRUE(info.contains(QStringLiteral("http://site.test/")));
     EXPECT_TRUE(info.contains(QStringLiteral("200")));
@@ -701,7 +707,7 @@ protected:
         in.title = GetStringFromID(kind, vtmDetailTitle, nullptr);
         in.description = GetStringFromID(kind, vtmDetailDescription, nullptr);
         in.tempRoot = s_dir->path();
-        in.url = SnapshotUrlPage(*view, kind);
+        in.url = SnapshotUrlReport(*view);
         return in;
     }
 
@@ -710,84 +716,152 @@ protected:
     std::unique_ptr<TURLDetailView> view;
 };
 
-TEST_F(UrlReportOnFixture, EveryListTheSectionsNameIsOnItsPage)
+// The header band's title: the cell at the band's top across the table.
+QString headerTitle(const Band &band)
 {
-    for (int kind = 0; kind <= 32; ++kind)
-        for (const UrlSectionPart &part : UrlReportSection(kind)) {
-            SCOPED_TRACE(testing::Message() << kind << " " << part.name.toStdString());
-            const UrlPageSnapshot snap = SnapshotUrlPage(*view, kind);
-            if (part.kind == QLatin1String("list") || part.kind == QLatin1String("titled") ||
-                part.kind == QLatin1String("cards")) {
-                ASSERT_EQ(snap.lists.count(part.name), 1u);
-                // Given fractions match the list's columns.
-                const QStringList fractions = part.args.value(0).split(u',', Qt::SkipEmptyParts);
-                if (!fractions.isEmpty()) {
-                    EXPECT_EQ(fractions.size(), snap.lists.at(part.name).header.size());
-                }
-            } else if (part.kind == QLatin1String("text")) {
-                EXPECT_EQ(snap.texts.count(part.name), 1u);
-            } else if (part.kind == QLatin1String("chart")) {
-                EXPECT_EQ(snap.charts.count(part.name), 1u);
-            }
+    for (const auto &object : band.objects())
+        if (object->top == TitleTopCorrection)
+            if (const auto *memo = dynamic_cast<const MemoObject *>(object.get()); memo && memo->width > 400)
+                return memo->text;
+    return {};
+}
+
+// A block's texts: the data band that follows each header band, by the header's title.
+std::map<QString, QStringList> blockTexts(const Report &report)
+{
+    std::map<QString, QStringList> out;
+    QString title;
+    for (const auto &band : report.pages()[0]->bands()) {
+        if (band->kind() == BandKind::Header)
+            title = headerTitle(*band);
+        else if (band->kind() == BandKind::MasterData && !title.isEmpty())
+            for (const auto &object : band->objects())
+                if (const auto *memo = dynamic_cast<const MemoObject *>(object.get()))
+                    out[title] << memo->text;
+    }
+    return out;
+}
+
+TEST_F(UrlReportOnFixture, EveryControlTheSectionsNameIsOnTheDetailView)
+{
+    int named = 0;
+    for (int kind = 0; kind <= 33; ++kind)
+        for (const QString &name : UrlDetailSectionControls(kind)) {
+            EXPECT_NE(host.findChild<QWidget *>(name), nullptr) << kind << " " << name.toStdString();
+            ++named;
         }
+    EXPECT_GT(named, 150);
+}
+
+// Rows print in the blocks the section lists them in, whatever block the page puts
+// them in, and every value prints with its caption.
+TEST_F(UrlReportOnFixture, LabelPanelsPrintTheirOwnRowLists)
+{
+    // Captions as the window's language step sets them: here each control's own name.
+    auto named = [](ViewReportInputs &in, std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            in.url.controls[QLatin1String(name)] = QLatin1String(name);
+    };
+    ViewReportInputs in = inputs(udLinkInfo);
+    named(in, {"gbURLInfo", "gbURLLinkage", "gbAnalysis", "gbPingAndSitemapInfo", "lblSiteServerText"});
+    in.url.controls[QStringLiteral("lblSiteServer")] = QStringLiteral("Apache/2.4");
+    Report info;
+    ASSERT_TRUE(BuildViewReport(info, in));
+    const auto blocks = blockTexts(info);
+    // Four blocks in the section's order; the server row in the analysis block.
+    QStringList titles;
+    for (const auto &band : info.pages()[0]->bands())
+        if (band->kind() == BandKind::Header)
+            titles << headerTitle(*band);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("gbURLInfo"), QStringLiteral("gbURLLinkage"),
+                                   QStringLiteral("gbAnalysis"), QStringLiteral("gbPingAndSitemapInfo")}));
+    ASSERT_EQ(blocks.count(QStringLiteral("gbAnalysis")), 1u);
+    const QStringList &rows = blocks.at(QStringLiteral("gbAnalysis"));
+    const qsizetype server = rows.indexOf(QStringLiteral("lblSiteServerText"));
+    ASSERT_GE(server, 0);
+    EXPECT_EQ(rows.value(server + 1), QStringLiteral("Apache/2.4"));   // a caption, then its value
+    EXPECT_FALSE(blocks.at(QStringLiteral("gbURLInfo")).contains(QStringLiteral("lblSiteServerText")));
+    EXPECT_EQ(blocks.at(QStringLiteral("gbURLInfo")).size(), 20);
+
+    // The extended META information prints the keywords tag's value beside its caption
+    // (the value shows on the keyword page of the view).
+    in = inputs(udExtendedMETATagInformation);
+    named(in, {"gbMETAAnalysis", "gbOtherMETAags", "lblSiteKeywordsTagText"});
+    in.url.controls[QStringLiteral("edKeywordsTag")] = QStringLiteral("alpha, beta");
+    Report meta;
+    ASSERT_TRUE(BuildViewReport(meta, in));
+    const auto metaBlocks = blockTexts(meta);
+    ASSERT_EQ(metaBlocks.size(), 2u);
+    const QStringList metaRows = metaBlocks.at(QStringLiteral("gbMETAAnalysis"));
+    const qsizetype caption = metaRows.indexOf(QStringLiteral("lblSiteKeywordsTagText"));
+    ASSERT_GE(caption, 0);
+    EXPECT_EQ(metaRows.value(caption + 1), QStringLiteral("alpha, beta"));
+}
+
+TEST_F(UrlReportOnFixture, LinkDistributionChartKeepsItsColoursAndZeroSlices)
+{
+    ViewReportInputs in = inputs(udLinkDistribution);
+    in.url.controls[QStringLiteral("lblInternalLinksCount")] = QStringLiteral("7");
+    in.url.controls[QStringLiteral("lblExternalLinksCount")] = QStringLiteral("0");
+    const auto prepared = build(in);
+    std::vector<ChartPoint> points;
+    for (int p = 0; p < prepared->pageCount(); ++p)
+        for (const PreparedItem &item : prepared->page(p).items)
+            if (item.kind == ItemKind::Chart)
+                points = prepared->chart(item.resource).series.front().points;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].label, texts::text(TextId::txtInternalLinks_2));
+    EXPECT_EQ(points[0].value, 7);
+    EXPECT_EQ(points[0].color, QColor(192, 57, 43));
+    EXPECT_EQ(points[1].label, texts::text(TextId::txtExternalLinks_2));
+    EXPECT_EQ(points[1].value, 0);
+    EXPECT_EQ(points[1].color, QColor(39, 174, 96));
+    // A chart of zeros still prints, with both slices.
+    in.url.controls[QStringLiteral("lblInternalLinksCount")] = QStringLiteral("0");
+    EXPECT_EQ(chartCount(*build(in)), 1);
 }
 
 TEST_F(UrlReportOnFixture, CardsPrintEachRowAsCaptionedLines)
 {
     ViewReportInputs in = inputs(udLinkedURLs);
-    ListSnapshot &list = in.url.lists.at(QStringLiteral("lvLinkedSites"));
-    ASSERT_EQ(list.header.size(), 8);
+    const QStringList captions = in.url.headers.at(QStringLiteral("lvLinkedSites"));
+    ASSERT_EQ(captions.size(), 8);
     // Two rows as the list would hold them (the start page links to none here).
-    list.rows = {{QStringLiteral("http://site.test/About"), QStringLiteral("200"), QStringLiteral("text/html")},
-                 {QStringLiteral("http://site.test/contact"), QStringLiteral("200"), QStringLiteral("text/html")}};
+    auto lists = std::make_shared<UrlDetailSnapshot>(*in.url.lists);
+    lists->lists[QStringLiteral("lvLinkedSites")] = {
+        {QStringLiteral("http://site.test/About"), QStringLiteral("200"), QStringLiteral("text/html")},
+        {QStringLiteral("http://site.test/contact"), QStringLiteral("200"), QStringLiteral("text/html")}};
+    in.url.lists = lists;
     TReportProfile profile;
     profile.FTableOddRowBackgroundColor = 0x0000FF;   // red
     profile.FTableEvenRowBackgroundColor = 0x00FF00;  // green
     in.profile = profile;
     Report report;
     BuildViewReport(report, in);
-    // One band pair: the heading over the cards, then a line per column and row.
+    // One band pair: the detail view's title over the cards, then a line per column and row.
     const ReportPage *page = report.pages()[0].get();
     const Band *header = page->findBand(BandKind::Header);
     ASSERT_NE(header, nullptr);
     ASSERT_EQ(header->objects().size(), 1u);
-    EXPECT_EQ(static_cast<const MemoObject *>(header->objects()[0].get())->text, in.title);
-    const MemoObject *caption = nullptr;
+    EXPECT_EQ(static_cast<const MemoObject *>(header->objects()[0].get())->text,
+              in.url.control(QStringLiteral("lblDetailsViewTitle")));
+    const Band *cards = nullptr;
     for (const auto &band : page->bands())
-        if (band->kind() == BandKind::MasterData && band->dataSet) {
-            DataSource *rows = band->dataSet;
-            int count = 0;
-            rows->open();
-            for (rows->first(); !rows->eof(); rows->next())
-                ++count;
-            rows->close();
-            EXPECT_EQ(count, int(list.rows.size() * size_t(list.header.size())));
-            caption = static_cast<const MemoObject *>(band->objects()[0].get());
-        }
-    ASSERT_NE(caption, nullptr);
+        if (band->kind() == BandKind::MasterData && band->dataSet)
+            cards = band.get();
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(static_cast<const CountedDataSource *>(cards->dataSet)->count(), 2);
+    ASSERT_EQ(cards->objects().size(), 16u);
+    const auto *caption = static_cast<const MemoObject *>(cards->objects()[0].get());
     EXPECT_TRUE(caption->font.bold);
-    // Every line of the first card odd, every line of the second even.
-    const int n = int(list.header.size());
+    // A whole card takes the odd or the even look: the band prints once per card.
     ASSERT_TRUE(caption->highlight.has_value());
-    for (int line = 1; line <= n; ++line) {
-        EXPECT_FALSE(caption->highlight->condition(line)) << line;
-        EXPECT_TRUE(caption->highlight->condition(n + line)) << line;
-    }
-    // The default look without a profile stripes by card as well.
-    in.profile.reset();
-    Report plain;
-    BuildViewReport(plain, in);
-    for (const auto &band : plain.pages()[0]->bands())
-        if (band->kind() == BandKind::MasterData && band->dataSet) {
-            const auto *cell = static_cast<const MemoObject *>(band->objects()[1].get());
-            ASSERT_TRUE(cell->highlight.has_value());
-            EXPECT_FALSE(cell->highlight->condition(2));
-            EXPECT_TRUE(cell->highlight->condition(n + 2));
-        }
+    EXPECT_FALSE(caption->highlight->condition(1));
+    EXPECT_TRUE(caption->highlight->condition(2));
     const QString text = allText(*prepare(report));
-    for (const QString &c : list.header)
+    for (const QString &c : captions)
         EXPECT_TRUE(text.contains(c)) << c.toStdString();
-    EXPECT_TRUE(text.contains(list.rows[0].value(0))) << list.rows[0].value(0).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("http://site.test/contact")));
 }
 
 TEST_F(UrlReportOnFixture, KeywordAndWordListsAreTitledTables)
@@ -798,7 +872,7 @@ TEST_F(UrlReportOnFixture, KeywordAndWordListsAreTitledTables)
     std::vector<bool> newPage;
     for (const auto &band : keywords.pages()[0]->bands())
         if (band->kind() == BandKind::Header) {
-            titles << static_cast<const MemoObject *>(band->objects()[0].get())->text;
+            titles << headerTitle(*band);
             newPage.push_back(band->startNewPage);
         }
     // The five lists under their tabs' captions, all but the first on a new page.
@@ -818,7 +892,7 @@ TEST_F(UrlReportOnFixture, KeywordAndWordListsAreTitledTables)
     QStringList words;
     for (const auto &band : wordReport.pages()[0]->bands())
         if (band->kind() == BandKind::Header)
-            words << static_cast<const MemoObject *>(band->objects()[0].get())->text;
+            words << headerTitle(*band);
     ASSERT_EQ(words.size(), 30);   // the general block and 29 word lists
     EXPECT_EQ(words[1], QStringLiteral("Words beginning with the letter A"));
     EXPECT_EQ(words[26], QStringLiteral("Words beginning with the letter Z"));

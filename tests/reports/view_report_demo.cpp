@@ -4,7 +4,7 @@
 #include "analysis/analysis_object.h"
 #include "crawler/domain_crawler.h"
 #include "reports/builders/view_report.h"
-#include "reports/builders/view_report_snapshot.h"
+#include "reports/builders/url_sections.h"
 #include "reports/engine/chart_painter.h"
 #include "reports/engine/layout.h"
 #include "reports/export/report_export.h"
@@ -123,13 +123,13 @@ int main(int argc, char **argv)
     in.texts.analyseUrl = crawler.FAnalyseURL;
     in.texts.viewTitle = in.title;
     in.tempRoot = dir.path();
-    in.url = SnapshotUrlPage(view, in.id);
+    in.url = SnapshotUrlReport(view);
     write(in, QStringLiteral("url-report-link-info.pdf"));
     in.id = udHTagDistribution;
     in.title = GetStringFromID(in.id, vtmDetailTitle, nullptr);
     in.description = GetStringFromID(in.id, vtmDetailDescription, nullptr);
     in.texts.viewTitle = in.title;
-    in.url = SnapshotUrlPage(view, in.id);
+    in.url = SnapshotUrlReport(view);
     write(in, QStringLiteral("url-report-h-tag-distribution.pdf"));
     return 0;
 }
