@@ -117,9 +117,16 @@ bool matchAt(const char16_t *s, qsizetype n, qsizetype p, const char16_t *lit)
 
 qsizetype findChar(const char16_t *s, qsizetype n, qsizetype from, char16_t c)
 {
-    if (from >= n)
+    // The character is often a few places on ("<a href=x>"): look there
+    // before paying for the library's vector search.
+    const qsizetype near = std::min(n, from + 16);
+    for (qsizetype q = from; q < near; ++q) {
+        if (s[q] == c)
+            return q;
+    }
+    if (near >= n)
         return -1;
-    return QStringView(s, n).indexOf(QChar(c), from);
+    return QStringView(s, n).indexOf(QChar(c), near);
 }
 
 qsizetype findText(const char16_t *s, qsizetype n, qsizetype from, const char16_t *lit)
@@ -144,13 +151,19 @@ qsizetype findClosingTag(const char16_t *s, qsizetype n, qsizetype from, const c
     }
 }
 
+// The occurrences of "style=\"" (exact case) in text. Looked for from each
+// "=", which is rarer than any letter of the word.
 std::int64_t countStyleAttributes(QStringView text)
 {
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
     std::int64_t count = 0;
-    qsizetype p = 0;
-    while ((p = text.indexOf(u"style=\"", p)) >= 0) {
-        ++count;
-        p += 7;
+    qsizetype p = 5;
+    while ((p = findChar(s, n, p, u'=')) >= 0) {
+        if (p + 1 < n && s[p + 1] == u'"' && s[p - 5] == u's' && s[p - 4] == u't' && s[p - 3] == u'y'
+            && s[p - 2] == u'l' && s[p - 1] == u'e')
+            ++count;
+        ++p;
     }
     return count;
 }
@@ -166,11 +179,16 @@ std::int64_t countVideoExtensions(const char16_t *s, qsizetype n)
     std::int64_t count = 0;
     qsizetype p = 0;
     while ((p = findChar(s, n, p, u'.')) >= 0) {
+        ++p;
+        // Only a few letters can follow the dot of any of the extensions.
+        const char16_t first = p < n ? asciiLower(s[p]) : u'\0';
+        if (first != u'm' && first != u'a' && first != u's' && first != u'3' && first != u'w'
+            && first != u'y' && first != u'f' && first != u'v' && first != u'q')
+            continue;
         for (const char16_t *ext : kVideoExtensions) {
-            if (matchAt(s, n, p + 1, ext + 1))
+            if (ext[1] == first && matchAt(s, n, p, ext + 1))
                 ++count;
         }
-        ++p;
     }
     return count;
 }
@@ -247,8 +265,11 @@ void convertEntitiesInto(QStringView S, QString &out)
 
 // Overwrites out with S, every run of white space shortened to one character:
 // its first when that is a TAB or a blank, else (a line break) a blank; a run
-// of line breaks at the start or the end of S is dropped.
-void convertWhiteSpaceInto(QStringView S, QString &out)
+// of line breaks at the start or the end of S is dropped. With StopAtAmp, gives
+// up and returns false at the first "&" (the text needs its references
+// converted first); else always true.
+template <bool StopAtAmp>
+bool whiteSpaceInto(QStringView S, QString &out)
 {
     const qsizetype n = S.size();
     out.resize(n);
@@ -258,9 +279,14 @@ void convertWhiteSpaceInto(QStringView S, QString &out)
     qsizetype i = 0;
     while (i < n) {
         const char16_t c = s[i];
-        if (!isWhite(c)) {
+        if (c > u' ' || !isWhite(c)) {
+            if (StopAtAmp && c == u'&')
+                return false;
             d[w++] = QChar(c);
             ++i;
+            // Most of a text is no white space: copy it in a tight loop.
+            while (i < n && s[i] > u' ' && (!StopAtAmp || s[i] != u'&'))
+                d[w++] = QChar(s[i++]);
             continue;
         }
         qsizetype j = i + 1;
@@ -273,6 +299,12 @@ void convertWhiteSpaceInto(QStringView S, QString &out)
         i = j;
     }
     out.resize(w);
+    return true;
+}
+
+void convertWhiteSpaceInto(QStringView S, QString &out)
+{
+    whiteSpaceInto<false>(S, out);
 }
 
 QString trimControls(QStringView s)
@@ -293,6 +325,51 @@ const char16_t *const kClosingNames[skCount] = {u"a", u"h", u"h1", u"h2", u"h3",
 
 const TTagType kSpanTagTypes[skCount] = {ttATag,  ttHTag,  ttH1Tag, ttH2Tag,   ttH3Tag,
                                          ttH4Tag, ttH5Tag, ttH6Tag, ttTitleTag};
+
+// ReadStr without the copy: the characters it would return, as a view of Text.
+QStringView readSpan(QStringView Text, qsizetype &CurrentPos, const TCharSet &UntilChars)
+{
+    const qsizetype n = Text.size();
+    qsizetype p = CurrentPos;
+    while (p < n && isWhite(Text[p].unicode()))
+        ++p;
+    if (p >= n) {
+        CurrentPos = n;
+        return QStringView();
+    }
+    const QChar c = Text[p];
+    if (c == u'"' || c == u'\'') {
+        const qsizetype q = Text.indexOf(c, p + 1);
+        if (q < 0) {
+            CurrentPos = n;
+            return Text.mid(p + 1);
+        }
+        CurrentPos = q + 1;
+        return Text.mid(p + 1, q - p - 1);
+    }
+    const qsizetype b = p++;
+    while (p < n && !inCharSet(UntilChars, Text[p].unicode()))
+        ++p;
+    CurrentPos = p;
+    return Text.mid(b, p - b);
+}
+
+// An attribute name in lower case: ASCII directly, anything else the way
+// QString::toLower does it (which may change the length).
+QString lowerName(QStringView name)
+{
+    const char16_t *s = name.utf16();
+    const qsizetype n = name.size();
+    QString out(n, Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 128)
+            return name.toString().toLower();
+        d[i] = QChar(asciiLower(c));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -397,12 +474,15 @@ void TParser32::scanHTML(QStringView view)
                 e = n;
             const QStringView run(s + start, e - start);
             ContentSize += run.size();
-            QStringView t = run;
-            if (run.size() > 3 && run.contains(u'&')) {
+            // References are converted before white space is shortened (a
+            // reference may stand for white space); a text with no "&" needs
+            // one pass only.
+            if (run.size() <= 3) {
+                convertWhiteSpaceInto(run, FWhiteBuffer);
+            } else if (!whiteSpaceInto<true>(run, FWhiteBuffer)) {
                 convertEntitiesInto(run, FRunBuffer);
-                t = FRunBuffer;
+                convertWhiteSpaceInto(FRunBuffer, FWhiteBuffer);
             }
-            convertWhiteSpaceInto(t, FWhiteBuffer);
             const qsizetype len = FWhiteBuffer.size();
             if (len > 1 || (len == 1 && FWhiteBuffer[0] != u' ' && FWhiteBuffer[0] != u'\t')) {
                 CleanedContentSize += len;
@@ -602,14 +682,15 @@ void TParser32::buildElement(const QString &completeTag, TTagType type, bool inH
     e->Attrs.clear();
 
     auto spanElement = [&](qsizetype skip, QStringView closing) {
-        QString s = ConvertWhiteSpace(QStringView(completeTag).mid(std::min(skip, completeTag.size())));
+        convertWhiteSpaceInto(QStringView(completeTag).mid(std::min(skip, completeTag.size())), FSpanBuffer);
+        QStringView s(FSpanBuffer);
         // Only a closing tag is dropped: an element cut off by the end of the
         // page, or ended by the next one of its kind, keeps all its text.
         if (s.endsWith(closing, Qt::CaseInsensitive))
             s.chop(closing.size());
         const qsizetype k = s.indexOf(u'>');
-        const QStringView attrs = k < 0 ? QStringView(s) : QStringView(s).left(k);
-        e->TagContent = k < 0 ? s : s.mid(k + 1);
+        const QStringView attrs = k < 0 ? s : s.left(k);
+        e->TagContent = (k < 0 ? s : s.mid(k + 1)).toString();
         if (!attrs.isEmpty())
             ParseTagElementAttributes(attrs, e->Attrs);
     };
@@ -669,6 +750,9 @@ void TParser32::ParseTagElementAttributes(QStringView TagSource, QList<TAttribut
 {
     Attrs.clear();
     const qsizetype n = TagSource.size();
+    // Room for the usual few attributes, so that adding them does not grow
+    // the list again and again.
+    Attrs.reserve(std::min<qsizetype>(4, n / 2 + 1));
     qsizetype p = 0;
     auto skipWhite = [&] {
         while (p < n && isWhite(TagSource[p].unicode()))
@@ -679,12 +763,19 @@ void TParser32::ParseTagElementAttributes(QStringView TagSource, QList<TAttribut
         if (p >= n)
             break;
         TAttributeItem item;
-        item.Key = ReadStr(TagSource, p, kNameStops).toLower();
+        item.Key = lowerName(readSpan(TagSource, p, kNameStops));
         skipWhite();
         if (p < n && TagSource[p] == u'=') {
             ++p;
             skipWhite();
-            item.Value = ConvertEntities(ReadStr(TagSource, p, kValueStops));
+            const QStringView value = readSpan(TagSource, p, kValueStops);
+            if (value.size() > 3 && value.contains(u'&'))
+                convertEntitiesInto(value, item.Value);
+            else
+                item.Value = value.toString();
+            // After "=", the value is an empty text even where none follows.
+            if (item.Value.isNull())
+                item.Value = QStringLiteral("");
         }
         Attrs.append(std::move(item));
     }
@@ -700,29 +791,7 @@ QString TParser32::PeekStr(QStringView Text, qsizetype P)
 
 QString TParser32::ReadStr(QStringView Text, qsizetype &CurrentPos, const TCharSet &UntilChars)
 {
-    const qsizetype n = Text.size();
-    qsizetype p = CurrentPos;
-    while (p < n && isWhite(Text[p].unicode()))
-        ++p;
-    if (p >= n) {
-        CurrentPos = n;
-        return QString();
-    }
-    const QChar c = Text[p];
-    if (c == u'"' || c == u'\'') {
-        const qsizetype q = Text.indexOf(c, p + 1);
-        if (q < 0) {
-            CurrentPos = n;
-            return Text.mid(p + 1).toString();
-        }
-        CurrentPos = q + 1;
-        return Text.mid(p + 1, q - p - 1).toString();
-    }
-    const qsizetype b = p++;
-    while (p < n && !inCharSet(UntilChars, Text[p].unicode()))
-        ++p;
-    CurrentPos = p;
-    return Text.mid(b, p - b).toString();
+    return readSpan(Text, CurrentPos, UntilChars).toString();
 }
 
 char32_t TParser32::DecToChar(QStringView Value)
@@ -823,11 +892,26 @@ QString TParser32::StrLeft(const QString &Value, std::int64_t Count)
 
 QString TParser32::CreateDifferentWordsListString() const
 {
+    const qsizetype count = DifferentWordsList.Count();
+    if (count == 0)
+        return QString(); // null, as callers store it
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        size += DifferentWordsList.StringView(i).size() + 14 + 10;
     QString out;
-    for (qsizetype i = 0; i < DifferentWordsList.Count(); ++i) {
-        out += DifferentWordsList.Strings(i);
+    out.reserve(size);
+    for (qsizetype i = 0; i < count; ++i) {
+        out += DifferentWordsList.StringView(i);
         out += u"#|TCS|#";
-        out += QString::number(DifferentWordsList.Counter(i));
+        // The counter in decimal, written without a string of its own.
+        char16_t digits[12];
+        int d = 12;
+        std::uint32_t v = std::uint32_t(std::max<std::int32_t>(DifferentWordsList.Counter(i), 0));
+        do {
+            digits[--d] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v);
+        out += QStringView(digits + d, 12 - d);
         out += u"#|TS|#";
     }
     return out;

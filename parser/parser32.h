@@ -159,4 +159,5 @@ private:
 
     QString FRunBuffer;
     QString FWhiteBuffer;
+    QString FSpanBuffer;
 };

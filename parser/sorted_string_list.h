@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -11,8 +10,11 @@
 // of times the entry was added. An entry keeps the letter case in which it was
 // first added.
 //
-// Adding costs one hash look-up; the sorted order is built when the list is
-// read after a change, so filling it with many entries stays linear.
+// A page adds thousands of words, most of them again and again, so adding
+// must not allocate: every entry's text and its case-folded key live in one
+// character buffer, found through an open-addressing hash table. The sorted
+// order is built when the list is read after a change, so filling it with
+// many entries stays linear.
 class TSortedStringList
 {
 public:
@@ -24,6 +26,8 @@ public:
     bool IsEmpty() const { return FEntries.empty(); }
     // The entry at Index in sorted order, and its counter.
     const QString &Strings(qsizetype Index) const;
+    // The same text without making a QString; valid until the list changes.
+    QStringView StringView(qsizetype Index) const;
     std::int32_t Counter(qsizetype Index) const;
     // Sorted position of the entry equal to S without regard to case, or -1.
     qsizetype IndexOf(QStringView S) const;
@@ -33,17 +37,33 @@ public:
 private:
     struct Entry
     {
-        QString Text;
-        QString Key; // case-folded
+        qsizetype Text;     // offset in FChars; the folded key follows the text
+        qsizetype Length;   // of the text and of the key alike
+        std::uint32_t Hash; // of the key
         std::int32_t Count;
     };
-    void foldInto(QStringView s, QString &out) const;
+    // Writes the folded form of s to d (s.size() units) and returns its hash.
+    static std::uint32_t foldInto(QStringView s, char16_t *d);
+    const char16_t *key(const Entry &e) const { return FChars.data() + e.Text + e.Length; }
+    // Slot of the entry with this key, or the empty slot where it belongs.
+    size_t findSlot(const char16_t *k, qsizetype len, std::uint32_t hash) const;
+    void grow();
     void ensureSorted() const;
 
-    std::vector<Entry> FEntries;               // in order of first addition
-    QHash<QString, qsizetype> FIndex;          // folded text -> FEntries index
-    mutable std::vector<qsizetype> FOrder;     // sorted permutation of FEntries
-    mutable std::vector<qsizetype> FRank;      // FEntries index -> sorted position
+    struct SortItem
+    {
+        std::uint64_t Prefix; // the key's first units, for most comparisons
+        qsizetype Index;
+    };
+
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    std::vector<Entry> FEntries;         // in order of first addition
+    std::vector<char16_t> FChars;        // text and key of every entry
+    std::vector<std::uint32_t> FSlots;   // FEntries index or kEmpty; size a power of two
+    mutable std::vector<qsizetype> FOrder;  // sorted permutation of FEntries
+    mutable std::vector<qsizetype> FRank;   // FEntries index -> sorted position
+    mutable std::vector<QString> FTexts;    // made on demand by Strings()
+    mutable std::vector<SortItem> FSortItems; // kept to sort without allocating
     mutable bool FSorted = true;
-    mutable QString FKeyBuffer;                // reused for look-ups
+    mutable std::vector<char16_t> FLookUp;  // folded key of Add and IndexOf
 };
