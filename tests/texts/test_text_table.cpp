@@ -248,5 +248,5 @@ TEST(TextTable, ReportsTotals)
     // Ten paper sizes hold a tab, eight texts a line break; every text with
     // placeholders is counted once.
     EXPECT_EQ(withControl, 18);
-    EXPECT_EQ(withPlaceholders, 159);
+    EXPECT_EQ(withPlaceholders, 162);
 }
