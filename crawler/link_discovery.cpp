@@ -276,7 +276,7 @@ void TLinkDiscovery::AddItemToDataBase(const QString &currentURL, const QString 
         return;
     LinkList.insert(it, key);
     try {
-        m_store.InsertParentRow(m_currentID, id);
+        m_store.InsertParentRowOf(m_currentID, id, url);
     } catch (const std::exception &e) {
         if (m_shared.OnError)
             m_shared.OnError(100020, QString::fromUtf8(e.what()), url);

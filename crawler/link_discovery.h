@@ -31,6 +31,12 @@ public:
     virtual ~ILinkStore() = default;
     virtual void InsertPlaceholderRow(int id, const QString &url) = 0;
     virtual void InsertParentRow(int pid, int urlid) = 0;
+    // The same with the linked URL, for a store that reports a failed row later.
+    virtual void InsertParentRowOf(int pid, int urlid, const QString &url)
+    {
+        (void)url;
+        InsertParentRow(pid, urlid);
+    }
 };
 
 // The crawl-wide objects link discovery uses.

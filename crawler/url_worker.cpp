@@ -16,7 +16,10 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -238,6 +241,7 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     std::optional<db::Transaction> openTx;
     int jobsInTx = 0;
     QElapsedTimer txAge;
+
     // The URLs counted as analysed whose rows are in the open transaction.
     std::vector<QString> storedInTx;
     bool rowWriteFailed = false;
@@ -270,6 +274,7 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
         if (openTx) {
             try {
                 TCrawlRun::TDatabaseTurn turn(run);
+                writePendingRows(*openTx);
                 openTx->commit();
             } catch (const std::exception &e) {
                 log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Commit) - [") +
@@ -340,19 +345,63 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     bool Terminated() const override { return w.m_terminated.load(); }
     void SetProgress(int p) override { w.FCurrentProgress = p; }
 
-    // ILinkStore
+    // ILinkStore. The rows of the links a page names are kept until the page's own
+    // rows are written and go to the database with them, in the order they were found,
+    // in one database turn: taking a turn for each of a page's hundreds of link rows
+    // left most workers waiting for one.
+    struct PendingRow
+    {
+        enum Kind { Placeholder, Parent, Faulty } kind;
+        qint64 id = 0;    // the URL's ID; the page's ID for a parent row
+        int urlID = 0;    // parent row: the linked URL's ID
+        QString url;      // placeholder: the URL; faulty: the extracted text
+        QString parent, source; // faulty: the page and the link's source
+    };
+    std::function<void(int, const QString &, const QString &)> linkError; // as link discovery reports
+    std::vector<PendingRow> pendingRows;
     void InsertPlaceholderRow(int id, const QString &url) override
     {
-        BindPlaceholderRow(*qPlaceholder, id, url);
-        TCrawlRun::TDatabaseTurn turn(run);
-        qPlaceholder->execute(*tx);
+        pendingRows.push_back({PendingRow::Placeholder, id, 0, url, {}, {}});
     }
-    void InsertParentRow(int pid, int urlid) override
+    void InsertParentRow(int pid, int urlid) override { InsertParentRowOf(pid, urlid, QString()); }
+    void InsertParentRowOf(int pid, int urlid, const QString &url) override
     {
-        qParent->setInt64(QStringLiteral("PID"), pid);
-        qParent->setInt(QStringLiteral("URLID"), urlid);
-        TCrawlRun::TDatabaseTurn turn(run);
-        qParent->execute(*tx);
+        pendingRows.push_back({PendingRow::Parent, pid, urlid, url, {}, {}});
+    }
+    // Writes the kept rows into the transaction; the caller holds a database turn. A
+    // failed row is logged as it always was and the others are written.
+    void writePendingRows(db::Transaction &transaction)
+    {
+        std::vector<PendingRow> rows = std::exchange(pendingRows, {});
+        for (const PendingRow &r : rows) {
+            try {
+                switch (r.kind) {
+                case PendingRow::Placeholder:
+                    BindPlaceholderRow(*qPlaceholder, int(r.id), r.url);
+                    qPlaceholder->execute(transaction);
+                    break;
+                case PendingRow::Parent:
+                    qParent->setInt64(QStringLiteral("PID"), r.id);
+                    qParent->setInt(QStringLiteral("URLID"), r.urlID);
+                    qParent->execute(transaction);
+                    break;
+                case PendingRow::Faulty:
+                    qFaulty->setString(QStringLiteral("PARENTURL"), r.parent);
+                    qFaulty->setString(QStringLiteral("EXTRACTEDURL"), r.url);
+                    qFaulty->setString(QStringLiteral("EXTRACTEDURLSOURCE"), r.source);
+                    qFaulty->execute(transaction);
+                    break;
+                }
+            } catch (const std::exception &e) {
+                const QString message = QString::fromUtf8(e.what());
+                if (r.kind == PendingRow::Faulty)
+                    log(TLogKind::DatabaseInsert,
+                        QStringLiteral("CoreEngine Error 100010 (AddFaultyItemToDataBase - Insert FaultyURLTable) - [") +
+                            threadId() + QStringLiteral("] - ") + message + QStringLiteral(" | ") + r.url);
+                else if (linkError)
+                    linkError(r.kind == PendingRow::Placeholder ? 100010 : 100020, message, r.url);
+            }
+        }
     }
 
     void startUp();
@@ -443,18 +492,7 @@ void TURLWorker::Impl::startUp()
         ++faultyLinks;
         if (!tx)
             return;
-        try {
-            qFaulty->setString(QStringLiteral("PARENTURL"), parent);
-            qFaulty->setString(QStringLiteral("EXTRACTEDURL"), extracted);
-            qFaulty->setString(QStringLiteral("EXTRACTEDURLSOURCE"), linkSource);
-            TCrawlRun::TDatabaseTurn turn(run);
-            qFaulty->execute(*tx);
-        } catch (const std::exception &e) {
-            log(TLogKind::DatabaseInsert,
-                QStringLiteral("CoreEngine Error 100010 (AddFaultyItemToDataBase - Insert FaultyURLTable) - [") +
-                    threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()) + QStringLiteral(" | ") +
-                    extracted);
-        }
+        pendingRows.push_back({PendingRow::Faulty, 0, 0, extracted, parent, linkSource});
     };
 
     TLinkDiscoveryShared shared;
@@ -467,7 +505,7 @@ void TURLWorker::Impl::startUp()
     shared.RecordIncludedURL = [this](const QString &u) { crawler.RobotsIncludeURLList->Add(u); };
     shared.ProgressMessages = &run.ProgressMessages;
     shared.AddItemMessages = &run.AddItemMessages;
-    shared.OnError = [this](int code, const QString &message, const QString &url) {
+    linkError = [this](int code, const QString &message, const QString &url) {
         QString text = QStringLiteral("CoreEngine Error %1").arg(code);
         if (code == 100010)
             text += QStringLiteral(" (AddItemToDataBase - Insert URLTable)");
@@ -480,6 +518,7 @@ void TURLWorker::Impl::startUp()
             text += QStringLiteral(" | ") + job.URL;
         log(TLogKind::DatabaseInsert, text);
     };
+    shared.OnError = linkError;
     links = std::make_unique<TLinkDiscovery>(shared, preparer, *this, run.URLName, run.WWWURLName);
 }
 
@@ -738,6 +777,7 @@ void TURLWorker::Impl::writeDetailRows()
 void TURLWorker::Impl::writeRows(bool analysed)
 {
     TCrawlRun::TDatabaseTurn turn(run);
+    writePendingRows(*tx);
     if (analysed)
         writeDetailRows();
     const TPageMeasures &m = measures;

@@ -868,9 +868,9 @@ std::vector<PageSpec> buildPages()
         fast.enablesApply = false;
         p.fields = {
             unsupported(check(&T::FReportXLSAsText, Tx::txtAsText), Tx::txtCellsAreAlwaysWrittenAsTextNeverAsFormul),
-            unsupported(check(&T::FReportXLSBackGround, Tx::txtBackground), Tx::txtTheXLSExportWritesNoCellFillsTheXLSXAndO),
+            check(&T::FReportXLSBackGround, Tx::txtBackground),
             check(&T::FReportXLSEmptyLines, Tx::txtEmptyLines),
-            unsupported(check(&T::FReportXLSExportPictures, Tx::txtPictures), Tx::txtTheXLSExportWritesNoPicturesTheXLSXAndOD),
+            check(&T::FReportXLSExportPictures, Tx::txtPictures),
             check(&T::FReportXLSExportStyles, Tx::txtStyles),
             check(&T::FReportXLSGridLines, Tx::txtGridLines),
             check(&T::FReportXLSMergeCells, Tx::txtMergeCells),

@@ -73,6 +73,41 @@ double run(const QString &path, int rows, int rowsPerTransaction, bool forcedWri
     return ms > 0 ? rows * 1000.0 / double(ms) : 0;
 }
 
+// Two-column link rows (parent, URL) as the crawl writes them for every link of a page:
+// one statement per row, or `perBlock` rows in one EXECUTE BLOCK. Rows per second.
+double linkRows(const QString &path, int rows, int perBlock)
+{
+    Connection c = Connection::create(path, [] { ConnectionOptions o; o.forcedWrites = false; return o; }());
+    c.executeDdl(QStringLiteral("CREATE TABLE ParentURLTable (PID BIGINT, URLID INTEGER)"));
+    QString sql;
+    if (perBlock <= 1) {
+        sql = QStringLiteral("INSERT INTO ParentURLTable(PID, URLID) VALUES (?, ?)");
+    } else {
+        QStringList params, body;
+        for (int i = 0; i < perBlock; ++i) {
+            params << QStringLiteral("P%1 BIGINT = ?, U%1 INTEGER = ?").arg(i);
+            body << QStringLiteral("INSERT INTO ParentURLTable(PID, URLID) VALUES (:P%1, :U%1);").arg(i);
+        }
+        sql = QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
+            body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    }
+    Query ins(c, sql);
+    const int step = std::max(1, perBlock);
+    QElapsedTimer timer;
+    timer.start();
+    Transaction t(c);
+    for (int i = 0; i + step <= rows; i += step) {
+        for (int k = 0; k < step; ++k) {
+            ins.setValue(2 * k, qint64(1 + (i + k) / 30));
+            ins.setValue(2 * k + 1, qint32(i + k));
+        }
+        ins.execute(t);
+    }
+    t.commit();
+    const qint64 ms = timer.elapsed();
+    return ms > 0 ? rows * 1000.0 / double(ms) : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +141,11 @@ int main(int argc, char **argv)
             std::printf("  one transaction per 100 rows: %8.0f rows/s (%d rows)\n", batched, batchRows);
             const double single = run(dir.filePath(tag + QStringLiteral("-single.fdb")), singleRows, 1, forced, page, icon);
             std::printf("  one transaction per row:      %8.0f rows/s (%d rows)\n", single, singleRows);
+        }
+        std::printf("link rows (2 integer columns), one transaction:\n");
+        for (const int perBlock : {1, 8, 32, 64}) {
+            const double rate = linkRows(dir.filePath(QStringLiteral("links-%1.fdb").arg(perBlock)), 64000, perBlock);
+            std::printf("  %2d rows per statement: %8.0f rows/s\n", perBlock, rate);
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "database error: %s\n", e.what());

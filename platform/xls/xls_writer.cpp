@@ -1,6 +1,7 @@
 #include "platform/xls/xls_writer.h"
 
 #include "platform/io/atomic_file.h"
+#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -34,6 +35,11 @@ enum : quint16 {
     rSST = 0x00FC,
     rLABELSST = 0x00FD,
     rCONTINUE = 0x003C,
+    rBLANK = 0x0201,
+    rPALETTE = 0x0092,
+    rMSODRAWINGGROUP = 0x00EB,
+    rMSODRAWING = 0x00EC,
+    rOBJ = 0x005D,
 };
 
 // The most data one record holds; longer data goes on in CONTINUE records.
@@ -45,6 +51,12 @@ constexpr int kMaxLabelText = 4100;
 // Cell formats: 0..14 are the style formats every workbook carries, 15 the default
 // cell format; ours follow.
 constexpr quint16 kXfPlain = 15, kXfWrapped = 16, kXfHeader = 17, kXfWrappedBold = 18;
+// The cell formats of Workbook::addFormat follow ours; the format holds about 4,050.
+constexpr int kFirstFormatXf = 19;
+constexpr int kMaxFormats = 4000;
+// Colours are indexes into a palette of 56 (8 to 63); 64 and 65 are the reader's own
+// foreground and background, 0x7FFF a font's automatic colour.
+constexpr int kPaletteFirst = 8, kPaletteSize = 56;
 
 quint16 xfFor(Style style)
 {
@@ -87,6 +99,13 @@ struct Bytes
         b.append(c, 8);
     }
     void zeros(int n) { b.append(n, '\0'); }
+    // The header of a drawing record: version and instance, type, length of what follows.
+    void art(quint16 version, quint16 instance, quint16 type, quint32 length)
+    {
+        u16(quint16(version | instance << 4));
+        u16(type);
+        u32(length);
+    }
     // The characters after a length: one byte each when every one fits (flag 0), else
     // UTF-16 little-endian (flag 1).
     void chars(const QString &s)
@@ -133,15 +152,15 @@ QByteArray bof(quint16 kind)
     return record(rBOF, d.b);
 }
 
-QByteArray font(bool bold)
+QByteArray font(bool bold, bool italic = false, bool underline = false, quint16 color = 0x7FFF)
 {
     Bytes d;
     d.u16(200);             // 10 points, in twentieths
-    d.u16(0);               // no italic, strike-out, ...
-    d.u16(0x7FFF);          // automatic colour
+    d.u16(quint16((bold ? 0x0001 : 0) | (italic ? 0x0002 : 0)));   // the bold flag for readers of older files
+    d.u16(color);
     d.u16(bold ? 700 : 400);
     d.u16(0);               // no super- or subscript
-    d.u8(0);                // no underline
+    d.u8(underline ? 1 : 0);
     d.u8(0);                // family
     d.u8(0);                // character set
     d.u8(0);
@@ -179,6 +198,92 @@ QByteArray styleNormal()
     d.u8(0);         // "Normal"
     d.u8(0xFF);
     return record(rSTYLE, d.b);
+}
+
+// The palette, fonts and cell formats the looks of Workbook::addFormat need.
+struct FormatTables
+{
+    QByteArray fonts;     // FONT records after the five fixed ones
+    QByteArray xfs;       // one XF per look, in order
+    QByteArray palette;   // a PALETTE record, or nothing when no look has a colour
+};
+
+FormatTables formatTables(const std::vector<Format> &formats)
+{
+    FormatTables t;
+    std::vector<quint32> palette;
+    auto red = [](quint32 c) { return long((c >> 16) & 0xFF); };
+    auto green = [](quint32 c) { return long((c >> 8) & 0xFF); };
+    auto blue = [](quint32 c) { return long(c & 0xFF); };
+    auto colorIndex = [&](quint32 c) -> quint16 {
+        c &= 0xFFFFFF;
+        for (size_t i = 0; i < palette.size(); ++i)
+            if (palette[i] == c)
+                return quint16(kPaletteFirst + int(i));
+        if (palette.size() < size_t(kPaletteSize)) {
+            palette.push_back(c);
+            return quint16(kPaletteFirst + int(palette.size()) - 1);
+        }
+        // Full: the nearest colour of the palette.
+        size_t best = 0;
+        long bestDistance = -1;
+        for (size_t i = 0; i < palette.size(); ++i) {
+            const long dr = red(c) - red(palette[i]), dg = green(c) - green(palette[i]), db = blue(c) - blue(palette[i]);
+            const long distance = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        return quint16(kPaletteFirst + int(best));
+    };
+    // Fonts 0 to 3 and 5 are written before these; index 4 does not exist.
+    std::vector<std::array<quint16, 4>> fontKeys;   // bold, italic, underline, colour
+    auto fontIndex = [&](const Format &f) -> quint16 {
+        const quint16 color = f.hasFontColor ? colorIndex(f.fontColor) : quint16(0x7FFF);
+        const std::array<quint16, 4> key{quint16(f.bold), quint16(f.italic), quint16(f.underline), color};
+        if (key == std::array<quint16, 4>{0, 0, 0, 0x7FFF})
+            return 0;
+        if (key == std::array<quint16, 4>{1, 0, 0, 0x7FFF})
+            return 5;
+        for (size_t i = 0; i < fontKeys.size(); ++i)
+            if (fontKeys[i] == key)
+                return quint16(6 + i);
+        fontKeys.push_back(key);
+        t.fonts += font(f.bold, f.italic, f.underline, color);
+        return quint16(6 + fontKeys.size() - 1);
+    };
+    for (const Format &f : formats) {
+        Bytes d;
+        d.u16(fontIndex(f));
+        d.u16(0);                        // number format "General"
+        d.u16(0x0001);                   // locked, on style 0
+        d.u8(quint8(int(f.align) | (f.wrap ? 0x08 : 0)));   // top aligned
+        d.u8(0);                         // no rotation
+        d.u8(0);
+        const bool borders = f.left.line || f.top.line || f.right.line || f.bottom.line;
+        d.u8(quint8(0x08 | 0x10 | (borders ? 0x20 : 0) | (f.hasFill ? 0x40 : 0)));
+        auto line = [&](const Border &b) { return quint32(b.line); };
+        auto lineColor = [&](const Border &b) { return b.line ? quint32(colorIndex(b.color)) : 0u; };
+        d.u32(line(f.left) | line(f.right) << 4 | line(f.top) << 8 | line(f.bottom) << 12 | lineColor(f.left) << 16
+              | lineColor(f.right) << 23);
+        d.u32(lineColor(f.top) | lineColor(f.bottom) << 7 | (f.hasFill ? 1u << 26 : 0u));
+        d.u16(f.hasFill ? quint16(colorIndex(f.fill) | 65 << 7) : quint16(0x20C0));
+        t.xfs += record(rXF, d.b);
+    }
+    if (!palette.empty()) {
+        Bytes d;
+        d.u16(quint16(kPaletteSize));
+        for (int i = 0; i < kPaletteSize; ++i) {
+            const quint32 c = size_t(i) < palette.size() ? palette[size_t(i)] : 0xFFFFFF;
+            d.u8(quint8(red(c)));
+            d.u8(quint8(green(c)));
+            d.u8(quint8(blue(c)));
+            d.u8(0);
+        }
+        t.palette = record(rPALETTE, d.b);
+    }
+    return t;
 }
 
 QByteArray window1()
@@ -275,9 +380,11 @@ QByteArray sharedStrings(const std::vector<QString> &strings)
 }
 
 QByteArray globals(const std::vector<QString> &names, const std::vector<qint64> &sheetStarts,
-                   const std::vector<QString> &strings, qint64 &size)
+                   const std::vector<QString> &strings, const std::vector<Format> &formats,
+                   const QByteArray &drawingGroup, qint64 &size)
 {
     const QByteArray sst = sharedStrings(strings);
+    const FormatTables looks = formatTables(formats);
     // Built twice: first to learn its own size, which the sheet offsets depend on.
     auto build = [&](qint64 base) {
         QByteArray g = bof(0x0005);
@@ -288,15 +395,19 @@ QByteArray globals(const std::vector<QString> &names, const std::vector<qint64> 
         for (int i = 0; i < 4; ++i)
             g += font(false);
         g += font(true);   // index 5: the fourth index does not exist in this format
+        g += looks.fonts;
         for (int i = 0; i < 15; ++i)
             g += xf(true, 0, false);
         g += xf(false, 0, false);   // 15
         g += xf(false, 0, true);    // 16
         g += xf(false, 5, false);   // 17
         g += xf(false, 5, true);    // 18
+        g += looks.xfs;             // 19 on
         g += styleNormal();
+        g += looks.palette;
         for (size_t i = 0; i < names.size(); ++i)
             g += boundSheet(quint32(base + sheetStarts[i]), names[i]);
+        g += drawingGroup;
         g += sst;
         g += record(rEOF, {});
         return g;
@@ -412,7 +523,7 @@ void Workbook::beginSheet(const QString &name, const SheetOptions &options)
     write(dimensions(0, 0));   // filled in when the sheet ends
 }
 
-void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
+void Workbook::appendRow(const std::vector<Cell> &cells, Style style, double minHeight)
 {
     if (!m_inSheet)
         beginSheet(QString());
@@ -430,7 +541,10 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
         for (int c = 0; c < n; ++c) {
             const Cell &cell = cells[size_t(c)];
             const Style st = cell.style >= 0 && cell.style <= int(Style::WrappedBold) ? Style(cell.style) : style;
-            if (cell.kind != Cell::Kind::Text || (st != Style::Wrapped && st != Style::WrappedBold))
+            const bool wraps = cell.format >= 0 && size_t(cell.format) < m_formats.size()
+                                   ? m_formats[size_t(cell.format)].wrap
+                                   : st == Style::Wrapped || st == Style::WrappedBold;
+            if (cell.kind != Cell::Kind::Text || !wraps)
                 continue;
             auto widthOf = [&widths](int col) { return size_t(col) < widths.size() ? widths[size_t(col)] : 8.43; };
             double width = widthOf(c);
@@ -447,12 +561,15 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
                 cellLines += std::max<int>(1, int((line.size() + perLine - 1) / perLine));
             lines = std::max(lines, cellLines);
         }
-        if (lines > 1) {
+        const int twips = std::min(std::max(lines * 255, int(std::lround(minHeight * 20))), 8190);
+        if (twips > 255) {
+            m_sheets.back().rowHeights.resize(size_t(m_row) + 1, 0);
+            m_sheets.back().rowHeights[size_t(m_row)] = quint16(twips);
             Bytes d;
             d.u16(quint16(m_row));
             d.u16(0);
             d.u16(quint16(n));
-            d.u16(quint16(std::min(lines * 255, 8190)));   // twips, custom height
+            d.u16(quint16(twips));   // custom height
             d.u16(0);
             d.u16(0);
             d.u16(0x0140);   // height set by us; bit 8 always set
@@ -465,8 +582,15 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
         Bytes d;
         d.u16(quint16(m_row));
         d.u16(quint16(c));
-        d.u16(cell.style >= 0 && cell.style <= int(Style::WrappedBold) ? xfFor(Style(cell.style)) : rowXf);
-        if (cell.kind == Cell::Kind::Number && std::isfinite(cell.numberValue)) {
+        const bool ownLook = cell.format >= 0 && size_t(cell.format) < m_formats.size();
+        if (ownLook)
+            d.u16(quint16(kFirstFormatXf + cell.format));
+        else
+            d.u16(cell.style >= 0 && cell.style <= int(Style::WrappedBold) ? xfFor(Style(cell.style)) : rowXf);
+        if (cell.kind == Cell::Kind::Empty || (cell.kind == Cell::Kind::Text && cell.textValue.isEmpty())) {
+            if (ownLook)
+                out += record(rBLANK, d.b);
+        } else if (cell.kind == Cell::Kind::Number && std::isfinite(cell.numberValue)) {
             d.f64(cell.numberValue);
             out += record(rNUMBER, d.b);
         } else if (cell.kind != Cell::Kind::Empty && !cell.textValue.isEmpty()) {
@@ -492,6 +616,17 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style)
     s.columns = std::max(s.columns, n);
 }
 
+int Workbook::addFormat(const Format &format)
+{
+    const auto it = std::find(m_formats.begin(), m_formats.end(), format);
+    if (it != m_formats.end())
+        return int(it - m_formats.begin());
+    if (m_formats.size() >= size_t(kMaxFormats))
+        return -1;
+    m_formats.push_back(format);
+    return int(m_formats.size()) - 1;
+}
+
 void Workbook::mergeCells(int row, int column, int lastRow, int lastColumn)
 {
     if (!m_inSheet)
@@ -502,11 +637,191 @@ void Workbook::mergeCells(int row, int column, int lastRow, int lastColumn)
     m_sheets.back().merges.push_back({quint16(row), quint16(lastRow), quint16(column), quint16(lastColumn)});
 }
 
+void Workbook::insertPicture(int row, int column, double x, double y, double width, double height,
+                             const QByteArray &bytes, PictureFormat format)
+{
+    if (!m_inSheet)
+        beginSheet(QString());
+    if (bytes.isEmpty() || row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns || width <= 0 || height <= 0)
+        return;
+    const QByteArray uid = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    int blip = -1;
+    for (size_t i = 0; i < m_blips.size(); ++i)
+        if (m_blips[i].uid == uid && m_blips[i].bytes == bytes)
+            blip = int(i);
+    if (blip < 0) {
+        m_blips.push_back({bytes, uid, format, 0});
+        blip = int(m_blips.size()) - 1;
+    }
+    ++m_blips[size_t(blip)].references;
+    m_sheets.back().pictures.push_back({row, column, std::max(0.0, x), std::max(0.0, y), width, height, blip});
+}
+
+// A sheet's pictures: one drawing whose first record holds the drawing's frame, each
+// picture a shape record followed by its object record.
+QByteArray Workbook::drawingRecords(SheetInfo &sheet)
+{
+    if (sheet.pictures.empty())
+        return {};
+    sheet.drawing = ++m_drawings;
+    const quint32 firstShape = quint32(sheet.drawing) * 1024;
+    // Pixels of a column and a row, as the widths and heights written give them.
+    auto columnPixels = [&sheet](int c) {
+        return size_t(c) < sheet.columnWidths.size()
+                   ? std::clamp(std::lround(sheet.columnWidths[size_t(c)] * 256), 256L, 255L * 256) * 7.0 / 256.0
+                   : 64.0;
+    };
+    auto rowPixels = [&sheet](int r) {
+        const quint16 twips = size_t(r) < sheet.rowHeights.size() ? sheet.rowHeights[size_t(r)] : 0;
+        return (twips ? twips : 255) / 15.0;
+    };
+    // A point of the sheet as a cell and the offset into it (1/1024 of the column,
+    // 1/256 of the row, the anchor's units).
+    auto place = [](int start, double offset, int limit, auto pixels, double fraction, quint16 &cell, quint16 &into) {
+        int i = start;
+        while (i + 1 < limit && offset >= pixels(i)) {
+            offset -= pixels(i);
+            ++i;
+        }
+        cell = quint16(i);
+        into = quint16(std::clamp(std::lround(offset / pixels(i) * fraction), 0L, long(fraction) - 1));
+    };
+
+    constexpr quint32 kShapeLength = 16 + 14 + 26 + 8;   // shape, one property, anchor, client data
+    constexpr quint32 kGroupLength = 40;
+    const quint32 shapes = quint32(sheet.pictures.size());
+    const quint32 groupLength = (8 + kGroupLength) + shapes * (8 + kShapeLength);
+
+    QByteArray out;
+    for (size_t i = 0; i < sheet.pictures.size(); ++i) {
+        const SheetInfo::Picture &p = sheet.pictures[i];
+        Bytes d;
+        if (i == 0) {
+            d.art(0xF, 0, 0xF002, 16 + 8 + groupLength);       // the drawing
+            d.art(0, quint16(sheet.drawing), 0xF008, 8);
+            d.u32(shapes + 1);                                  // shapes, with the group
+            d.u32(firstShape + shapes);                         // the last shape's number
+            d.art(0xF, 0, 0xF003, groupLength);                 // the shapes
+            d.art(0xF, 0, 0xF004, kGroupLength);                // the group shape itself
+            d.art(1, 0, 0xF009, 16);
+            d.zeros(16);
+            d.art(2, 0, 0xF00A, 8);
+            d.u32(firstShape);
+            d.u32(0x0005);                                      // group, patriarch
+        }
+        d.art(0xF, 0, 0xF004, kShapeLength);
+        d.art(2, 75, 0xF00A, 8);                                // a picture frame
+        d.u32(firstShape + quint32(i) + 1);
+        d.u32(0x0A00);                                          // has an anchor and a type
+        d.art(3, 1, 0xF00B, 6);
+        d.u16(0x4104);                                          // the picture: a stored blip
+        d.u32(quint32(p.blip + 1));
+        quint16 c0, dx0, r0, dy0, c1, dx1, r1, dy1;
+        const auto rowsLimit = kMaxRows, columnsLimit = kMaxColumns;
+        place(p.column, p.x, columnsLimit, columnPixels, 1024, c0, dx0);
+        place(p.row, p.y, rowsLimit, rowPixels, 256, r0, dy0);
+        place(p.column, p.x + p.width, columnsLimit, columnPixels, 1024, c1, dx1);
+        place(p.row, p.y + p.height, rowsLimit, rowPixels, 256, r1, dy1);
+        d.art(0, 0, 0xF010, 18);
+        d.u16(0x0000);                                          // moves and sizes with its cells
+        for (quint16 v : {c0, dx0, r0, dy0, c1, dx1, r1, dy1})
+            d.u16(v);
+        d.art(0, 0, 0xF011, 0);
+        out += record(rMSODRAWING, d.b);
+
+        Bytes o;
+        o.u16(0x0015);   // common object data
+        o.u16(0x0012);
+        o.u16(0x0008);   // a picture
+        o.u16(quint16(i + 1));
+        o.u16(0x6011);   // locked, printed
+        o.zeros(12);
+        o.u16(0x0007);   // its clipboard format: none of the listed ones
+        o.u16(0x0002);
+        o.u16(0xFFFF);
+        o.u16(0x0008);   // picture flags
+        o.u16(0x0002);
+        o.u16(0x0000);
+        o.u32(0);        // end
+        out += record(rOBJ, o.b);
+    }
+    return out;
+}
+
+// The workbook's store of pictures, which the sheets' drawings name by number, split
+// over CONTINUE records where one record is full.
+QByteArray Workbook::drawingGroup() const
+{
+    if (m_blips.empty())
+        return {};
+    Bytes store;
+    for (const Blip &b : m_blips) {
+        const bool png = b.format == PictureFormat::PNG;
+        const quint32 blipLength = 17 + quint32(b.bytes.size());
+        store.art(2, png ? 6 : 5, 0xF007, 36 + 8 + blipLength);
+        store.u8(png ? 6 : 5);   // its type for Windows and Mac
+        store.u8(png ? 6 : 5);
+        store.b.append(b.uid);
+        store.u16(0x00FF);
+        store.u32(8 + blipLength);
+        store.u32(quint32(b.references));
+        store.u32(0);            // the picture follows here, not in another stream
+        store.u8(0);
+        store.u8(0);             // no name
+        store.u8(0);
+        store.u8(0);
+        store.art(0, png ? 0x6E0 : 0x46A, png ? 0xF01E : 0xF01D, blipLength);
+        store.b.append(b.uid);
+        store.u8(0xFF);
+        store.b.append(b.bytes);
+    }
+    Bytes clusters;
+    quint32 shapesSaved = 0, lastShape = 0;
+    for (const SheetInfo &s : m_sheets)
+        if (s.drawing > 0) {
+            const quint32 shapes = quint32(s.pictures.size()) + 1;
+            clusters.u32(quint32(s.drawing));
+            clusters.u32(shapes + 1);
+            shapesSaved += shapes;
+            lastShape = std::max(lastShape, quint32(s.drawing) * 1024 + shapes);
+        }
+    Bytes g;
+    const quint32 dggLength = 16 + quint32(clusters.b.size());
+    const quint32 storeLength = quint32(store.b.size());
+    const quint32 total = (8 + dggLength) + (8 + storeLength) + (8 + 18) + (8 + 16);
+    g.art(0xF, 0, 0xF000, total);
+    g.art(0, 0, 0xF006, dggLength);
+    g.u32(lastShape + 1);
+    g.u32(quint32(m_drawings) + 1);
+    g.u32(shapesSaved);
+    g.u32(quint32(m_drawings));
+    g.b.append(clusters.b);
+    g.art(0xF, quint16(m_blips.size()), 0xF001, storeLength);
+    g.b.append(store.b);
+    g.art(3, 3, 0xF00B, 18);   // default look of shapes: no text, white fill, black line
+    g.u16(0x00BF);
+    g.u32(0x00080008);
+    g.u16(0x0181);
+    g.u32(0x08000041);
+    g.u16(0x01C0);
+    g.u32(0x08000040);
+    g.art(0, 4, 0xF11E, 16);   // the colours of the split menu
+    g.u32(0x0800000D);
+    g.u32(0x0800000C);
+    g.u32(0x08000017);
+    g.u32(0x100000F7);
+    QByteArray out;
+    for (qsizetype at = 0; at < g.b.size(); at += kMaxRecordData)
+        out += record(at == 0 ? rMSODRAWINGGROUP : rCONTINUE, g.b.mid(at, kMaxRecordData));
+    return out;
+}
+
 void Workbook::endSheet()
 {
     if (!m_inSheet)
         return;
     SheetInfo &s = m_sheets.back();
+    write(drawingRecords(s));
     write(window2(s.gridLines, m_sheets.size() == 1));
     // At most 1027 ranges per record.
     for (size_t first = 0; first < s.merges.size(); first += 1027) {
@@ -543,7 +858,7 @@ void Workbook::finish()
         starts.push_back(s.start);
     }
     qint64 globalsSize = 0;
-    const QByteArray head = globals(names, starts, m_sharedStrings, globalsSize);
+    const QByteArray head = globals(names, starts, m_sharedStrings, m_formats, drawingGroup(), globalsSize);
     const qint64 sheetBytes = m_data.size();
     // A stream shorter than the cut-off would belong in the mini stream: pad it.
     const qint64 streamSize = std::max(globalsSize + sheetBytes, kMiniStreamCutoff);

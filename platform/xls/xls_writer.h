@@ -42,6 +42,8 @@ struct Cell
     QString textValue;
     double numberValue = 0;
     int style = -1;    // a Style for this cell alone; -1: the row's
+    int format = -1;   // a Workbook::addFormat look for this cell alone (before style); an
+                       // empty cell with a format is written blank, so its fill and frame show
 
     static Cell empty() { return {}; }
     static Cell text(const QString &t) { return {Kind::Text, t, 0}; }
@@ -53,6 +55,30 @@ enum class Style {
     Wrapped,  // text wraps at the column's width
     Header,   // bold
     WrappedBold,
+};
+
+// A cell's own look: font, alignment, frame and fill. Colours are 0xRRGGBB (a higher
+// byte is ignored).
+struct Border
+{
+    enum Line : quint8 { None = 0, Thin = 1, Medium = 2, Thick = 5 };
+    Line line = None;
+    quint32 color = 0x000000;
+    bool operator==(const Border &) const = default;
+};
+
+struct Format
+{
+    enum class Align : quint8 { General, Left, Centre, Right };
+    bool bold = false, italic = false, underline = false;
+    bool hasFontColor = false;   // else the reader's automatic colour
+    quint32 fontColor = 0x000000;
+    bool hasFill = false;        // a solid fill
+    quint32 fill = 0xFFFFFF;
+    Border left, top, right, bottom;
+    Align align = Align::General;
+    bool wrap = true;
+    bool operator==(const Format &) const = default;
 };
 
 // Limits of the format.
@@ -81,11 +107,23 @@ public:
     // name used before, empty or holding one of : \ / ? * [ ] gets "SheetN" instead.
     void beginSheet(const QString &name, const SheetOptions &options = {});
     // The next row of the current sheet; columns past kMaxColumns are left out. Throws
-    // when the sheet already holds kMaxRows rows (start another sheet).
-    void appendRow(const std::vector<Cell> &cells, Style style = Style::Plain);
+    // when the sheet already holds kMaxRows rows (start another sheet). A row is at
+    // least `minHeight` points tall (0: as its text needs).
+    void appendRow(const std::vector<Cell> &cells, Style style = Style::Plain, double minHeight = 0);
+    // Places a picture (the bytes of a PNG or JPEG file) on the current sheet: its top
+    // left corner `x`, `y` pixels (96 an inch) right of and below the top left corner of
+    // cell (row, column), `width` by `height` pixels. The same bytes are stored once.
+    enum class PictureFormat { PNG, JPEG };
+    void insertPicture(int row, int column, double x, double y, double width, double height, const QByteArray &bytes,
+                       PictureFormat format);
     // Joins the cells from (row, column) to (lastRow, lastColumn) of the current sheet
     // into one; ranges outside the format's limits are left out.
     void mergeCells(int row, int column, int lastRow, int lastColumn);
+    // Registers a look and returns its number for Cell::format (the same look gives the
+    // same number). Colours share the format's 56-colour palette: past 56 distinct
+    // colours, a colour takes the nearest one already in it. Past about 4,000 looks a
+    // new look falls back to plain wrapped text (-1).
+    int addFormat(const Format &format);
     // Rows written to the current sheet so far.
     int rowsInSheet() const { return m_row; }
     int sheetCount() const { return int(m_sheets.size()); }
@@ -105,7 +143,24 @@ private:
         bool gridLines = true;
         std::vector<double> columnWidths;
         std::vector<std::array<quint16, 4>> merges;   // first row, last row, first column, last column
+        std::vector<quint16> rowHeights;              // twips; 0: the default height
+        struct Picture
+        {
+            int row, column;
+            double x, y, width, height;
+            int blip;   // index into m_blips
+        };
+        std::vector<Picture> pictures;
+        int drawing = 0;   // its drawing's number (from 1) once written; 0: none
     };
+    struct Blip
+    {
+        QByteArray bytes, uid;
+        PictureFormat format;
+        int references = 0;
+    };
+    QByteArray drawingRecords(SheetInfo &sheet);
+    QByteArray drawingGroup() const;
     void endSheet();
     void write(const QByteArray &bytes);
     QString uniqueName(const QString &name) const;
@@ -114,6 +169,9 @@ private:
     QTemporaryFile m_data;
     std::vector<SheetInfo> m_sheets;
     std::vector<QString> m_sharedStrings;   // the texts too long for a cell record
+    std::vector<Format> m_formats;
+    std::vector<Blip> m_blips;
+    int m_drawings = 0;
     bool m_inSheet = false;
     bool m_finished = false;
     int m_row = 0;

@@ -8,6 +8,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <cmath>
@@ -84,6 +85,14 @@ std::unique_ptr<QChart> makeChart(const ChartSpec &spec, const QSizeF &size)
         const auto markers = legend->markers(pie);
         for (int i = 0; i < markers.size() && i < int(names.size()); ++i)
             markers[i]->setLabel(names[i]);
+        // Entries that do not fit in one row below the pie stand one per line beside it
+        // rather than each being cut to a few letters.
+        const QFontMetricsF metrics(legend->font());
+        double row = 0;
+        for (const QString &name : names)
+            row += metrics.horizontalAdvance(name) + 3 * metrics.height();
+        if (row > size.width())
+            legend->setAlignment(Qt::AlignRight);
     } else {
         // One set per bar, each with its value at its own category, so that every bar
         // has its own colour and its own legend entry.

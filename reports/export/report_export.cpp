@@ -20,7 +20,7 @@ QStringList exportReport(ExportFormat format, const PreparedReport &report, cons
     case ExportFormat::RTF: return writers::rtf(report, options, path, charts);
     case ExportFormat::XML: return writers::spreadsheetXml(report, options, path);
     case ExportFormat::XLSX: return writers::xlsx(report, options, path, charts);
-    case ExportFormat::XLS: return writers::xls(report, options, path);
+    case ExportFormat::XLS: return writers::xls(report, options, path, charts);
     case ExportFormat::ODS: return writers::ods(report, options, path, charts);
     case ExportFormat::ODT: return writers::odt(report, options, path, charts);
     case ExportFormat::DOCX: return writers::docx(report, options, path, charts);

@@ -13,7 +13,7 @@ QStringList htmlDiv(const PreparedReport &, const ExportOptions &, const QString
 QStringList rtf(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList spreadsheetXml(const PreparedReport &, const ExportOptions &, const QString &path);
 QStringList xlsx(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
-QStringList xls(const PreparedReport &, const ExportOptions &, const QString &path);
+QStringList xls(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList ods(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList odt(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);
 QStringList docx(const PreparedReport &, const ExportOptions &, const QString &path, const ChartDrawer *);

@@ -403,8 +403,9 @@ TEST_F(ReportExport, GridFormatsCarryPicturesAndChartsAtTheirCells)
             // Every picture is in the manifest.
             const QString manifest = QString::fromUtf8(readAll(QDir(dir.path()).filePath(QStringLiteral("META-INF/manifest.xml"))));
             for (const QString &n : names)
-                if (n.startsWith(u"Pictures/"))
+                if (n.startsWith(u"Pictures/")) {
                     EXPECT_TRUE(manifest.contains(QStringLiteral("manifest:full-path=\"%1\"").arg(n))) << n.toStdString();
+                }
             EXPECT_TRUE(content.contains(u">Before &lt;pictures&gt;<") && content.contains(u">After<"));
         }
     }
@@ -421,6 +422,33 @@ TEST_F(ReportExport, GridFormatsCarryPicturesAndChartsAtTheirCells)
                                  file(QStringLiteral("p.xlsx"))});
         EXPECT_TRUE(out.contains(u"[(1, 0), (1, 1)]")) << out.toStdString();
         EXPECT_TRUE(out.contains(u"Before <pictures> After")) << out.toStdString();
+    }
+
+    // XLS: both pictures stored as PNG (blue and red), the texts read back around them;
+    // switched off, none.
+    {
+        const QString xlsPath = file(QStringLiteral("p.xls"));
+        exportReport(ExportFormat::XLS, *report, ExportOptions{}, xlsPath, &charts);
+        const QByteArray bytes = readAll(xlsPath);
+        QStringList found;
+        for (qsizetype at = bytes.indexOf("\x89PNG"); at >= 0; at = bytes.indexOf("\x89PNG", at + 1)) {
+            const QImage img = QImage::fromData(bytes.mid(at, bytes.indexOf("IEND", at) + 8 - at), "PNG");
+            found << (img.isNull() ? QStringLiteral("unreadable") : img.pixelColor(img.width() / 2, img.height() / 2).name());
+        }
+        found.sort();
+        EXPECT_EQ(found, expected);
+        if (!run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")}).contains(u"Error")) {
+            const QString out = run(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral("-c"),
+                                     QStringLiteral("import xlrd, sys\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                    "print(s.cell_value(0, 0), s.cell_value(2, 0))"),
+                                     xlsPath});
+            EXPECT_TRUE(out.contains(u"Before <pictures> After")) << out.toStdString();
+        }
+        ExportOptions none;
+        none.pictures = false;
+        exportReport(ExportFormat::XLS, *report, none, xlsPath, &charts);
+        EXPECT_FALSE(readAll(xlsPath).contains("\x89PNG"));
     }
 
     // RTF and the HTML table hold them inline.
@@ -483,7 +511,7 @@ TEST_F(ReportExport, XlsReadsBackAsTextWithMergesAndPageBreaks)
                         "print('grid', s.show_grid_lines)\n"
                         "for r in range(s.nrows):\n"
                         "  for c in range(s.ncols):\n"
-                        "    if s.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_TEXT): print('not text', r, c)\n"
+                        "    if s.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK, xlrd.XL_CELL_TEXT): print('not text', r, c)\n"
                         "  print('|'.join(str(v) for v in s.row_values(r)))\n"),
          path});
     EXPECT_TRUE(out.contains(u"sheets 1 ")) << out.toStdString();
@@ -631,8 +659,9 @@ TEST_F(ReportExport, ImagesAndMultiPageTiff)
         QImageReader reader(tif);
         EXPECT_EQ(reader.imageCount(), pages);
     }
-    if (have("tiffinfo"))
+    if (have("tiffinfo")) {
         EXPECT_EQ(run(QStringLiteral("tiffinfo"), {tif}).count(u"Image Width:"), pages);
+    }
     EXPECT_EQ(readAll(tif).left(2), "II");
 }
 

@@ -153,6 +153,14 @@ TEST(ReportCharts, ValueAxisInRoundStepsAndLegendsThatTellTheBarsApart)
     for (QLegendMarker *marker : pie->legend()->markers())
         legend << marker->label();
     EXPECT_EQ(legend, QStringList({QStringLiteral("200"), QStringLiteral("301"), QStringLiteral("404")}));
+    EXPECT_EQ(pie->legend()->alignment(), Qt::AlignBottom);
+    // Thirteen document types do not fit in a row: one per line beside the pie.
+    ChartSeries types;
+    types.kind = SeriesKind::Pie;
+    for (int i = 0; i < 13; ++i)
+        types.points.push_back({QStringLiteral("Document type %1 (a long name)").arg(i), 1.0 + i, QColor()});
+    spec.series = {types};
+    EXPECT_EQ(makeChart(spec, QSizeF(600, 300))->legend()->alignment(), Qt::AlignRight);
 }
 
 TEST(ReportCharts, PieAndTitledPieSetUps)

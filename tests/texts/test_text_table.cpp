@@ -73,7 +73,7 @@ QStringList placeholders(const QString &s)
 TEST(TextTable, AllIdsUniqueAndInTableOrder)
 {
     const QStringList ref = ovl::test::readReferenceIds();
-    ASSERT_EQ(kTextIdCount, 3982);
+    ASSERT_EQ(kTextIdCount, 3980);
     ASSERT_EQ(data::kCount, kTextIdCount);
     ASSERT_EQ(ref.size(), kTextIdCount);
     QSet<QString> seen;

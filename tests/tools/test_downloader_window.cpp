@@ -155,8 +155,9 @@ TEST_F(DownloaderWindow, PageFlowFollowsTheTable)
             click(w->nextButton());
         else if (s.action == Back)
             click(w->backButton());
-        if (s.page == pURLList || s.page == pDone)
+        if (s.page == pURLList || s.page == pDone) {
             ASSERT_TRUE(waitForPage(*w, s.page));
+        }
         EXPECT_EQ(w->currentPage(), s.page);
         EXPECT_EQ(w->backButton()->isVisible(), s.back);
         EXPECT_EQ(w->nextButton()->isVisible(), s.next);
@@ -166,9 +167,10 @@ TEST_F(DownloaderWindow, PageFlowFollowsTheTable)
             EXPECT_EQ(w->label("lblSummaryListDescription")->text(),
                       "Please verify the selected options before you start the download process.");
         }
-        if (s.page == pURLList)
+        if (s.page == pURLList) {
             EXPECT_EQ(column(w->urlList(), 0),
                       (QStringList{server.url("/photo.jpg"), server.url("/logo.png"), "http://127.0.0.1:1/other.png"}));
+        }
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     const QString output = w->lastResult().outputFolder;
