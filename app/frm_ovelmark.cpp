@@ -375,21 +375,16 @@ bool germanTexts()
 
 QString settingsKeptAsideText(const QString &file, const QString &keptAs)
 {
-    return (germanTexts() ? QStringLiteral("Die Einstellungsdatei \"%1\" enthielt keine lesbaren Einstellungen. Sie "
-                                           "bleibt unverändert als \"%2\" erhalten; das Programm startet mit den "
-                                           "Standardeinstellungen.")
-                          : QStringLiteral("The settings file \"%1\" held no settings that could be read. It is kept "
-                                           "unchanged as \"%2\"; the program starts with the default settings."))
-        .arg(file, keptAs);
+    return texts::formatPattern(
+        texts::textIn(germanTexts() ? lIdGerman : lIdEnglish, TextId::txtTheSettingsFileSHeldNoSettingsThatCouldB),
+        {file, keptAs});
 }
 
 QString listCutText(const QString &list, const QString &file, qint64 kept)
 {
-    return (germanTexts() ? QStringLiteral("Die Liste \"%1\" der Datei \"%2\" ist länger, als das Programm liest: "
-                                           "nur ihre ersten %3 Einträge wurden gelesen. Die Datei bleibt unverändert.")
-                          : QStringLiteral("The list \"%1\" of the file \"%2\" is longer than the program reads: "
-                                           "only its first %3 entries were read. The file is left as it is."))
-        .arg(list, file, QString::number(kept));
+    return texts::formatPattern(
+        texts::textIn(germanTexts() ? lIdGerman : lIdEnglish, TextId::txtTheListSOfTheFileSIsLongerThanTheProgram),
+        {list, file, QString::number(kept)});
 }
 
 } // namespace
@@ -408,8 +403,8 @@ void TfrmOvelmark::LoadStoredState(const std::function<void(const QString &)> &s
     std::vector<IniListCut> cuts;
     try {
         ApplicationSettings->LoadSettings();
-    } catch (const SettingsLoadNotice &notice) {
         // Read as far as it could be: the settings are usable; the user hears why.
+        const SettingsLoadNotice &notice = ApplicationSettings->LoadNotice;
         cuts = notice.Cuts;
         if (!notice.KeptAs.isEmpty())
             dialogs().information(this, settingsKeptAsideText(QDir::toNativeSeparators(notice.SettingsFile),

@@ -353,11 +353,9 @@ bool TfrmOvelmark::stopCrawlIfShortOfResources()
     const bool german = !ApplicationSettings || ApplicationSettings->FCurrentLanguageID == lIdGerman;
     if (!writeFailure.isEmpty())
         dialogs().information(
-            this, (german ? QStringLiteral("Die Analyse wurde angehalten, weil ein Ergebnis nicht gespeichert werden "
-                                           "konnte: %1. Die bis dahin gespeicherten Ergebnisse bleiben erhalten.")
-                          : QStringLiteral("The analysis was stopped because a result could not be stored: %1. The "
-                                           "results stored up to then are kept."))
-                      .arg(writeFailure));
+            this, texts::formatPattern(texts::textIn(german ? lIdGerman : lIdEnglish,
+                                                     TextId::txtTheAnalysisWasStoppedBecauseAResultCould),
+                                       {writeFailure}));
     else
         dialogs().information(this, ResourceShortageText(shortage, ApplicationSettings
                                                                        ? ApplicationSettings->FCurrentLanguageID

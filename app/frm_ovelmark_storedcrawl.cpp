@@ -111,9 +111,8 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
         return;
     // 1-3: the file.
     DBCheck = false;
-    const bool german = ApplicationSettings->FCurrentLanguageID == lIdGerman;
-    const QString filter = german ? QStringLiteral("Analyse Datenbank Datei (*.db)")
-                                  : QStringLiteral("Result database file (*.db)");
+    const TLanguageID language = ApplicationSettings->FCurrentLanguageID == lIdGerman ? lIdGerman : lIdEnglish;
+    const QString filter = texts::textIn(language, TextId::txtResultDatabaseFileDb);
     const QString file = dialogs().openFileName(this, filter, QStringLiteral("db"), ApplicationSettings->ResultDBFolder);
 
     // 4-8: the file must be this program's result database. A refused file leaves
@@ -142,31 +141,20 @@ void TfrmOvelmark::acLoadAnalyseDBExecute()
         } else {
             // The refusal says what the check found: a damaged or empty file is no
             // foreign file, and the user decides differently about each.
-            const bool german = ApplicationSettings->FCurrentLanguageID == lIdGerman;
             QString instruction;
             QString content = check.Detail;
             switch (check.Result) {
             case TStoredCrawlCheck::Damaged:
-                instruction = german ? QStringLiteral("Die Prüfung der Datenbankdatei hat Schäden gefunden; die Datei "
-                                                      "wird nicht geöffnet. Was die Prüfung gefunden hat:")
-                                     : QStringLiteral("The check of the database file found damage; the file is not "
-                                                      "opened. What the check found:");
+                instruction = texts::textIn(language, TextId::txtTheCheckOfTheDatabaseFileFoundDamageTheF);
                 break;
             case TStoredCrawlCheck::CannotOpen:
-                instruction = german ? QStringLiteral("Die Datei konnte nicht als Datenbank geöffnet werden:")
-                                     : QStringLiteral("The file could not be opened as a database:");
+                instruction = texts::textIn(language, TextId::txtTheFileCouldNotBeOpenedAsADatabase);
                 break;
             case TStoredCrawlCheck::Empty:
-                instruction = german ? QStringLiteral("Die Datei enthält keine Analyse: die Analyse wurde beendet, "
-                                                      "bevor ihre ersten Ergebnisse gespeichert waren.")
-                                     : QStringLiteral("The file holds no crawl: the analysis was ended before its "
-                                                      "first results were stored.");
+                instruction = texts::textIn(language, TextId::txtTheFileHoldsNoCrawlTheAnalysisWasEndedBe);
                 break;
             case TStoredCrawlCheck::ForeignCode:
-                instruction = german ? QStringLiteral("Die Datei enthält Datenbankcode, den dieses Programm nie "
-                                                      "schreibt; sie wird nicht geöffnet:")
-                                     : QStringLiteral("The file holds database code that this program never writes; "
-                                                      "it is not opened:");
+                instruction = texts::textIn(language, TextId::txtTheFileHoldsDatabaseCodeThatThisProgramN);
                 break;
             case TStoredCrawlCheck::NotOurs:
             case TStoredCrawlCheck::Accepted:

@@ -66,6 +66,27 @@ Rebuild rebuild(TDomainCrawler &c, IReanalysisProgress *progress)
         options.noDatabaseTriggers = true; // the file's own trigger code is never started
         db::Connection con = db::Connection::open(c.FResultDataBaseFileName, options);
 
+        // A crawl that ended without its stop (killed) stored no counters: every URL is
+        // analysed again, so that the counters cover the whole crawl. The rows that
+        // analysis writes anew go first, or they would be there twice.
+        if (singleCount(con, QStringLiteral("SELECT COUNT(*) FROM StatisticsTable")) == 0) {
+            db::Transaction tx(con);
+            for (const char *table : {"ParentURLTable", "FaultyURLTable", "ATagDetailTable", "IMGTagDetailTable",
+                                      "HTagDetailTable", "MetaTagDetailTable", "LinkTagDetailTable"}) {
+                // The detail tables exist only when their crawl stored details.
+                db::Query exists(con, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N"));
+                exists.setString(QStringLiteral("N"), QString::fromLatin1(table).toUpper());
+                exists.execute(tx);
+                if (!exists.next() || exists.getInt64(0) == 0)
+                    continue;
+                db::Query q(con, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+                q.execute(tx);
+            }
+            db::Query q(con, QStringLiteral("UPDATE URLTable SET STATUS = 0"));
+            q.execute(tx);
+            tx.commit();
+        }
+
         // 5. the counts
         const qint32 U = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable"));
         const qint32 A = singleCount(con, QStringLiteral("SELECT COUNT(*) FROM URLTable WHERE STATUS = 2"));

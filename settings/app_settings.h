@@ -1,5 +1,6 @@
 #pragma once
 #include "settings/language_id.h"
+#include "settings/settings_load_notice.h"
 #include "settings/sorted_string_list.h"
 
 #include <QString>
@@ -120,9 +121,11 @@ public:
     // The settings file config.adf (and its backup config.bak). Both throw IniError
     // when the file cannot be read or written. After a failed load the file is never
     // written over (the settings of this run are the defaults, the user's file stays).
+    // What a load that succeeded has to tell the user is left in LoadNotice.
     void LoadSettings();
     void SaveSettings();
     bool settingsFileUnreadable() const { return m_settingsFileUnreadable; }
+    SettingsLoadNotice LoadNotice;
 
     // The update check against the service at UpdateServiceURL; a TUpdateCheckResult.
     // Blocking: BeginUpdateCheck, FetchUpdateCheck and FinishUpdateCheck in a row.

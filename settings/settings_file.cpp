@@ -641,6 +641,7 @@ QString keepUnreadableSettingsFile(const QString &settingsFile)
 
 void TApplicationSettingsObject::LoadSettings()
 {
+    LoadNotice = SettingsLoadNotice{};
     std::vector<IniListCut> cuts;
     if (!QFileInfo::exists(SettingsFileName)) {
         SaveSettings();
@@ -666,7 +667,8 @@ void TApplicationSettingsObject::LoadSettings()
             throw;
         }
         SaveSettings();
-        throw SettingsLoadNotice(SettingsFileName, kept, {});
+        LoadNotice = SettingsLoadNotice{SettingsFileName, kept, {}};
+        return;
     }
 
     // Read, never applied: the mode given at creation stays.
@@ -765,7 +767,7 @@ void TApplicationSettingsObject::LoadSettings()
         }
     }
     if (!cuts.empty())
-        throw SettingsLoadNotice(SettingsFileName, QString(), std::move(cuts));
+        LoadNotice = SettingsLoadNotice{SettingsFileName, QString(), std::move(cuts)};
 }
 
 void TApplicationSettingsObject::loadSecrets(IniFile &ini, bool &plainSecretFound)

@@ -5,24 +5,19 @@
 #include "platform/ini/ini_file.h"
 
 #include <QString>
-#include <stdexcept>
 #include <vector>
 
 namespace ovl {
 
-// Thrown by TApplicationSettingsObject::LoadSettings after everything that could be
-// read was read: the settings object is ready for use.
-class SettingsLoadNotice : public std::runtime_error
+// Left by TApplicationSettingsObject::LoadSettings in its LoadNotice after everything
+// that could be read was read; empty when there is nothing to tell.
+struct SettingsLoadNotice
 {
-public:
-    SettingsLoadNotice(const QString &settingsFile, const QString &keptAs, std::vector<IniListCut> cuts)
-        : std::runtime_error("settings file notice"), SettingsFile(settingsFile), KeptAs(keptAs),
-          Cuts(std::move(cuts))
-    {
-    }
     QString SettingsFile;
     QString KeptAs;               // where the file without settings was kept (empty: not so)
     std::vector<IniListCut> Cuts; // lists cut for their size
+
+    bool empty() const { return KeptAs.isEmpty() && Cuts.empty(); }
 };
 
 } // namespace ovl

@@ -35,6 +35,19 @@ const char *keywordsOf(SourceLanguage language)
 
 } // namespace
 
+bool HoldsLongLine(QStringView text, qsizetype length)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
+            if (i - start > length)
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
 TSourceHighlighter::TSourceHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
 {
     m_comment = colour(QColor(0x80, 0x80, 0x80));
@@ -81,7 +94,14 @@ void TSourceHighlighter::rebuildRules()
 
 void TSourceHighlighter::highlightBlock(const QString &text)
 {
+    // A line of a hundred thousand characters (a page written as one line, markup
+    // nested deeply) is left without token colours: matching and formatting every
+    // tag of it would block the window for seconds, and nobody reads such a line by
+    // its colours. Comments are still followed, so the lines after it stay right.
+    const bool tooLong = text.size() > kLongLine;
     for (const Rule &rule : m_rules) {
+        if (tooLong)
+            break;
         auto it = rule.pattern.globalMatch(text);
         while (it.hasNext()) {
             const auto m = it.next();

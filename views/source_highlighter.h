@@ -12,10 +12,16 @@
 
 namespace ovl {
 
+// True when a line of the text (between line breaks) is longer than `length`.
+bool HoldsLongLine(QStringView text, qsizetype length);
+
 class TSourceHighlighter : public QSyntaxHighlighter
 {
 public:
     explicit TSourceHighlighter(QTextDocument *document);
+
+    // Lines longer than this get no token colours (comments only).
+    static constexpr qsizetype kLongLine = 20000;
 
     void setLanguage(SourceLanguage language);
     SourceLanguage language() const { return m_language; }

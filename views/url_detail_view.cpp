@@ -704,8 +704,15 @@ void TURLDetailView::ShowDetails(const TURLDetails &d, const QString &analyseURL
 
     // Source and content, highlighted by the address's file type.
     sourceHighlighter->setLanguage(SourceLanguageForURL(d.requestedURL));
-    SourceEditor->setPlainText(d.text("URLSOURCE"));
-    memoContent->setPlainText(d.text("URLCONTENT"));
+    for (const auto &[editor, column] : {std::pair{SourceEditor, "URLSOURCE"}, std::pair{memoContent, "URLCONTENT"}}) {
+        const QString text = d.text(column);
+        // Wrapping a line of a megabyte (a page written as one line, markup nested
+        // deeply) lays it out again for every width and blocks the window for
+        // seconds; such a line is shown unwrapped, with a horizontal scroll bar.
+        editor->setLineWrapMode(HoldsLongLine(text, TSourceHighlighter::kLongLine) ? QPlainTextEdit::NoWrap
+                                                                                  : QPlainTextEdit::WidgetWidth);
+        editor->setPlainText(text);
+    }
     if (d.picture.loaded)
         imgDetailView->setPixmap(QPixmap::fromImage(d.picture.image));
 

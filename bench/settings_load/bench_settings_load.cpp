@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,14 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The process's CPU time: on a busy machine the wall time says more about the others.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -106,23 +115,22 @@ int runCase(const QString &which, int entries)
     qint64 loaded = 0;
     const double before = bench::memoryMB().first;
     const auto t = Clock::now();
+    const double cpuBefore = cpuMs();
     if (which == QLatin1String("history")) {
         TApplicationSettingsObject s(asmOvelmark, std::make_shared<MemorySecretStore>());
         QFile::remove(s.SettingsFileName);
         QDir().mkpath(QFileInfo(s.SettingsFileName).absolutePath());
         QFile::copy(file, s.SettingsFileName);
         const auto t0 = Clock::now();
-        bool cut = false;
-        try {
-            s.LoadSettings();
-        } catch (const SettingsLoadNotice &n) {
-            cut = !n.Cuts.empty();
-        }
+        const double cpu0 = cpuMs();
+        s.LoadSettings();
+        const bool cut = !s.LoadNotice.Cuts.empty();
         const double ms = msSince(t0);
+        const double cpu = cpuMs() - cpu0;
         loaded = s.OvelmarkURLHistory.size();
         const auto [rss, hwm] = bench::memoryMB();
-        std::printf("%-10s %7d entries  %6.1f MB file  %8.1f ms  %6lld kept  rss +%.1f MB  peak %.1f MB%s\n",
-                    qPrintable(which), entries, fileBytes / 1048576.0, ms, static_cast<long long>(loaded),
+        std::printf("%-10s %7d entries  %6.1f MB file  %8.1f ms (cpu %8.1f ms)  %6lld kept  rss +%.1f MB  peak %.1f MB%s\n",
+                    qPrintable(which), entries, fileBytes / 1048576.0, ms, cpu, static_cast<long long>(loaded),
                     rss - before, hwm, cut ? "  (cut, with a note)" : "");
         return 0;
     }
@@ -139,9 +147,10 @@ int runCase(const QString &which, int entries)
         loaded = store.count();
     }
     const double ms = msSince(t);
+    const double cpu = cpuMs() - cpuBefore;
     const auto [rss, hwm] = bench::memoryMB();
-    std::printf("%-10s %7d entries  %6.1f MB file  %8.1f ms  %6lld kept  rss +%.1f MB  peak %.1f MB\n",
-                qPrintable(which), entries, fileBytes / 1048576.0, ms, static_cast<long long>(loaded), rss - before,
+    std::printf("%-10s %7d entries  %6.1f MB file  %8.1f ms (cpu %8.1f ms)  %6lld kept  rss +%.1f MB  peak %.1f MB\n",
+                qPrintable(which), entries, fileBytes / 1048576.0, ms, cpu, static_cast<long long>(loaded), rss - before,
                 hwm);
     return 0;
 }

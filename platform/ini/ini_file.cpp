@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -72,7 +73,8 @@ bool isBlank(QChar c)
 
 // The settings files drop only blanks at the ends of a line and around its "=": a
 // TAB is a value (a CSV delimiter).
-QString trimmedBlanks(const QString &s)
+// Views, so that reading a file copies each key and value once.
+QStringView trimmedBlanks(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b] == QLatin1Char(' ')) ++b;
@@ -80,12 +82,17 @@ QString trimmedBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
-QString trimmed(const QString &s)
+QStringView trimmedView(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && isBlank(s[b])) ++b;
     while (e > b && isBlank(s[e - 1])) --e;
     return s.mid(b, e - b);
+}
+
+QString trimmed(const QString &s)
+{
+    return trimmedView(s).toString();
 }
 
 // A value or key may never carry a line break: it would end the line and let the
@@ -211,15 +218,28 @@ IniFile IniFile::load(const QString &path)
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    const QString text = decodeText(bytes);
+    const QString decoded = decodeText(bytes);
+    const QStringView text(decoded);
     Section *current = nullptr;
+    // A section's entries are gathered here first and then moved into the section at
+    // their final size: growing every small section's list step by step costs more
+    // than the rest of the reading.
+    std::vector<Entry> pending;
+    auto flush = [&] {
+        if (!current)
+            return;
+        current->entries.reserve(current->entries.size() + pending.size());
+        for (Entry &e : pending)
+            current->append(std::move(e));
+        pending.clear();
+    };
     qsizetype pos = 0;
     const qsizetype n = text.size();
     while (pos <= n) {
         qsizetype end = pos;
         while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
             ++end;
-        const QString line = trimmedBlanks(text.mid(pos, end - pos));
+        const QStringView line = trimmedBlanks(text.mid(pos, end - pos));
         if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
             pos = end + 2;
         else
@@ -228,7 +248,8 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = &ini.appendSection(trimmed(line.mid(1, line.size() - 2)));
+            flush();
+            current = &ini.appendSection(trimmedView(line.mid(1, line.size() - 2)).toString());
             continue;
         }
         if (!current)
@@ -236,14 +257,15 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         Entry e;
         if (eq < 0) {
-            e.key = line;
+            e.key = line.toString();
             e.plain = true;
         } else {
-            e.key = trimmedBlanks(line.left(eq));
-            e.value = trimmedBlanks(line.mid(eq + 1));
+            e.key = trimmedBlanks(line.left(eq)).toString();
+            e.value = trimmedBlanks(line.mid(eq + 1)).toString();
         }
-        current->append(std::move(e));
+        pending.push_back(std::move(e));
     }
+    flush();
     return ini;
 }
 
@@ -324,35 +346,42 @@ QString foldedName(const QString &name)
 
 const IniFile::Entry *IniFile::Section::find(const QString &key) const
 {
-    const auto it = keyIndex.constFind(foldedName(key));
+    const QString folded = foldedName(key);
+    if (entries.size() <= kScanUpTo) {
+        for (const Entry &e : entries)
+            if (!e.plain && e.folded == folded)
+                return &e;
+        return nullptr;
+    }
+    const auto it = keyIndex.constFind(folded);
     return it == keyIndex.constEnd() ? nullptr : &entries[size_t(it.value())];
 }
 
 IniFile::Entry *IniFile::Section::find(const QString &key)
 {
-    const auto it = keyIndex.constFind(foldedName(key));
-    return it == keyIndex.constEnd() ? nullptr : &entries[size_t(it.value())];
+    return const_cast<Entry *>(std::as_const(*this).find(key));
 }
 
 void IniFile::Section::append(Entry e)
 {
-    if (!e.plain) {
-        const QString folded = foldedName(e.key);
-        if (!keyIndex.contains(folded))
-            keyIndex.insert(folded, qsizetype(entries.size()));
-    }
+    if (!e.plain)
+        e.folded = foldedName(e.key);
     entries.push_back(std::move(e));
+    if (entries.size() == kScanUpTo + 1) {
+        reindex();
+    } else if (entries.size() > kScanUpTo + 1 && !entries.back().plain && !keyIndex.contains(entries.back().folded)) {
+        keyIndex.insert(entries.back().folded, qsizetype(entries.size() - 1));
+    }
 }
 
 void IniFile::Section::reindex()
 {
     keyIndex.clear();
+    if (entries.size() <= kScanUpTo)
+        return;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].plain) {
-            const QString folded = foldedName(entries[i].key);
-            if (!keyIndex.contains(folded))
-                keyIndex.insert(folded, qsizetype(i));
-        }
+        if (!entries[i].plain && !keyIndex.contains(entries[i].folded))
+            keyIndex.insert(entries[i].folded, qsizetype(i));
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
@@ -460,7 +489,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         e->value = v;
         return;
     }
-    s->append(Entry{k, v, false});
+    s->append(Entry{k, v, false, {}});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)

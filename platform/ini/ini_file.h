@@ -66,13 +66,17 @@ public:
 
 private:
     // A line without "=" inside a section is kept (written back as it was) but is no key.
-    struct Entry { QString key, value; bool plain = false; };
+    // folded: the key case-folded, for look-ups (set by Section::append).
+    struct Entry { QString key, value; bool plain = false; QString folded; };
     struct Section
     {
         QString name;
         std::vector<Entry> entries;
-        // The case-folded key to the index of its first entry: a look-up takes the
-        // same time however many keys the section holds.
+        // A section of a few entries is searched in order: an index for each of the
+        // many small sections of a long file would cost more than it saves. Past that,
+        // the case-folded key maps to the index of its first entry, so that a look-up
+        // takes the same time however many keys the section holds.
+        static constexpr size_t kScanUpTo = 16;
         QHash<QString, qsizetype> keyIndex;
         const Entry *find(const QString &key) const;
         Entry *find(const QString &key);

@@ -178,8 +178,18 @@ void TReportProfilesObject::Load()
             const IniNumberedNames numbered = IniNumberedNames::ofSections(ini);
             const std::vector<qint64> held = heldNumbers(numbered, QStringLiteral("ReportTemplate"), n,
                                                          kMaxReportTemplates, QStringLiteral("ReportTemplate"));
+            // Sorted once at the end: a sorted insert with a duplicate search for each
+            // profile grows with the square of the file. The stable sort keeps the
+            // file's order among equal names, so the first of them is kept, as adding
+            // them one by one does.
+            std::vector<std::unique_ptr<TReportProfile>> read;
+            read.reserve(held.size());
             for (const qint64 i : held)
-                readProfile(ini, numbered, int(i));
+                read.push_back(readProfile(ini, numbered, int(i)));
+            std::stable_sort(read.begin(), read.end(), nameLess);
+            for (auto &p : read)
+                if (m_profiles.empty() || nameLess(m_profiles.back(), p))
+                    m_profiles.push_back(std::move(p));
         }
     }
     if (progress && HideProgress)
@@ -199,7 +209,8 @@ std::vector<qint64> TReportProfilesObject::heldNumbers(const IniNumberedNames &n
     return held;
 }
 
-void TReportProfilesObject::readProfile(const IniFile &ini, const IniNumberedNames &numbered, int i)
+std::unique_ptr<TReportProfile> TReportProfilesObject::readProfile(const IniFile &ini, const IniNumberedNames &numbered,
+                                                                   int i)
 {
     auto p = std::make_unique<TReportProfile>();
     const QString s = sectionOf(i);
@@ -280,7 +291,7 @@ void TReportProfilesObject::readProfile(const IniFile &ini, const IniNumberedNam
                                       ini.readString(is, QStringLiteral("ItemDescription"), QString())});
         }
     }
-    add(std::move(p));
+    return p;
 }
 
 bool TReportProfilesObject::Save()

@@ -89,7 +89,7 @@ public:
     static constexpr qint64 kMaxReportVariables = 10000;
 
 private:
-    void readProfile(const IniFile &ini, const IniNumberedNames &numbered, int i);
+    std::unique_ptr<TReportProfile> readProfile(const IniFile &ini, const IniNumberedNames &numbered, int i);
     std::vector<qint64> heldNumbers(const IniNumberedNames &names, const QString &stem, qint64 count, qint64 limit,
                                     const QString &listName);
     void writeProfile(IniFile &ini, int i, const TReportProfile &p) const;

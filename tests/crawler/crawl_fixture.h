@@ -14,7 +14,8 @@ struct Crawl
     TDomainCrawler crawler;
     TCrawlDriver driver{crawler};
 
-    explicit Crawl(const QString &startURL, int workers = 4)
+    // The result file goes into resultFolder when given, else into `folder`.
+    explicit Crawl(const QString &startURL, int workers = 4, const QString &resultFolder = {})
     {
         TCrawlSettings s;
         s.FNumberOfThreads = workers;
@@ -30,7 +31,7 @@ struct Crawl
         s.FMaxURLLevel = 10;
         s.SaveExtImageInfoInDB = s.SaveExtATagInfoInDB = s.SaveExtLinkTagInfoInDB = true;
         s.SaveExtMETATagInfoInDB = s.SaveExtHTagInfoInDB = true;
-        s.ResultDBFolder = folder.path();
+        s.ResultDBFolder = resultFolder.isEmpty() ? folder.path() : resultFolder;
         s.TitleTagMinLength = 5;
         s.TitleTagMaxLength = 60;
         crawler.Reset(true, s);

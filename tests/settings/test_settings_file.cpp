@@ -539,15 +539,12 @@ TEST(SettingsFile, AFileWithoutSettingsIsKeptAsideAndTheDefaultsStart)
     QByteArray rubbish(raw, int(sizeof raw) - 1);
     rubbish += QByteArray(4000, '\x7f');
     auto keptAside = [&]() -> QString {
-        try {
-            s.LoadSettings();
-        } catch (const SettingsLoadNotice &n) {
-            EXPECT_TRUE(n.Cuts.empty());
-            EXPECT_EQ(n.SettingsFile, s.SettingsFileName);
-            return n.KeptAs;
-        }
-        ADD_FAILURE() << "no notice";
-        return QString();
+        s.LoadSettings();
+        const SettingsLoadNotice &n = s.LoadNotice;
+        EXPECT_TRUE(n.Cuts.empty());
+        EXPECT_FALSE(n.empty()) << "no notice";
+        EXPECT_EQ(n.SettingsFile, s.SettingsFileName);
+        return n.KeptAs;
     };
     writeFile(s.SettingsFileName, rubbish);
     const QString kept = keptAside();
@@ -563,6 +560,7 @@ TEST(SettingsFile, AFileWithoutSettingsIsKeptAsideAndTheDefaultsStart)
     s.SaveSettings();
     EXPECT_EQ(readFile(kept), rubbish);
     EXPECT_NO_THROW(s.LoadSettings());
+    EXPECT_TRUE(s.LoadNotice.empty()); // a later good load has nothing to tell
 
     // A second rubbish file the same second gets a name of its own.
     writeFile(s.SettingsFileName, rubbish);
@@ -582,13 +580,9 @@ TEST(SettingsFile, ALongListIsCutWithANote)
     for (int i = 0; i < 100000; ++i)
         text += "URLHistoryEntry" + QByteArray::number(i) + "=https://h" + QByteArray::number(i) + ".example/\r\n";
     writeFile(s.SettingsFileName, text);
-    std::vector<IniListCut> cuts;
-    try {
-        s.LoadSettings();
-    } catch (const SettingsLoadNotice &n) {
-        EXPECT_TRUE(n.KeptAs.isEmpty());
-        cuts = n.Cuts;
-    }
+    s.LoadSettings();
+    EXPECT_TRUE(s.LoadNotice.KeptAs.isEmpty());
+    const std::vector<IniListCut> cuts = s.LoadNotice.Cuts;
     ASSERT_EQ(s.OvelmarkURLHistory.size(), 1000);
     EXPECT_EQ(s.OvelmarkURLHistory.first(), QStringLiteral("https://h0.example/"));
     EXPECT_EQ(s.OvelmarkURLHistory.last(), QStringLiteral("https://h999.example/"));

@@ -73,7 +73,7 @@ QStringList placeholders(const QString &s)
 TEST(TextTable, AllIdsUniqueAndInTableOrder)
 {
     const QStringList ref = ovl::test::readReferenceIds();
-    ASSERT_EQ(kTextIdCount, 3972);
+    ASSERT_EQ(kTextIdCount, 3980);
     ASSERT_EQ(data::kCount, kTextIdCount);
     ASSERT_EQ(ref.size(), kTextIdCount);
     QSet<QString> seen;
@@ -248,5 +248,5 @@ TEST(TextTable, ReportsTotals)
     // Ten paper sizes hold a tab, eight texts a line break; every text with
     // placeholders is counted once.
     EXPECT_EQ(withControl, 18);
-    EXPECT_EQ(withPlaceholders, 159);
+    EXPECT_EQ(withPlaceholders, 162);
 }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ovl;
 using namespace ovl::test;
 
@@ -82,6 +84,38 @@ TEST(PingStore, SortedListsIgnoreCaseAndKeepTheFirst)
     queue.Add(QStringLiteral("9#|UIS|#http://a/"));
     queue.Add(QStringLiteral("10#|UIS|#http://b/"));
     EXPECT_TRUE(queue.Strings(0).startsWith(QLatin1String("10#")));
+}
+
+// Loading adds a whole list at once: the result is that of adding one by one, the
+// first of texts equal but for case kept and the others handed back.
+TEST(PingStore, AddingAllAtOnceEqualsAddingOneByOne)
+{
+    const QStringList texts{QStringLiteral("delta"), QStringLiteral("Alpha"), QStringLiteral("charlie"),
+                            QStringLiteral("ALPHA"), QStringLiteral("bravo"), QStringLiteral("Charlie"),
+                            QStringLiteral("echo"), QStringLiteral("alpha")};
+    std::vector<int> objects(size_t(texts.size()));
+    TPingSortedList<int> oneByOne;
+    std::vector<int *> refused;
+    for (int i = 0; i < texts.size(); ++i) {
+        bool added = false;
+        oneByOne.Add(texts[i], &objects[size_t(i)], &added);
+        if (!added)
+            refused.push_back(&objects[size_t(i)]);
+    }
+    std::vector<TPingSortedList<int>::Entry> entries;
+    for (int i = 0; i < texts.size(); ++i)
+        entries.push_back({texts[i], &objects[size_t(i)]});
+    TPingSortedList<int> atOnce;
+    std::vector<int *> handedBack = atOnce.AddAll(entries);
+    EXPECT_EQ(atOnce.Texts(), oneByOne.Texts());
+    for (int i = 0; i < atOnce.Count(); ++i)
+        EXPECT_EQ(atOnce.Objects(i), oneByOne.Objects(i)) << i;
+    std::sort(handedBack.begin(), handedBack.end());
+    EXPECT_EQ(handedBack, refused);
+    // On a list that holds entries already, the same.
+    EXPECT_EQ(atOnce.AddAll({{QStringLiteral("BRAVO"), nullptr}, {QStringLiteral("foxtrot"), nullptr}}),
+              std::vector<int *>{nullptr});
+    EXPECT_EQ(atOnce.Count(), oneByOne.Count() + 1);
 }
 
 TEST(PingStore, IndexesFollowTheHighestHeldNotTheGaps)

@@ -6,6 +6,7 @@
 #include "support/loopback_server.h"
 #include "tests/analysis/result_fixture.h"
 #include "texts/texts.h"
+#include "views/source_highlighter.h"
 #include "views/url_detail_view.h"
 #include "views/url_details.h"
 #include "views/view_texts.h"
@@ -21,6 +22,9 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -568,4 +572,49 @@ TEST_F(DetailFixture, NodeClicksRefuseMissingDataAndRepeats)
     EXPECT_EQ(v.lblDetailsViewDescription->text(), texts::textIn(::lIdGerman, TextId::txtContentOfTheSelectedURL));
     EXPECT_EQ(v.WordsPager->tabText(27), texts::textIn(::lIdGerman, TextId::txtOtherWords));
     EXPECT_EQ(h.text("lblSiteLocation"), texts::textIn(::lIdGerman, TextId::txtInternalLink));
+}
+
+// A page of 100,000 nested elements written as one line of 1.1 MB: its source and
+// content are shown whole and unwrapped, and the long line gets no token colours
+// (laying it out wrapped and colouring every tag blocked the window for seconds);
+// a page of ordinary lines is wrapped and coloured as before.
+TEST_F(DetailFixture, AOneLineMegabytePageIsShownUnwrappedAndUncoloured)
+{
+    QString nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += QStringLiteral("<div>");
+    for (int i = 0; i < 100000; ++i)
+        nested += QStringLiteral("</div>");
+    ASSERT_EQ(nested.size(), 1100000);
+    const QString ordinary = QStringLiteral("<html>\n<body class=\"a\">\n<p>text</p>\n</body>\n</html>");
+
+    ViewHost h;
+    TURLDetailView &v = *h.view;
+    v.BuildDetailViewTree(DetailViewModeFor(QStringLiteral("text/html"), pageURL()));
+    for (const auto &[source, longLine] : {std::pair{nested, true}, std::pair{ordinary, false}}) {
+        SCOPED_TRACE(longLine);
+        TURLDetails d;
+        d.found = true;
+        d.requestedURL = pageURL();
+        d.row.insert(QStringLiteral("URLSOURCE"), source);
+        d.row.insert(QStringLiteral("URLCONTENT"), source);
+        v.ShowDetails(d, QStringLiteral("http://127.0.0.1/"));
+        QCoreApplication::processEvents();
+        for (QPlainTextEdit *e : {v.SourceEditor, v.memoContent}) {
+            EXPECT_EQ(e->toPlainText(), source);
+            EXPECT_EQ(e->lineWrapMode(), longLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        }
+        const QTextBlock first = v.SourceEditor->document()->firstBlock();
+        EXPECT_EQ(first.layout()->formats().isEmpty(), longLine);
+    }
+}
+
+TEST(SourceLines, LongLinesAreFoundBetweenAnyLineBreaks)
+{
+    const QString x(20, QLatin1Char('x'));
+    for (const auto &[text, found] : std::vector<std::pair<QString, bool>>{
+             {QString(), false}, {x, false}, {x + QLatin1Char('x'), true}, {x + QStringLiteral("\nabc"), false},
+             {QStringLiteral("a\n") + x + QStringLiteral("yy\r\nb"), true}, {QStringLiteral("a\r") + x, false},
+             {x + QStringLiteral("\r\n") + x + QStringLiteral("\n"), false}})
+        EXPECT_EQ(HoldsLongLine(text, 20), found) << text.toStdString();
 }

@@ -233,26 +233,28 @@ void TPingServerObject::LoadProfiles()
         const int k = readInt(ini, section, QStringLiteral("ProfilePingServerCount"), 0);
         if (k <= 0)
             FInvalidProfilesFile = true;
-        std::vector<qint64> servers = numbered.numbers(section + QStringLiteral("PingServer"), k);
-        if (qint64(servers.size()) < k)
+        std::vector<qint64> numbers = numbered.numbers(section + QStringLiteral("PingServer"), k);
+        if (qint64(numbers.size()) < k)
             FInvalidProfilesFile = true;
-        if (servers.size() > size_t(kMaxPingServers)) {
-            servers.resize(size_t(kMaxPingServers));
+        if (numbers.size() > size_t(kMaxPingServers)) {
+            numbers.resize(size_t(kMaxPingServers));
             LoadCuts.push_back({profilesFile(), section + QStringLiteral("PingServer"), kMaxPingServers});
         }
-        for (const qint64 j : servers) {
+        std::vector<TPingSortedList<TPingServer>::Entry> servers;
+        servers.reserve(numbers.size());
+        for (const qint64 j : numbers) {
             const QString serverSection = section + QStringLiteral("PingServer") + QString::number(j);
-            auto *server = new TPingServer;
+            // The index comes from the file; searching the store for a free one for
+            // every server would make loading grow with the square of the list.
+            auto *server = new TPingServer(readInt(ini, serverSection, QStringLiteral("ServerIndex"), -1));
             server->FURL = ini.readString(serverSection, QStringLiteral("URL"), QString());
             server->FGermanDesc = ini.readString(serverSection, QStringLiteral("GermanDesc"), QString());
             server->FEnglishDesc = ini.readString(serverSection, QStringLiteral("EnglishDesc"), QString());
-            server->FServerIndex = readInt(ini, serverSection, QStringLiteral("ServerIndex"), -1);
             server->FGroupIndex = readInt(ini, serverSection, QStringLiteral("GroupIndex"), -1);
-            bool added = false;
-            profile->PingServerList.Add(server->FGermanDesc, server, &added);
-            if (!added)
-                delete server;
+            servers.push_back({server->FGermanDesc, server});
         }
+        for (TPingServer *dropped : profile->PingServerList.AddAll(std::move(servers)))
+            delete dropped;
         bool added = false;
         PingServerProfilesList.Add(profile->FTitle, profile.get(), &added);
         if (added)
@@ -323,32 +325,33 @@ void TPingServerObject::LoadServerList()
             readOne(stem + QString::number(i));
     };
 
+    // Each list is sorted once when all its entries are read.
+    std::vector<TPingSortedList<TPingServerGroup>::Entry> groups;
+    std::vector<TPingSortedList<TPingServer>::Entry> servers;
+
     readNumbered(QStringLiteral("PingServerGroups"), QStringLiteral("PingServerGroupCount"),
                  QStringLiteral("PingServerGroup"), kMaxPingServerGroups, [&](const QString &section) {
-                     auto *g = new TPingServerGroup;
+                     // Indexes come from the file (no search of the store for a free one).
+                     auto *g = new TPingServerGroup(readInt(ini, section, QStringLiteral("GroupIndex"), -1));
                      g->FGermanDesc = ini.readString(section, QStringLiteral("GermanDesc"), QString());
                      g->FEnglishDesc = ini.readString(section, QStringLiteral("EnglishDesc"), QString());
-                     g->FGroupIndex = readInt(ini, section, QStringLiteral("GroupIndex"), -1);
                      g->FParentGroup = readInt(ini, section, QStringLiteral("ParentGroup"), -1);
                      g->FHasChildren = readInt(ini, section, QStringLiteral("HasChildren"), 0);
-                     bool added = false;
-                     PingServerGroupList.Add(g->FGermanDesc, g, &added);
-                     if (!added)
-                         delete g;
+                     groups.push_back({g->FGermanDesc, g});
                  });
+    for (TPingServerGroup *dropped : PingServerGroupList.AddAll(std::move(groups)))
+        delete dropped;
     readNumbered(QStringLiteral("PingServer"), QStringLiteral("PingServerCount"), QStringLiteral("PingServer"),
                  kMaxPingServers, [&](const QString &section) {
-                     auto *s = new TPingServer;
+                     auto *s = new TPingServer(readInt(ini, section, QStringLiteral("ServerIndex"), -1));
                      s->FURL = ini.readString(section, QStringLiteral("URL"), QString());
                      s->FGermanDesc = ini.readString(section, QStringLiteral("GermanDesc"), QString());
                      s->FEnglishDesc = ini.readString(section, QStringLiteral("EnglishDesc"), QString());
-                     s->FServerIndex = readInt(ini, section, QStringLiteral("ServerIndex"), -1);
                      s->FGroupIndex = readInt(ini, section, QStringLiteral("GroupIndex"), -1);
-                     bool added = false;
-                     PingServerList.Add(s->FURL, s, &added);
-                     if (!added)
-                         delete s;
+                     servers.push_back({s->FURL, s});
                  });
+    for (TPingServer *dropped : PingServerList.AddAll(std::move(servers)))
+        delete dropped;
     if (PingServerList.Count() == 0)
         RestoreDefaultPingServerList();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,6 +43,44 @@ public:
             return pos;
         m_entries.insert(m_entries.begin() + pos, Entry{text, object});
         return pos;
+    }
+    // Adds the entries as Add does one by one, in their order (of equal texts the
+    // first is kept), but sorts once: inserting one at a time moves the list's tail for
+    // every entry, which grows with the square of a long file. Returns the objects of
+    // the entries not taken.
+    std::vector<T *> AddAll(std::vector<Entry> entries)
+    {
+        std::vector<T *> rejected;
+        if (!m_entries.empty()) {
+            for (Entry &e : entries) {
+                bool added = false;
+                Add(e.text, e.object, &added);
+                if (!added)
+                    rejected.push_back(e.object);
+            }
+            return rejected;
+        }
+        std::vector<QString> folded;
+        folded.reserve(entries.size());
+        for (const Entry &e : entries)
+            folded.push_back(e.text.toCaseFolded());
+        std::vector<size_t> order(entries.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return QString::localeAwareCompare(folded[a], folded[b]) < 0;
+        });
+        m_entries.reserve(entries.size());
+        size_t last = 0;
+        for (const size_t i : order) {
+            if (!m_entries.empty() && QString::localeAwareCompare(folded[last], folded[i]) == 0) {
+                rejected.push_back(entries[i].object);
+                continue;
+            }
+            m_entries.push_back(std::move(entries[i]));
+            last = i;
+        }
+        return rejected;
     }
     // True when the text is held; pos is its position, or where it would go.
     bool Find(const QString &text, int *pos) const
@@ -112,6 +151,8 @@ class TPingServer
 public:
     // The server index is the next free one of the store in PingServerObject.
     TPingServer();
+    // A server whose index is known (read from a file): the store is not searched.
+    explicit TPingServer(int serverIndex) : FServerIndex(serverIndex) {}
     TPingServer(const TPingServer &) = default;   // a profile's own copy
 
     QString FURL;
@@ -126,6 +167,8 @@ class TPingServerGroup
 public:
     // The group index is the next free one of the store in PingServerObject.
     TPingServerGroup();
+    // A group whose index is known (read from a file): the store is not searched.
+    explicit TPingServerGroup(int groupIndex) : FGroupIndex(groupIndex) {}
 
     QString FGermanDesc;
     QString FEnglishDesc;

@@ -99,6 +99,34 @@ TEST(IniFile, ReadingRules)
     EXPECT_FALSE(out.contains("comment"));
 }
 
+// Small sections are searched in order, larger ones through an index: look-ups give
+// the same answers either way, also when a section grows or shrinks past that size.
+TEST(IniFile, LookUpsAgreeForSmallAndLargeSections)
+{
+    for (const int keys : {3, 16, 17, 40}) {
+        SCOPED_TRACE(keys);
+        QByteArray text = "[S]\r\n";
+        for (int i = 0; i < keys; ++i)
+            text += "Key" + QByteArray::number(i) + "=v" + QByteArray::number(i) + "\r\nPlain" +
+                    QByteArray::number(i) + "\r\n";
+        text += "KEY0=repeated\r\n";
+        IniFile ini = IniFile::fromBytes(text);
+        for (int i = 0; i < keys; ++i)
+            EXPECT_EQ(ini.readString("s", QStringLiteral("kEY%1").arg(i), "def"), QStringLiteral("v%1").arg(i));
+        EXPECT_EQ(ini.readString("S", "Key0", "def"), "v0"); // the first occurrence
+        EXPECT_FALSE(ini.valueExists("S", "Plain0"));          // a line without "=" is no key
+        EXPECT_FALSE(ini.valueExists("S", QStringLiteral("Key%1").arg(keys)));
+
+        ini.deleteKey("S", "key0"); // both occurrences go
+        EXPECT_FALSE(ini.valueExists("S", "Key0"));
+        ini.writeString("S", "Added", "new");
+        ini.writeString("S", QStringLiteral("KEY%1").arg(keys - 1), "changed");
+        EXPECT_EQ(ini.readString("S", "added", "def"), "new");
+        EXPECT_EQ(ini.readString("S", QStringLiteral("key%1").arg(keys - 1), "def"), "changed");
+        EXPECT_EQ(ini.readString("S", "Key1", "def"), "v1");
+    }
+}
+
 TEST(IniFile, MissingFileIsEmptyAndUnreadableFileThrows)
 {
     QTemporaryDir dir;
