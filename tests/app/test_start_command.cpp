@@ -409,9 +409,10 @@ TEST(AppStartCommand, RealCrawlOfALoopbackSiteRunsToItsEnd)
     EXPECT_TRUE(w.close());
 }
 
-TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
+// A home page linking twenty pages that each answer after 3 s: a crawl that is still
+// running when the test ends it.
+static void serveSlowSite(LoopbackServer &site)
 {
-    LoopbackServer site;
     ScriptedResponse home;
     QByteArray body = "<html><body>";
     for (int i = 0; i < 20; ++i)
@@ -423,6 +424,12 @@ TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
     slow.delay = std::chrono::milliseconds(3000);
     for (int i = 0; i < 20; ++i)
         site.route("/p" + QByteArray::number(i) + ".html", slow);
+}
+
+TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
+{
+    LoopbackServer site;
+    serveSlowSite(site);
 
     TempHome tempHome;
     MainWindowOptions o;
@@ -460,17 +467,7 @@ TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
 TEST(AppShutdownRealCrawl, AQuitSignalMidCrawlStopsItWithoutAQuestion)
 {
     LoopbackServer site;
-    ScriptedResponse home;
-    QByteArray body = "<html><body>";
-    for (int i = 0; i < 20; ++i)
-        body += "<a href=\"/p" + QByteArray::number(i) + ".html\">p</a> ";
-    home.body = body + "</body></html>";
-    site.route("/", home);
-    ScriptedResponse slow;
-    slow.body = "<html><body>slow</body></html>";
-    slow.delay = std::chrono::milliseconds(3000);
-    for (int i = 0; i < 20; ++i)
-        site.route("/p" + QByteArray::number(i) + ".html", slow);
+    serveSlowSite(site);
 
     TempHome tempHome;
     MainWindowOptions o;
