@@ -484,8 +484,11 @@ std::vector<PageSpec> buildPages()
     }
     {
         PageSpec p{"pAnalysisDepth", Tx::txtSelectTheAnalysisDataWichHasToBeStoredIn, {}, true};
-        auto store = [](bool T::*m, Tx caption, Tx hint) {
-            return with(Def::ValueNow, 1, check(m, caption, hint));
+        // Each box has what the detail table holds written under it.
+        auto store = [](bool T::*m, Tx caption, Tx note) {
+            Field f = with(Def::ValueNow, 1, check(m, caption));
+            f.note = note;
+            return f;
         };
         p.fields = {
             store(&T::SaveExtImageInfoInDB, Tx::txtSaveExtendedImgTagInformationIntoTheData,

@@ -435,6 +435,46 @@ TEST_F(DialogFixture, StorageAndSocialDefaultsReachTheSettingsAtOnce)
     EXPECT_TRUE(settings->SocialMediaAnalysis);
 }
 
+// What each detail table holds is written under its box, between it and the next box,
+// in the language shown.
+TEST_F(DialogFixture, EachStorageBoxHasItsDescriptionUnderIt)
+{
+    auto d = open();
+    ASSERT_TRUE(d->ShowNode(QStringLiteral("AnalysisDepthNode")));
+    SettingsPage *page = d->page("pAnalysisDepth");
+    const PageSpec *spec = nullptr;
+    for (const PageSpec &s : settingsPages())
+        if (QLatin1String(s.name) == QLatin1String("pAnalysisDepth"))
+            spec = &s;
+    ASSERT_TRUE(spec);
+    ASSERT_EQ(spec->fields.size(), 6u);
+    for (TLanguageID lang : {lIdEnglish, lIdGerman}) {
+        d->SetLanguage(lang);
+        QCoreApplication::processEvents();
+        page->layout()->activate();
+        for (int i = 0; i < 6; ++i) {
+            const QString note = texts::textIn(lang, spec->fields[static_cast<size_t>(i)].note);
+            ASSERT_FALSE(note.isEmpty()) << i;
+            const QLabel *shown = nullptr;
+            for (const QLabel *l : page->findChildren<QLabel *>())
+                if (l->text() == note)
+                    shown = l;
+            ASSERT_TRUE(shown) << note.toStdString();
+            EXPECT_TRUE(shown->isVisible());
+            const int top = shown->mapTo(page, QPoint(0, 0)).y();
+            EXPECT_GE(top, page->control(i)->mapTo(page, QPoint(0, page->control(i)->height())).y());
+            if (i < 5) {
+                EXPECT_LT(top, page->control(i + 1)->mapTo(page, QPoint(0, 0)).y());
+            }
+        }
+    }
+    // The a tag's description names everything its table keeps.
+    EXPECT_EQ(texts::textIn(lIdEnglish, spec->fields[1].note),
+              QStringLiteral("The extended a tag information includes title, lang, hreflang, rel, target, href, type, "
+                             "content and complete the source of the a tag."));
+    ApplyEnglishTexts();
+}
+
 TEST_F(DialogFixture, LogSwitchesFollowTheirBoxes)
 {
     settings->FLOGMode = 0;
