@@ -626,6 +626,12 @@ void SettingsPage::retranslate()
                 buttons[k]->setText(tx(fd.items[static_cast<size_t>(k)]));
             break;
         }
+        case Kind::Info:
+            // Shown values are never saved; read again, they speak the new language
+            // ("no version information").
+            if (ApplicationSettings)
+                static_cast<QLabel *>(ctl)->setText(fd.getText(*ApplicationSettings));
+            break;
         default:
             break;
         }

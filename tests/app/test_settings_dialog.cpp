@@ -3,6 +3,7 @@
 #include "app/settings_dialog/frm_settings.h"
 #include "app/settings_dialog/page_tables.h"
 #include "settings/app_settings.h"
+#include "settings/global_routines.h"
 #include "settings/secret_store.h"
 #include "support/temp_home.h"
 
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -435,6 +437,26 @@ TEST_F(DialogFixture, StorageAndSocialDefaultsReachTheSettingsAtOnce)
     EXPECT_TRUE(settings->SocialMediaAnalysis);
 }
 
+// The updates page names the running program's version; a file without one is told in
+// the language shown, also after a switch.
+TEST_F(DialogFixture, TheUpdatesPageShowsTheProgramsVersionInTheLanguageShown)
+{
+    settings->FCurrentLanguageID = lIdGerman;
+    auto d = open();
+    d->SetLanguage(lIdGerman);
+    const auto *version = static_cast<QLabel *>(d->page("pUpdates")->control(3));
+    EXPECT_EQ(version->text().toStdString(), ProgramVersionText().toStdString());
+
+    QTemporaryFile other;
+    ASSERT_TRUE(other.open());
+    settings->RunningProgramFile = other.fileName();
+    d->LoadSettings();
+    EXPECT_EQ(version->text().toStdString(), texts::textIn(lIdGerman, TextId::txtNoVersionInformation).toStdString());
+    d->btnEnglish->click();
+    EXPECT_EQ(version->text().toStdString(), "no version information");
+    ApplyEnglishTexts();
+}
+
 // What each detail table holds is written under its box, between it and the next box,
 // in the language shown.
 TEST_F(DialogFixture, EachStorageBoxHasItsDescriptionUnderIt)
@@ -614,8 +636,8 @@ TEST_F(DialogFixture, FixedTextsStayAndColonsAreAppendedWhereDue)
         TextId::txtBottomMarginMm, TextId::txtRightMarginMm, TextId::txtColumnSpacingMm, TextId::txtRowSpacingMm,
         TextId::txtTitlePosition, TextId::txtTitleSpacing, TextId::txtDatePosition, TextId::txtTimePosition,
         TextId::txtPosition,
-        // e-mail recipients: " 1:" to " 4:"
-        TextId::txtRecipient};
+        // e-mail: the sender's address, the recipients with " 1:" to " 4:"
+        TextId::txtSenderAddress, TextId::txtRecipient};
     auto d = open();
     for (TLanguageID lang : {lIdEnglish, lIdGerman}) {
         d->SetLanguage(lang);
