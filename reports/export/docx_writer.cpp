@@ -127,7 +127,7 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             body += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/>%2</w:tcPr>")
                         .arg(cellWidth)
                         .arg(span > 1 ? QStringLiteral("<w:gridSpan w:val=\"%1\"/>").arg(span) : QString());
-            for (const QString &line : cell.text.split(u'\n'))
+            for (const QString &line : shownText(report, cell, (cellWidth - 60) / 15.0).split(u'\n'))
                 body += QStringLiteral("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr><w:r><w:rPr>%1</w:rPr>"
                                        "<w:t xml:space=\"preserve\">%2</w:t></w:r></w:p>")
                             .arg(props, xmlEscape(line));

@@ -7,7 +7,6 @@
 #include "reports/export/odf_writers.h"
 #include "reports/export/report_grid.h"
 #include "reports/export/writers.h"
-#include "reports/engine/memo_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +25,6 @@ QStringList odt(const PreparedReport &report, const ExportOptions &options, cons
     const double pageH = report.pageCount() ? report.page(0).height : 1123;
     constexpr double kMarginIn = 0.4;
     constexpr double kCellPaddingIn = 0.02;
-    // The office program measures the same font a little differently.
-    constexpr double kMeasureSlack = 0.97;
     // The height of the tiny paragraph the pictures of a row float over.
     constexpr double kPictureLineUnits = 2;
     // The margins are the report's own where it prints closer to the edge than these:
@@ -241,26 +238,15 @@ QStringList odt(const PreparedReport &report, const ExportOptions &options, cons
             // An empty cell's paragraph is tiny, so it does not make a row of small
             // text taller than on the page.
             const QString style = cell.item ? paragraphStyle(cell.item) : QStringLiteral("E");
-            // A text that does not wrap is cut at its box on the page; a table cell
-            // would wrap it instead (the contents' dotted leaders onto a second line)
-            // and push the rest of the page onto the next.
-            double clipWidth = -1;
-            if (cell.item && !report.textStyle(cell.item->style).wordWrap) {
-                double cellIn = -2 * kCellPaddingIn;
-                for (int k = 0; k < span && c + size_t(k) < columnIn.size(); ++k)
-                    cellIn += columnIn[c + size_t(k)];
-                const TextStyle &look = report.textStyle(cell.item->style);
-                clipWidth = std::min(cellIn * 96.0, double(cell.item->w) - 2 * look.gapX) * kMeasureSlack;
-            }
+            double cellIn = -2 * kCellPaddingIn;
+            for (int k = 0; k < span && c + size_t(k) < columnIn.size(); ++k)
+                cellIn += columnIn[c + size_t(k)];
             body += span > 1 ? QStringLiteral("<table:table-cell table:style-name=\"Cell\" table:number-columns-spanned=\"%1\" "
                                               "office:value-type=\"string\">")
                                    .arg(span)
                              : QStringLiteral("<table:table-cell table:style-name=\"Cell\" office:value-type=\"string\">");
-            for (QString line : cell.text.split(u'\n')) {
-                if (clipWidth >= 0)
-                    line.truncate(fittingLength(line, report.textStyle(cell.item->style).font, clipWidth));
+            for (const QString &line : shownText(report, cell, cellIn * 96).split(u'\n'))
                 body += QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>").arg(style, xmlEscape(line));
-            }
             body += QStringLiteral("</table:table-cell>");
             for (int k = 1; k < span; ++k)
                 body += QStringLiteral("<table:covered-table-cell/>");

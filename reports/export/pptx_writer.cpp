@@ -2,6 +2,7 @@
 // text a text box where the page has it, pictures and charts as pictures, lines and
 // shapes as drawing shapes. Links go out only for http, https and mailto; anchors
 // jump to the slide they were printed on.
+#include "reports/engine/memo_text.h"
 #include "reports/engine/report_fonts.h"
 #include "reports/export/export_util.h"
 #include "reports/export/writers.h"
@@ -205,12 +206,17 @@ private:
                                solidFill(style.font.color), xmlEscape(layoutFamily(style.font.family)));
         rPr += linkOf(item) + QStringLiteral("</a:rPr>");
         QString paragraphs;
-        for (const QString &lineText : item.text.split(u'\n'))
+        // A text that does not wrap is cut at its box, as on the page: a slide would let
+        // it run on over its neighbours and off the slide.
+        for (QString lineText : item.text.split(u'\n')) {
+            if (!style.wordWrap)
+                lineText.truncate(fittingLength(lineText, style.font, (item.w - 2 * style.gapX) * 0.97));
             paragraphs += QStringLiteral("<a:p><a:pPr algn=\"%1\"/>%2<a:endParaRPr lang=\"en-US\" sz=\"%3\" dirty=\"0\"/></a:p>")
                               .arg(QLatin1String(align),
                                    lineText.isEmpty() ? QString()
                                                       : QStringLiteral("<a:r>%1<a:t>%2</a:t></a:r>").arg(rPr, xmlEscape(lineText)))
                               .arg(qRound(style.font.size * 100));
+        }
         m_tree += QStringLiteral("<p:sp>%1<p:spPr>%2</p:spPr><p:txBody><a:bodyPr wrap=\"%3\" lIns=\"%4\" tIns=\"%5\" rIns=\"%4\" "
                                  "bIns=\"%5\" anchor=\"%6\"><a:noAutofit/></a:bodyPr><a:lstStyle/>%7</p:txBody></p:sp>")
                       .arg(nvPr(QStringLiteral("Sp"), QStringLiteral("Text"), QStringLiteral("<p:cNvSpPr txBox=\"1\"/>")), spPr,

@@ -1,6 +1,7 @@
 #include "reports/export/report_grid.h"
 
 #include "reports/export/export_util.h"
+#include "reports/engine/memo_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,20 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
                              [](const GridPicture &a, const GridPicture &b) { return a.column < b.column; });
     }
     return grid;
+}
+
+QString shownText(const PreparedReport &report, const GridCell &cell, double width)
+{
+    if (!cell.item || report.textStyle(cell.item->style).wordWrap)
+        return cell.text;
+    const TextStyle &style = report.textStyle(cell.item->style);
+    // An office program measures the same font a little differently.
+    constexpr double kSlack = 0.97;
+    const double room = std::min(width, double(cell.item->w) - 2 * style.gapX) * kSlack;
+    QStringList lines = cell.text.split(u'\n');
+    for (QString &line : lines)
+        line.truncate(fittingLength(line, style.font, room));
+    return lines.join(u'\n');
 }
 
 } // namespace ovl::report

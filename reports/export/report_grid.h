@@ -51,4 +51,10 @@ struct GridOptions
 
 ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options);
 
+// The cell's text as the page shows it in a cell `width` report units wide (inside its
+// padding). A text that does not wrap on the page is cut there, line by line, where its
+// box or the cell ends: a word processor's cell would wrap it instead (the contents'
+// dotted leaders onto a second line) and push the rest of the page onto the next.
+QString shownText(const PreparedReport &report, const GridCell &cell, double width);
+
 } // namespace ovl::report

@@ -95,7 +95,8 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
             const double right = end < grid.columnLefts.size() ? grid.columnLefts[end]
                                                                : grid.columnLefts[end - 1] + grid.columnWidths[end - 1];
             out += QStringLiteral("\\cellx%1").arg(qRound((right - left) * 15 * scale));
-            QString text = rtfEscape(cell.text);
+            const double cellLeft = grid.columnLefts[c];
+            QString text = rtfEscape(shownText(report, cell, (right - cellLeft) * scale - 4));
             if (cell.item) {
                 const TextStyle &style = report.textStyle(cell.item->style);
                 if (style.font.bold)

@@ -28,13 +28,20 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
     lxw_workbook *book = workbook_new_opt(temp.constData(), &wbOptions);
     if (!book)
         throw ExportError(exportutil::writeErrorText(path, QStringLiteral("xlsx")));
-    lxw_format *wrap = workbook_add_format(book);
-    format_set_text_wrap(wrap);
-    format_set_align(wrap, LXW_ALIGN_VERTICAL_TOP);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_text_wrap(bold);
-    format_set_align(bold, LXW_ALIGN_VERTICAL_TOP);
-    format_set_bold(bold);
+    // Texts wrap in their cells as on the page; a text that does not wrap on the page
+    // (the contents' dotted leaders) does not wrap here either: it runs on over empty
+    // cells and is cut at the next text, as the page cuts it at its box.
+    lxw_format *formats[2][2];   // [bold][wraps]
+    for (int b = 0; b < 2; ++b)
+        for (int w = 0; w < 2; ++w) {
+            lxw_format *f = workbook_add_format(book);
+            if (w)
+                format_set_text_wrap(f);
+            format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+            if (b)
+                format_set_bold(f);
+            formats[b][w] = f;
+        }
     lxw_doc_properties props{};
     const QByteArray title = options.title.toUtf8(), creator = options.creator.toUtf8();
     props.title = const_cast<char *>(title.constData());
@@ -67,19 +74,23 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
             if (cell.text.isEmpty())
                 continue;
             const bool isBold = options.styles && cell.item && report.textStyle(cell.item->style).font.bold;
+            const bool wraps = !cell.item || report.textStyle(cell.item->style).wordWrap;
+            lxw_format *look = formats[isBold][wraps];
             const QByteArray text = cell.text.left(32767).toUtf8();
             // A text over several columns joins them, so it is not wrapped into the
             // first one (spans never cover another text, so the ranges never overlap).
             const size_t last = std::min(row.cells.size(), c + size_t(std::max(1, cell.span))) - 1;
             if (last > c && last < 16384)
-                worksheet_merge_range(sheet, r, lxw_col_t(c), r, lxw_col_t(last), text.constData(), isBold ? bold : wrap);
+                worksheet_merge_range(sheet, r, lxw_col_t(c), r, lxw_col_t(last), text.constData(), look);
             else
-                worksheet_write_string(sheet, r, lxw_col_t(c), text.constData(), isBold ? bold : wrap);
+                worksheet_write_string(sheet, r, lxw_col_t(c), text.constData(), look);
         }
-        if (!row.pictures.empty()) {
-            // The row is as tall as its tallest picture, so the picture does not cover
-            // the rows below.
+        // Each row is as tall as on the page, so wrapped texts show all their lines
+        // (the office program keeps a row at one line's height otherwise) and a
+        // picture does not cover the rows below.
+        if (row.height > 0)
             worksheet_set_row(sheet, r, row.height * exportutil::kPointsPerUnit, nullptr);
+        if (!row.pictures.empty()) {
             for (const GridPicture &picture : row.pictures) {
                 QString mime, extension;
                 pictures.push_back(exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension));

@@ -1021,3 +1021,68 @@ TEST_F(ReportExport, OdtPagesAreTheReportsPagesAndUnwrappedTextsStayOnOneLine)
         EXPECT_GT(text.count(u'.'), 100);
     }
 }
+
+// Word processors and slides would wrap a text that does not wrap on the page, or let
+// it run on over its neighbours: each cuts it at its box, as the page does.
+TEST_F(ReportExport, UnwrappedTextsAreCutAtTheirBoxInDocxRtfAndPptx)
+{
+    ASSERT_TRUE(have("unzip"));
+    const auto report = contentsReport();
+    const PreparedItem *entry = nullptr;
+    for (const PreparedItem &item : report->page(0).items)
+        if (item.text.startsWith(u"Section 1 "))
+            entry = &item;
+    ASSERT_TRUE(entry);
+    const TextStyle &style = report->textStyle(entry->style);
+    struct Case
+    {
+        ExportFormat format;
+        const char *name;
+        const char *part;   // in the package; null: the file itself
+    };
+    for (const Case &c : {Case{ExportFormat::DOCX, "cut.docx", "word/document.xml"}, Case{ExportFormat::RTF, "cut.rtf", nullptr},
+                          Case{ExportFormat::PPTX, "cut.pptx", "ppt/slides/slide1.xml"}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name));
+        exportReport(c.format, *report, ExportOptions{}, path);
+        QTemporaryDir unpacked;
+        QString text;
+        if (c.part) {
+            run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), unpacked.path()});
+            text = QString::fromUtf8(readAll(unpacked.filePath(QString::fromLatin1(c.part))));
+        } else {
+            text = QString::fromUtf8(readAll(path));
+        }
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Section 1  \\.*")).match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.left(2000).toStdString();
+        const QString shown = m.captured();
+        EXPECT_EQ(layoutText(RichText{shown, {}}, style.font, entry->w - 2 * style.gapX, true, HAlign::Left).lines.size(), 1u)
+            << shown.size();
+        EXPECT_GT(shown.count(u'.'), 100);
+    }
+}
+
+// XLSX in a spreadsheet: a text wraps in its cell only where it wraps on the page (a
+// dotted leader runs on over empty cells instead of hiding its second line), and each
+// row is as tall as on the page, so a wrapped text shows every line.
+TEST_F(ReportExport, XlsxWrapsAsThePageAndRowsAreAsTallAsOnThePage)
+{
+    ASSERT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}), QString());
+    const auto report = contentsReport();
+    const QString path = file(QStringLiteral("wrap.xlsx"));
+    exportReport(ExportFormat::XLSX, *report, ExportOptions{}, path);
+    const char *const script = R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows():
+    for c in row:
+        if isinstance(c.value, str) and (c.value.startswith('Section 1 ') or c.value == 'Status 1'):
+            print('%s|%s|%s' % (c.value[:9], bool(c.alignment.wrap_text), ws.row_dimensions[c.row].height or 15.0))
+)";
+    const QStringList out = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script), path})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 2) << out.join(u'\n').toStdString();
+    // In the report: the leader's row is 20 units (15 points, the sheet's default) high,
+    // the status row 15 units (11.25 points).
+    EXPECT_EQ(out.filter(QStringLiteral("Status 1|")).value(0).toStdString(), "Status 1|True|11.25");
+    EXPECT_EQ(out.filter(QStringLiteral("Section 1|")).value(0).toStdString(), "Section 1|False|15.0");
+}
