@@ -4,11 +4,14 @@
 #include "crawler/url_normalise.h"
 #include "platform/db/database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -20,6 +23,8 @@ namespace ovl {
 namespace {
 
 const char kCopyLockName[] = "in-use.lock";
+// How old a viewing copy without a lock file must be before a start takes it as left behind.
+constexpr qint64 kUnlockedCopyMinAgeSecs = 600;
 
 // Whether any process has a file below `folder` open (its /proc entries that we may
 // read), the lock file that the caller holds open itself aside.
@@ -144,25 +149,32 @@ std::shared_ptr<TStoredCrawlCopy> TStoredCrawlCopy::Make(const QString &Database
             *error = dir.errorString();
         return nullptr;
     }
+    // A lock on a file of the folder tells a later start that a living process still
+    // reads this copy; the system drops it when the process ends, however it ends. The
+    // lock is taken under another name and then renamed into place, so the folder's lock
+    // file is never seen unlocked while this process lives: another start that cleans up
+    // at that moment would take it for a crashed run's and remove the copy.
+    const QByteArray lockPath = QFile::encodeName(dir.filePath(QLatin1String(kCopyLockName)));
+    const QByteArray stagingPath = lockPath + ".new";
+    const int lockFd = ::open(stagingPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0 || ::rename(stagingPath.constData(), lockPath.constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (lockFd >= 0)
+            ::close(lockFd);
+        if (error)
+            *error = reason;
+        return nullptr;
+    }
     const QString target = dir.filePath(QStringLiteral("crawl.db"));
     QFile source(DatabaseFilename);
     if (!source.copy(target)) {
+        ::close(lockFd);
         if (error)
             *error = source.errorString();
         return nullptr; // the folder and any part of the copy go with `dir`
     }
     // The copy keeps the file's mode; the engine needs to write into it.
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A lock on a file of the folder tells a later start that a living process still
-    // reads this copy; the system drops it when the process ends, however it ends.
-    const int lockFd = ::open(QFile::encodeName(dir.filePath(QLatin1String(kCopyLockName))).constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(lockFd);
-        if (error)
-            *error = QStringLiteral("the copy's folder is locked");
-        return nullptr;
-    }
     dir.setAutoRemove(false);
     std::shared_ptr<TStoredCrawlCopy> copy(new TStoredCrawlCopy);
     copy->m_folder = dir.path();
@@ -205,17 +217,21 @@ int RemoveStaleStoredCrawlCopies()
         if (folder.isSymLink() || folder.ownerId() != ::getuid())
             continue; // only this user's own folders
         const QByteArray lockPath = QFile::encodeName(QDir(folder.absoluteFilePath()).filePath(QLatin1String(kCopyLockName)));
-        const bool hadLock = ::access(lockPath.constData(), F_OK) == 0;
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            continue;
-        // A copy made before copies carried their lock: free only when no process has
-        // a file of it open.
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                          (hadLock || !anyProcessHasOpenIn(folder.absoluteFilePath()));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        bool free = false;
+        if (fd >= 0) {
+            free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        } else if (errno == ENOENT) {
+            // No lock: a copy made before copies carried their lock, or one whose maker is
+            // between making the folder and locking it. Free only when it is old and no
+            // process has a file of it open.
+            free = folder.lastModified().secsTo(QDateTime::currentDateTime()) > kUnlockedCopyMinAgeSecs &&
+                   !anyProcessHasOpenIn(folder.absoluteFilePath());
+        }
         if (free && QDir(folder.absoluteFilePath()).removeRecursively())
             ++removed;
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
     return removed;
 }

@@ -449,7 +449,7 @@ std::vector<PageSpec> buildPages()
         p.fields = {
             len(&T::TitleTagMinLength, Tx::txtMinimumLength, ti), len(&T::TitleTagMaxLength, Tx::txtMaximumLength, ti),
             len(&T::DescriptionTagMinLength, Tx::txtMinimumLength_2, de),
-            len(&T::DescriptionTagMaxLength, Tx::txtMaximumLength_2, de),
+            colon(len(&T::DescriptionTagMaxLength, Tx::txtMaximumLength_2, de)),
             len(&T::KeywordTagMinLength, Tx::txtMinimumLength_3, kw), len(&T::KeywordTagMaxLength, Tx::txtMaximumLength_3, kw),
             len(&T::KeywordsMinCount, Tx::txtMinimumCount, kw), len(&T::KeywordsMaxCount, Tx::txtMaximumCount, kw),
             len(&T::HeaderTagMinLength, Tx::txtMinimumHTagLength, h), len(&T::HeaderTagMaxLength, Tx::txtMaximumHTagLength, h),
@@ -459,10 +459,10 @@ std::vector<PageSpec> buildPages()
             len(&T::H4TagMinLength, Tx::txtMinimumH4TagLength, h), len(&T::H4TagMaxLength, Tx::txtMaximumH4TagLength, h),
             len(&T::H5TagMinLength, Tx::txtMinimumH5TagLength, h), len(&T::H5TagMaxLength, Tx::txtMaximumH5TagLength, h),
             len(&T::H6TagMinLength, Tx::txtMinimumH6TagLength, h), len(&T::H6TagMaxLength, Tx::txtMaximumH6TagLength, h),
-            len(&T::ImageAltTagMinLength, Tx::txtALTAttributeMinimumLength, img, Def::Unchanged),
-            len(&T::ImageAltTagMaxLength, Tx::txtALTAttributeMaximumLength, img, Def::Unchanged),
-            len(&T::ImageTitleTagMinLength, Tx::txtTITLEAttributeMinimumLength, img, Def::Unchanged),
-            len(&T::ImageTitleTagMaxLength, Tx::txtTITLEAttributeMaximumLength, img, Def::Unchanged),
+            colon(len(&T::ImageAltTagMinLength, Tx::txtALTAttributeMinimumLength, img, Def::Unchanged)),
+            colon(len(&T::ImageAltTagMaxLength, Tx::txtALTAttributeMaximumLength, img, Def::Unchanged)),
+            colon(len(&T::ImageTitleTagMinLength, Tx::txtTITLEAttributeMinimumLength, img, Def::Unchanged)),
+            colon(len(&T::ImageTitleTagMaxLength, Tx::txtTITLEAttributeMaximumLength, img, Def::Unchanged)),
         };
         pages.push_back(p);
     }

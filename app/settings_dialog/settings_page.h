@@ -129,6 +129,8 @@ public:
     void retranslate();
     // The control of the field at position i (tests drive it directly).
     QWidget *control(int i) const { return m_controls.at(static_cast<size_t>(i)); }
+    // The label beside or above control i; null where it has none.
+    QLabel *label(int i) const { return m_labels.at(static_cast<size_t>(i)); }
     // Puts the field's value from s back into its control.
     void setFieldFrom(int i, const T &s);
 

@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <sys/time.h>
+
 using namespace ovl;
 using test::MessageLog;
 
@@ -330,10 +335,18 @@ TEST(CrawlReload, StaleViewingCopiesAreRemovedLiveOnesStay)
             QFile(path + QStringLiteral("/in-use.lock")).open(QIODevice::WriteOnly);
         return path;
     };
+    // Copies without a lock file count as left behind only once they are old: a copy
+    // being made has none for a moment.
+    auto age = [](const QString &path) {
+        const struct timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ::utimes(QFile::encodeName(path).constData(), anHourAgo);
+        return path;
+    };
     const QString crashed = folder("ovelmark-view-crashed", true);
-    const QString legacy = folder("ovelmark-view-legacy", false);
-    const QString legacyOpen = folder("ovelmark-view-inuse", false);
-    const QString other = folder("someone-else", false);
+    const QString legacy = age(folder("ovelmark-view-legacy", false));
+    const QString legacyOpen = age(folder("ovelmark-view-inuse", false));
+    const QString beingMade = folder("ovelmark-view-new", false);
+    const QString other = age(folder("someone-else", false));
     QFile held(legacyOpen + QStringLiteral("/crawl.db"));
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
 
@@ -341,12 +354,44 @@ TEST(CrawlReload, StaleViewingCopiesAreRemovedLiveOnesStay)
     EXPECT_FALSE(QFileInfo::exists(crashed));
     EXPECT_FALSE(QFileInfo::exists(legacy));
     EXPECT_TRUE(QFileInfo::exists(legacyOpen));
+    EXPECT_TRUE(QFileInfo::exists(beingMade));
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_TRUE(QFileInfo::exists(live->FileName()));
     held.close();
     live.reset();
     EXPECT_EQ(RemoveStaleStoredCrawlCopies(), 1);
     EXPECT_FALSE(QFileInfo::exists(legacyOpen));
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+}
+
+// Another start cleaning up while this one makes its copies never takes a copy being
+// made for a left-behind one.
+TEST(CrawlReload, CopiesMadeWhileAnotherStartCleansUpStay)
+{
+    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString file = test::makeStoredCrawl(dir, Start, 3, 3);
+    std::atomic<bool> making{true};
+    std::thread cleaner([&] {
+        while (making)
+            RemoveStaleStoredCrawlCopies();
+    });
+    for (int i = 0; i < 100; ++i) {
+        QString error;
+        auto copy = TStoredCrawlCopy::Make(file, &error);
+        if (!copy) {
+            ADD_FAILURE() << i << ": " << error.toStdString();
+            break;
+        }
+        EXPECT_TRUE(QFileInfo::exists(copy->FileName())) << i;
+    }
+    making = false;
+    cleaner.join();
     if (oldTmp.isNull())
         qunsetenv("TMPDIR");
     else
