@@ -4,6 +4,7 @@
 #include "settings/global_routines.h"
 #include "settings/gui/global_routines_gui.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -297,7 +298,10 @@ std::vector<PageSpec> buildPages()
                                   return dateTimeText(s.FLastUpdate);
                               })));
         p.fields.push_back(in(Tx::txtLastSuccessfullUpdate, info(Tx::txtVersion, [](const T &s) {
-                                  return GetFileVersionText(s.RunningProgramFile);
+                                  // The running program's own file unless another is named.
+                                  return GetFileVersionText(s.RunningProgramFile.isEmpty()
+                                                                ? QCoreApplication::applicationFilePath()
+                                                                : s.RunningProgramFile);
                               })));
         p.fields.push_back(in(Tx::txtOutsideServices, address(&T::UpdateServiceURL, Tx::txtUpdateServiceAddress)));
         p.fields.push_back(in(Tx::txtOutsideServices, address(&T::UpdateDownloadURL, Tx::txtUpdateDownloadAddress)));
@@ -484,8 +488,11 @@ std::vector<PageSpec> buildPages()
     }
     {
         PageSpec p{"pAnalysisDepth", Tx::txtSelectTheAnalysisDataWichHasToBeStoredIn, {}, true};
-        auto store = [](bool T::*m, Tx caption, Tx hint) {
-            return with(Def::ValueNow, 1, check(m, caption, hint));
+        // Each box has what the detail table holds written under it.
+        auto store = [](bool T::*m, Tx caption, Tx note) {
+            Field f = with(Def::ValueNow, 1, check(m, caption));
+            f.note = note;
+            return f;
         };
         p.fields = {
             store(&T::SaveExtImageInfoInDB, Tx::txtSaveExtendedImgTagInformationIntoTheData,
@@ -655,7 +662,8 @@ std::vector<PageSpec> buildPages()
         p.fields.push_back(part(edit(&T::FEMailPasswort, Tx::txtPassword, kNoText, Kind::Password), s));
         p.fields.push_back(port);
         p.fields.push_back(enc);
-        p.fields.push_back(part(edit(&T::EMailSenderAddress, Tx::txtSenderAddress), s));
+        // Ends in a colon like the sender fields above it.
+        p.fields.push_back(colon(part(edit(&T::EMailSenderAddress, Tx::txtSenderAddress), s)));
         QString T::*recipients[] = {&T::FRecipientEMail1, &T::FRecipientEMail2, &T::FRecipientEMail3, &T::FRecipientEMail4};
         int n = 0;
         for (QString T::*m : recipients) {

@@ -47,6 +47,8 @@ struct Field
     Kind kind = Kind::Check;
     TextId caption = kNoText;
     TextId hint = kNoText;
+    // Check: a description label on its own lines under the box.
+    TextId note = kNoText;
     // A setting the export cannot carry out: the control is shown disabled, with `hint`
     // saying why, and its value is kept as the file holds it.
     bool unsupported = false;
@@ -157,6 +159,7 @@ private:
     std::vector<QLabel *> m_labels;
     std::vector<std::pair<TextId, QGroupBox *>> m_groups;
     std::vector<std::pair<TextId, QLabel *>> m_rowCaptions; // a grid page's rows
+    std::vector<std::pair<TextId, QLabel *>> m_notes;       // descriptions under check boxes
     std::vector<QButtonGroup *> m_optionGroups;
 };
 

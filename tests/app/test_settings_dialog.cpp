@@ -3,6 +3,7 @@
 #include "app/settings_dialog/frm_settings.h"
 #include "app/settings_dialog/page_tables.h"
 #include "settings/app_settings.h"
+#include "settings/global_routines.h"
 #include "settings/secret_store.h"
 #include "support/temp_home.h"
 
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -435,6 +437,66 @@ TEST_F(DialogFixture, StorageAndSocialDefaultsReachTheSettingsAtOnce)
     EXPECT_TRUE(settings->SocialMediaAnalysis);
 }
 
+// The updates page names the running program's version; a file without one is told in
+// the language shown, also after a switch.
+TEST_F(DialogFixture, TheUpdatesPageShowsTheProgramsVersionInTheLanguageShown)
+{
+    settings->FCurrentLanguageID = lIdGerman;
+    auto d = open();
+    d->SetLanguage(lIdGerman);
+    const auto *version = static_cast<QLabel *>(d->page("pUpdates")->control(3));
+    EXPECT_EQ(version->text().toStdString(), ProgramVersionText().toStdString());
+
+    QTemporaryFile other;
+    ASSERT_TRUE(other.open());
+    settings->RunningProgramFile = other.fileName();
+    d->LoadSettings();
+    EXPECT_EQ(version->text().toStdString(), texts::textIn(lIdGerman, TextId::txtNoVersionInformation).toStdString());
+    d->btnEnglish->click();
+    EXPECT_EQ(version->text().toStdString(), "no version information");
+    ApplyEnglishTexts();
+}
+
+// What each detail table holds is written under its box, between it and the next box,
+// in the language shown.
+TEST_F(DialogFixture, EachStorageBoxHasItsDescriptionUnderIt)
+{
+    auto d = open();
+    ASSERT_TRUE(d->ShowNode(QStringLiteral("AnalysisDepthNode")));
+    SettingsPage *page = d->page("pAnalysisDepth");
+    const PageSpec *spec = nullptr;
+    for (const PageSpec &s : settingsPages())
+        if (QLatin1String(s.name) == QLatin1String("pAnalysisDepth"))
+            spec = &s;
+    ASSERT_TRUE(spec);
+    ASSERT_EQ(spec->fields.size(), 6u);
+    for (TLanguageID lang : {lIdEnglish, lIdGerman}) {
+        d->SetLanguage(lang);
+        QCoreApplication::processEvents();
+        page->layout()->activate();
+        for (int i = 0; i < 6; ++i) {
+            const QString note = texts::textIn(lang, spec->fields[static_cast<size_t>(i)].note);
+            ASSERT_FALSE(note.isEmpty()) << i;
+            const QLabel *shown = nullptr;
+            for (const QLabel *l : page->findChildren<QLabel *>())
+                if (l->text() == note)
+                    shown = l;
+            ASSERT_TRUE(shown) << note.toStdString();
+            EXPECT_TRUE(shown->isVisible());
+            const int top = shown->mapTo(page, QPoint(0, 0)).y();
+            EXPECT_GE(top, page->control(i)->mapTo(page, QPoint(0, page->control(i)->height())).y());
+            if (i < 5) {
+                EXPECT_LT(top, page->control(i + 1)->mapTo(page, QPoint(0, 0)).y());
+            }
+        }
+    }
+    // The a tag's description names everything its table keeps.
+    EXPECT_EQ(texts::textIn(lIdEnglish, spec->fields[1].note),
+              QStringLiteral("The extended a tag information includes title, lang, hreflang, rel, target, href, type, "
+                             "content and complete the source of the a tag."));
+    ApplyEnglishTexts();
+}
+
 TEST_F(DialogFixture, LogSwitchesFollowTheirBoxes)
 {
     settings->FLOGMode = 0;
@@ -574,8 +636,8 @@ TEST_F(DialogFixture, FixedTextsStayAndColonsAreAppendedWhereDue)
         TextId::txtBottomMarginMm, TextId::txtRightMarginMm, TextId::txtColumnSpacingMm, TextId::txtRowSpacingMm,
         TextId::txtTitlePosition, TextId::txtTitleSpacing, TextId::txtDatePosition, TextId::txtTimePosition,
         TextId::txtPosition,
-        // e-mail recipients: " 1:" to " 4:"
-        TextId::txtRecipient};
+        // e-mail: the sender's address, the recipients with " 1:" to " 4:"
+        TextId::txtSenderAddress, TextId::txtRecipient};
     auto d = open();
     for (TLanguageID lang : {lIdEnglish, lIdGerman}) {
         d->SetLanguage(lang);
