@@ -526,6 +526,17 @@ TEST_F(ReportExport, GridFormatsCarryPicturesAndChartsAtTheirCells)
         EXPECT_EQ(colours(dir.path(), names, QString::fromLatin1(c.media)), expected) << names.join(u' ').toStdString();
         const QString content = QString::fromUtf8(readAll(QDir(dir.path()).filePath(QString::fromLatin1(c.content))));
         EXPECT_EQ(content.count(QString::fromLatin1(c.reference)), 2) << content.left(2000).toStdString();
+        if (c.format == ExportFormat::XLSX) {
+            // Each at its size on the page: the picture 80 x 40, the chart 200 x 100 units.
+            QStringList sizes;
+            const QRegularExpression ext(QStringLiteral("<a:ext cx=\"(\\d+)\" cy=\"(\\d+)\"/>"));
+            for (auto m = ext.globalMatch(content); m.hasNext();) {
+                const QRegularExpressionMatch found = m.next();
+                sizes << QStringLiteral("%1x%2").arg(qRound(found.captured(1).toDouble() / 9525)).arg(qRound(found.captured(2).toDouble() / 9525));
+            }
+            sizes.sort();
+            EXPECT_EQ(sizes, QStringList({QStringLiteral("200x100"), QStringLiteral("80x40")}));
+        }
         if (c.format == ExportFormat::DOCX || c.format == ExportFormat::XLSX) {
             const QString opc = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kOpcCheck), path});
             EXPECT_TRUE(opc.startsWith(u"ok\n")) << opc.toStdString();
