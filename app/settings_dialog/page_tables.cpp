@@ -4,6 +4,7 @@
 #include "settings/global_routines.h"
 #include "settings/gui/global_routines_gui.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -297,7 +298,10 @@ std::vector<PageSpec> buildPages()
                                   return dateTimeText(s.FLastUpdate);
                               })));
         p.fields.push_back(in(Tx::txtLastSuccessfullUpdate, info(Tx::txtVersion, [](const T &s) {
-                                  return GetFileVersionText(s.RunningProgramFile);
+                                  // The running program's own file unless another is named.
+                                  return GetFileVersionText(s.RunningProgramFile.isEmpty()
+                                                                ? QCoreApplication::applicationFilePath()
+                                                                : s.RunningProgramFile);
                               })));
         p.fields.push_back(in(Tx::txtOutsideServices, address(&T::UpdateServiceURL, Tx::txtUpdateServiceAddress)));
         p.fields.push_back(in(Tx::txtOutsideServices, address(&T::UpdateDownloadURL, Tx::txtUpdateDownloadAddress)));
@@ -449,7 +453,7 @@ std::vector<PageSpec> buildPages()
         p.fields = {
             len(&T::TitleTagMinLength, Tx::txtMinimumLength, ti), len(&T::TitleTagMaxLength, Tx::txtMaximumLength, ti),
             len(&T::DescriptionTagMinLength, Tx::txtMinimumLength_2, de),
-            len(&T::DescriptionTagMaxLength, Tx::txtMaximumLength_2, de),
+            colon(len(&T::DescriptionTagMaxLength, Tx::txtMaximumLength_2, de)),
             len(&T::KeywordTagMinLength, Tx::txtMinimumLength_3, kw), len(&T::KeywordTagMaxLength, Tx::txtMaximumLength_3, kw),
             len(&T::KeywordsMinCount, Tx::txtMinimumCount, kw), len(&T::KeywordsMaxCount, Tx::txtMaximumCount, kw),
             len(&T::HeaderTagMinLength, Tx::txtMinimumHTagLength, h), len(&T::HeaderTagMaxLength, Tx::txtMaximumHTagLength, h),
@@ -459,10 +463,10 @@ std::vector<PageSpec> buildPages()
             len(&T::H4TagMinLength, Tx::txtMinimumH4TagLength, h), len(&T::H4TagMaxLength, Tx::txtMaximumH4TagLength, h),
             len(&T::H5TagMinLength, Tx::txtMinimumH5TagLength, h), len(&T::H5TagMaxLength, Tx::txtMaximumH5TagLength, h),
             len(&T::H6TagMinLength, Tx::txtMinimumH6TagLength, h), len(&T::H6TagMaxLength, Tx::txtMaximumH6TagLength, h),
-            len(&T::ImageAltTagMinLength, Tx::txtALTAttributeMinimumLength, img, Def::Unchanged),
-            len(&T::ImageAltTagMaxLength, Tx::txtALTAttributeMaximumLength, img, Def::Unchanged),
-            len(&T::ImageTitleTagMinLength, Tx::txtTITLEAttributeMinimumLength, img, Def::Unchanged),
-            len(&T::ImageTitleTagMaxLength, Tx::txtTITLEAttributeMaximumLength, img, Def::Unchanged),
+            colon(len(&T::ImageAltTagMinLength, Tx::txtALTAttributeMinimumLength, img, Def::Unchanged)),
+            colon(len(&T::ImageAltTagMaxLength, Tx::txtALTAttributeMaximumLength, img, Def::Unchanged)),
+            colon(len(&T::ImageTitleTagMinLength, Tx::txtTITLEAttributeMinimumLength, img, Def::Unchanged)),
+            colon(len(&T::ImageTitleTagMaxLength, Tx::txtTITLEAttributeMaximumLength, img, Def::Unchanged)),
         };
         pages.push_back(p);
     }
@@ -484,8 +488,11 @@ std::vector<PageSpec> buildPages()
     }
     {
         PageSpec p{"pAnalysisDepth", Tx::txtSelectTheAnalysisDataWichHasToBeStoredIn, {}, true};
-        auto store = [](bool T::*m, Tx caption, Tx hint) {
-            return with(Def::ValueNow, 1, check(m, caption, hint));
+        // Each box has what the detail table holds written under it.
+        auto store = [](bool T::*m, Tx caption, Tx note) {
+            Field f = with(Def::ValueNow, 1, check(m, caption));
+            f.note = note;
+            return f;
         };
         p.fields = {
             store(&T::SaveExtImageInfoInDB, Tx::txtSaveExtendedImgTagInformationIntoTheData,
@@ -655,7 +662,8 @@ std::vector<PageSpec> buildPages()
         p.fields.push_back(part(edit(&T::FEMailPasswort, Tx::txtPassword, kNoText, Kind::Password), s));
         p.fields.push_back(port);
         p.fields.push_back(enc);
-        p.fields.push_back(part(edit(&T::EMailSenderAddress, Tx::txtSenderAddress), s));
+        // Ends in a colon like the sender fields above it.
+        p.fields.push_back(colon(part(edit(&T::EMailSenderAddress, Tx::txtSenderAddress), s)));
         QString T::*recipients[] = {&T::FRecipientEMail1, &T::FRecipientEMail2, &T::FRecipientEMail3, &T::FRecipientEMail4};
         int n = 0;
         for (QString T::*m : recipients) {

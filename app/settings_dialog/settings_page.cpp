@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QUrl>
 #include <QValidator>
 #include <QGridLayout>
@@ -241,6 +242,18 @@ SettingsPage::SettingsPage(const PageSpec &spec, QWidget *parent) : QWidget(pare
             auto *cb = new QCheckBox(body);
             connect(cb, &QCheckBox::clicked, this, userClicked);
             place(nullptr, cb);
+            if (fd.note != kNoText && !grid) {
+                // Under the box, in line with its caption.
+                auto *note = new QLabel(body);
+                note->setWordWrap(true);
+                note->setContentsMargins(cb->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                             cb->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing),
+                                         0, 0, 6);
+                note->setEnabled(!fd.unsupported);
+                note->setVisible(!fd.hidden);
+                form->addRow(note);
+                m_notes.emplace_back(fd.note, note);
+            }
             ctl = cb;
             break;
         }
@@ -578,6 +591,8 @@ void SettingsPage::retranslate()
         box->setTitle(tx(id));
     for (auto &[id, caption] : m_rowCaptions)
         caption->setText(tx(id));
+    for (auto &[id, note] : m_notes)
+        note->setText(tx(id));
     for (size_t i = 0; i < m_spec.fields.size(); ++i) {
         const Field &fd = m_spec.fields[i];
         QWidget *ctl = m_controls[i];
@@ -611,6 +626,12 @@ void SettingsPage::retranslate()
                 buttons[k]->setText(tx(fd.items[static_cast<size_t>(k)]));
             break;
         }
+        case Kind::Info:
+            // Shown values are never saved; read again, they speak the new language
+            // ("no version information").
+            if (ApplicationSettings)
+                static_cast<QLabel *>(ctl)->setText(fd.getText(*ApplicationSettings));
+            break;
         default:
             break;
         }

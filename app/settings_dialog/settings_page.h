@@ -47,6 +47,8 @@ struct Field
     Kind kind = Kind::Check;
     TextId caption = kNoText;
     TextId hint = kNoText;
+    // Check: a description label on its own lines under the box.
+    TextId note = kNoText;
     // A setting the export cannot carry out: the control is shown disabled, with `hint`
     // saying why, and its value is kept as the file holds it.
     bool unsupported = false;
@@ -129,6 +131,8 @@ public:
     void retranslate();
     // The control of the field at position i (tests drive it directly).
     QWidget *control(int i) const { return m_controls.at(static_cast<size_t>(i)); }
+    // The label beside or above control i; null where it has none.
+    QLabel *label(int i) const { return m_labels.at(static_cast<size_t>(i)); }
     // Puts the field's value from s back into its control.
     void setFieldFrom(int i, const T &s);
 
@@ -155,6 +159,7 @@ private:
     std::vector<QLabel *> m_labels;
     std::vector<std::pair<TextId, QGroupBox *>> m_groups;
     std::vector<std::pair<TextId, QLabel *>> m_rowCaptions; // a grid page's rows
+    std::vector<std::pair<TextId, QLabel *>> m_notes;       // descriptions under check boxes
     std::vector<QButtonGroup *> m_optionGroups;
 };
 

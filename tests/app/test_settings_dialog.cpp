@@ -3,12 +3,14 @@
 #include "app/settings_dialog/frm_settings.h"
 #include "app/settings_dialog/page_tables.h"
 #include "settings/app_settings.h"
+#include "settings/global_routines.h"
 #include "settings/secret_store.h"
 #include "support/temp_home.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLayout>
@@ -19,10 +21,14 @@
 #include <QStackedWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <set>
 
 using namespace ovl;
 using namespace ovl::settings_dialog;
@@ -431,6 +437,66 @@ TEST_F(DialogFixture, StorageAndSocialDefaultsReachTheSettingsAtOnce)
     EXPECT_TRUE(settings->SocialMediaAnalysis);
 }
 
+// The updates page names the running program's version; a file without one is told in
+// the language shown, also after a switch.
+TEST_F(DialogFixture, TheUpdatesPageShowsTheProgramsVersionInTheLanguageShown)
+{
+    settings->FCurrentLanguageID = lIdGerman;
+    auto d = open();
+    d->SetLanguage(lIdGerman);
+    const auto *version = static_cast<QLabel *>(d->page("pUpdates")->control(3));
+    EXPECT_EQ(version->text().toStdString(), ProgramVersionText().toStdString());
+
+    QTemporaryFile other;
+    ASSERT_TRUE(other.open());
+    settings->RunningProgramFile = other.fileName();
+    d->LoadSettings();
+    EXPECT_EQ(version->text().toStdString(), texts::textIn(lIdGerman, TextId::txtNoVersionInformation).toStdString());
+    d->btnEnglish->click();
+    EXPECT_EQ(version->text().toStdString(), "no version information");
+    ApplyEnglishTexts();
+}
+
+// What each detail table holds is written under its box, between it and the next box,
+// in the language shown.
+TEST_F(DialogFixture, EachStorageBoxHasItsDescriptionUnderIt)
+{
+    auto d = open();
+    ASSERT_TRUE(d->ShowNode(QStringLiteral("AnalysisDepthNode")));
+    SettingsPage *page = d->page("pAnalysisDepth");
+    const PageSpec *spec = nullptr;
+    for (const PageSpec &s : settingsPages())
+        if (QLatin1String(s.name) == QLatin1String("pAnalysisDepth"))
+            spec = &s;
+    ASSERT_TRUE(spec);
+    ASSERT_EQ(spec->fields.size(), 6u);
+    for (TLanguageID lang : {lIdEnglish, lIdGerman}) {
+        d->SetLanguage(lang);
+        QCoreApplication::processEvents();
+        page->layout()->activate();
+        for (int i = 0; i < 6; ++i) {
+            const QString note = texts::textIn(lang, spec->fields[static_cast<size_t>(i)].note);
+            ASSERT_FALSE(note.isEmpty()) << i;
+            const QLabel *shown = nullptr;
+            for (const QLabel *l : page->findChildren<QLabel *>())
+                if (l->text() == note)
+                    shown = l;
+            ASSERT_TRUE(shown) << note.toStdString();
+            EXPECT_TRUE(shown->isVisible());
+            const int top = shown->mapTo(page, QPoint(0, 0)).y();
+            EXPECT_GE(top, page->control(i)->mapTo(page, QPoint(0, page->control(i)->height())).y());
+            if (i < 5) {
+                EXPECT_LT(top, page->control(i + 1)->mapTo(page, QPoint(0, 0)).y());
+            }
+        }
+    }
+    // The a tag's description names everything its table keeps.
+    EXPECT_EQ(texts::textIn(lIdEnglish, spec->fields[1].note),
+              QStringLiteral("The extended a tag information includes title, lang, hreflang, rel, target, href, type, "
+                             "content and complete the source of the a tag."));
+    ApplyEnglishTexts();
+}
+
 TEST_F(DialogFixture, LogSwitchesFollowTheirBoxes)
 {
     settings->FLOGMode = 0;
@@ -533,6 +599,83 @@ TEST_F(DialogFixture, ThePaperSizeListIsVerbatimInBothLanguages)
         EXPECT_EQ(sizes->itemText(48), QStringLiteral("Small medium (444mm x 558mm)"));
         EXPECT_EQ(sizes->itemText(60), QStringLiteral("Metric Royal Octavo (129mm x 198mm)"));
         EXPECT_EQ(sizes->currentIndex(), 60);
+    }
+    ApplyEnglishTexts();
+}
+
+// Every text the dialog shows: labels, buttons, group titles and list items.
+QStringList shownTexts(const QWidget *dialog)
+{
+    QStringList out{dialog->windowTitle()};
+    for (const QLabel *l : dialog->findChildren<QLabel *>())
+        out << l->text();
+    for (const QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        out << b->text();
+    for (const QGroupBox *g : dialog->findChildren<QGroupBox *>())
+        out << g->title();
+    for (const QComboBox *c : dialog->findChildren<QComboBox *>())
+        for (int k = 0; k < c->count(); ++k)
+            out << c->itemText(k);
+    return out;
+}
+
+// The texts that are not in the text table stay as written in both languages. Exactly
+// the labels below get a colon appended to their text; no label shows two.
+TEST_F(DialogFixture, FixedTextsStayAndColonsAreAppendedWhereDue)
+{
+    const std::set<TextId> colonAppended = {
+        // tag lengths
+        TextId::txtMaximumLength_2, TextId::txtALTAttributeMinimumLength, TextId::txtALTAttributeMaximumLength,
+        TextId::txtTITLEAttributeMinimumLength, TextId::txtTITLEAttributeMaximumLength,
+        // table export
+        TextId::txtDelimiterChar, TextId::txtOrientation, TextId::txtSizeFormat, TextId::txtTableWidthIn,
+        TextId::txtBorderSize, TextId::txtCellSpacing, TextId::txtCellPadding, TextId::txtImagesFolder,
+        TextId::txtImagesPrefix,
+        // table print
+        TextId::txtBorderStyle, TextId::txtOrientation_2, TextId::txtTopMarginMm, TextId::txtLeftMarginMm,
+        TextId::txtBottomMarginMm, TextId::txtRightMarginMm, TextId::txtColumnSpacingMm, TextId::txtRowSpacingMm,
+        TextId::txtTitlePosition, TextId::txtTitleSpacing, TextId::txtDatePosition, TextId::txtTimePosition,
+        TextId::txtPosition,
+        // e-mail: the sender's address, the recipients with " 1:" to " 4:"
+        TextId::txtSenderAddress, TextId::txtRecipient};
+    auto d = open();
+    for (TLanguageID lang : {lIdEnglish, lIdGerman}) {
+        d->SetLanguage(lang);
+        SCOPED_TRACE(lang == lIdGerman ? "German" : "English");
+        std::set<TextId> seen;
+        for (const PageSpec &spec : settingsPages()) {
+            const SettingsPage *page = d->page(QString::fromLatin1(spec.name));
+            ASSERT_TRUE(page) << spec.name;
+            for (size_t i = 0; i < spec.fields.size(); ++i) {
+                const Field &f = spec.fields[i];
+                const QLabel *label = page->label(static_cast<int>(i));
+                if (!label || f.caption == kNoText)
+                    continue;
+                const QString own = texts::textIn(lang, f.caption);
+                if (colonAppended.count(f.caption))
+                    seen.insert(f.caption);
+                if (f.caption == TextId::txtRecipient) {
+                    // The recipient's number comes between the text and its colon.
+                    static const QRegularExpression numbered(QStringLiteral("^ [1-4]:$"));
+                    EXPECT_TRUE(label->text().startsWith(own) && numbered.match(label->text().mid(own.size())).hasMatch())
+                        << label->text().toStdString();
+                    continue;
+                }
+                const QString expected = colonAppended.count(f.caption) ? own + QLatin1Char(':') : own;
+                EXPECT_EQ(label->text().toStdString(), expected.toStdString()) << spec.name << " field " << i;
+            }
+        }
+        EXPECT_EQ(seen, colonAppended);
+
+        const QStringList shown = shownTexts(d.get());
+        EXPECT_EQ(d->windowTitle(), QLatin1Char(' ') + texts::textIn(lang, TextId::txtSettings));
+        for (const char *fixed : {" IPInfo DB Account Daten ", "API Key", "SMTP Server:", "Port:", "TLS", "SSL",
+                                  "BMP", "GIF", "TIFF", "JPEG", "EMF", "WMF", "HTML 4", "HTML 5"})
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(fixed))) << '"' << fixed << '"';
+        for (const char *n : {" 1:", " 2:", " 3:", " 4:"})
+            EXPECT_TRUE(shown.contains(texts::textIn(lang, TextId::txtRecipient) + QLatin1String(n))) << n;
+        for (const QString &s : shown)
+            EXPECT_FALSE(s.trimmed().endsWith(QLatin1String("::"))) << s.toStdString();
     }
     ApplyEnglishTexts();
 }

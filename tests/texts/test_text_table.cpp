@@ -159,9 +159,9 @@ TEST(TextTable, SettingsDialogTextsStandAsQuoted)
         const int i = index.value(q.id);
         if (en(i) != q.english)
             ++differ;
-        EXPECT_EQ(en(i), q.english) << q.id.toStdString();
+        EXPECT_EQ(en(i).toStdString(), q.english.toStdString()) << q.id.toStdString();
         if (q.german) {
-            EXPECT_EQ(de(i), *q.german) << q.id.toStdString();
+            EXPECT_EQ(de(i).toStdString(), q.german->toStdString()) << q.id.toStdString();
             continue;
         }
         EXPECT_NE(origin(i), QLatin1String("written")) << q.id.toStdString() << ": the English is given";
