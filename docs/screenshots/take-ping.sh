@@ -44,16 +44,16 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   $X key Return
   sleep 30
   $X click 1230 15; sleep 2          # English
-  $X click 688 13; sleep 2           # the URL Pinger tab
+  $X click 792 13; sleep 2           # the URL Pinger tab
   $X click 757 54; sleep 3           # Ping assistant
   $X click 908 581; sleep 1          # Next
   $X click 932 245; sleep 1          # All URLs
   $X click 922 245; sleep 1          # Ping using server selection list
-  $X click 500 252; $X click 500 294; sleep 1
-  import -window root -crop 804x488+234+117 +repage "$3/ping-assistant-servers.png"
+  $X click 500 234; $X click 500 276; sleep 1
+  import -window root -crop 813x490+225+115 +repage "$3/ping-assistant-servers.png"
   $X click 908 581; sleep 1          # Next: the pre-summary
   $X click 908 581; sleep 15         # Next: the run
-  import -window root -crop 804x488+234+117 +repage "$3/ping-assistant-summary.png"
+  import -window root -crop 813x490+225+115 +repage "$3/ping-assistant-summary.png"
   $X click 989 581; sleep 2          # Close
   $X click 55 54; sleep 3            # Pingserver list
   $X click 270 155; sleep 1

@@ -384,6 +384,21 @@ double sizeToFitWords(const QString &text, const FontSpec &font, double width)
     return std::min(font.size, 4.0);
 }
 
+int fittingLength(const QString &line, const FontSpec &font, double width)
+{
+    const QFontMetricsF &metrics = *fontEntry(font).metrics;
+    if (metrics.horizontalAdvance(line) <= width)
+        return int(line.size());
+    int fits = 0, over = int(line.size());
+    while (over - fits > 1) {
+        const int mid = (fits + over) / 2;
+        (metrics.horizontalAdvance(line.left(mid)) <= width ? fits : over) = mid;
+    }
+    if (fits > 0 && line.at(fits - 1).isHighSurrogate())
+        --fits;
+    return fits;
+}
+
 void drawText(QPainter &painter, const QRectF &rect, const QString &text, const std::vector<TextRun> *runs,
               const TextStyle &style)
 {

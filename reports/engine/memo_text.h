@@ -51,6 +51,10 @@ LaidOutText layoutText(const RichText &text, const FontSpec &font, double width,
 // word of the text is wider than width.
 double sizeToFitWords(const QString &text, const FontSpec &font, double width);
 
+// How many characters of line, from its start, fit in width: what a text that does
+// not wrap shows of a line wider than its box.
+int fittingLength(const QString &line, const FontSpec &font, double width);
+
 // Draws a text item's text inside rect (report units) as layoutText lays it out.
 void drawText(QPainter &painter, const QRectF &rect, const QString &text, const std::vector<TextRun> *runs,
               const TextStyle &style);

@@ -131,7 +131,11 @@ int main(int argc, char **argv)
     if (out.endsWith(u'/')) {
         QDir().mkpath(out);
         TApplicationSettingsObject settings(asmOvelmark, std::make_shared<MemorySecretStore>());
+        // OVL_DEMO_FORMATS="odt docx" writes only the files with those extensions.
+        const QStringList only = qEnvironmentVariable("OVL_DEMO_FORMATS").split(u' ', Qt::SkipEmptyParts);
         for (const ExportCommand &c : exportCommands()) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(c.extension)))
+                continue;
             const QString name = QString::fromLatin1(c.action).mid(8).chopped(6).toLower();   // "acReportPDFExport" -> "pdf"
             const QString file = QDir(out).filePath(QStringLiteral("report-%1.%2").arg(name, QLatin1String(c.extension)));
             try {

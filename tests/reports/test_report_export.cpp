@@ -4,6 +4,7 @@
 
 #include "reports/export/report_export.h"
 #include "reports/export/report_grid.h"
+#include "reports/engine/memo_text.h"
 #include "reports/engine/page_painter.h"
 #include "platform/io/atomic_file.h"
 
@@ -185,6 +186,135 @@ std::shared_ptr<const PreparedReport> headerReport()
     number->text = QStringLiteral("Page [PAGE] of [TOTALPAGES]");
     return prepare(r);
 }
+
+// Pages as the full report prints them: narrow margins, a logo with the date printed
+// beside it, a chart beside a short table, then contents rows whose dotted leader runs
+// past its box (the text does not wrap, so the page cuts it) with the page number
+// beside it, down to the footer's "x of N" at the bottom of each page.
+std::shared_ptr<const PreparedReport> contentsReport()
+{
+    Report r;
+    ReportPage *page = r.addPage();
+    page->leftMargin = page->rightMargin = page->topMargin = page->bottomMargin = 1;
+    Band *header = page->addBand(BandKind::PageHeader);
+    header->height = 50;
+    PictureObject *logo = header->addPicture();
+    logo->setBounds(0, 6, 32, 32);
+    logo->image = QImage(32, 32, QImage::Format_RGB32);
+    logo->image.fill(QColor(255, 128, 0));
+    MemoObject *date = header->addMemo();
+    date->setBounds(630, 0, 150, 15);
+    date->text = QStringLiteral("17.12.2026");
+    date->hAlign = HAlign::Right;
+    MemoObject *site = header->addMemo();
+    site->setBounds(250, 16, 300, 15);
+    site->text = QStringLiteral("http://127.0.0.1:8141/");
+
+    Band *title = page->addBand(BandKind::ReportTitle);
+    title->top = 60;
+    title->height = 200;
+    ChartObject *chart = title->addChart();
+    chart->setBounds(450, 0, 250, 180);
+    for (int k = 0; k < 8; ++k) {
+        MemoObject *label = title->addMemo();
+        label->setBounds(20, k * 20, 180, 15);
+        label->text = QStringLiteral("Status %1").arg(k);
+        MemoObject *value = title->addMemo();
+        value->setBounds(200, k * 20, 100, 15);
+        value->text = QStringLiteral("%1 URLs").arg(k * 7);
+    }
+
+    Band *rows = page->addBand(BandKind::MasterData);
+    rows->top = 300;
+    rows->height = 20;
+    rows->dataSet = r.addDataSource<CountedDataSource>(QStringLiteral("Entries"), 90, [](int record, const QString &field) {
+        return field == u"F0" ? QStringLiteral("Section %1  ").arg(record + 1) + QString(236, u'.')
+                              : QString::number(record + 2);
+    });
+    MemoObject *entry = rows->addMemo();
+    entry->setBounds(25, 0, 600, 20);
+    entry->dataField = QStringLiteral("F0");
+    entry->wordWrap = false;
+    entry->font.size = 8;
+    entry->font.bold = true;
+    MemoObject *number = rows->addMemo();
+    number->setBounds(625, 0, 65, 20);
+    number->dataField = QStringLiteral("F1");
+    number->hAlign = HAlign::Right;
+    number->font.size = 8;
+    number->font.bold = true;
+
+    Band *footer = page->addBand(BandKind::PageFooter);
+    footer->height = 25;
+    MemoObject *made = footer->addMemo();
+    made->setBounds(0, 5, 400, 15);
+    made->text = QStringLiteral("Created with Tenvoric Ovelmark");
+    MemoObject *pageNo = footer->addMemo();
+    pageNo->setBounds(630, 5, 150, 15);
+    pageNo->text = QStringLiteral("[PAGE] of [TOTALPAGES]");
+    pageNo->hAlign = HAlign::Right;
+    return prepare(r);
+}
+
+// Lays an ODF text file out as a word processor does, in outline: a page break starts
+// a page; a table row is as high as its least height or its tallest cell (lines of its
+// paragraphs at 1.15 times their font size, and the cell's padding); a paragraph between tables is a line, or
+// as high as a picture that sits in its line. Prints the page's usable height, then a
+// line per page (its height in inches, then its texts joined by "|"), then a line per
+// cell whose text starts with argv[2] (its width in inches less padding, then the text).
+const char *const kOdtPages = R"(import sys, zipfile, xml.etree.ElementTree as ET
+NS = {'office': 'urn:oasis:names:tc:opendocument:xmlns:office:1.0', 'style': 'urn:oasis:names:tc:opendocument:xmlns:style:1.0',
+      'text': 'urn:oasis:names:tc:opendocument:xmlns:text:1.0', 'table': 'urn:oasis:names:tc:opendocument:xmlns:table:1.0',
+      'fo': 'urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0', 'draw': 'urn:oasis:names:tc:opendocument:xmlns:drawing:1.0',
+      'svg': 'urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0'}
+def a(el, p, n): return el.get('{%s}%s' % (NS[p], n))
+def inch(v):
+    for unit, f in (('in', 1), ('cm', 1 / 2.54), ('mm', 1 / 25.4), ('pt', 1 / 72)):
+        if v and v.endswith(unit): return float(v[:-len(unit)]) * f
+    return 0.0
+z = zipfile.ZipFile(sys.argv[1])
+content = ET.fromstring(z.read('content.xml')); styles = ET.fromstring(z.read('styles.xml'))
+pl = styles.find('.//style:page-layout-properties', NS)
+print('%.4f' % (inch(a(pl, 'fo', 'page-height')) - inch(a(pl, 'fo', 'margin-top')) - inch(a(pl, 'fo', 'margin-bottom'))))
+auto = {a(s, 'style', 'name'): s for s in content.find('office:automatic-styles', NS)}
+def prop(style, kind, p, n):
+    s = auto.get(style)
+    e = s.find('style:' + kind, NS) if s is not None else None
+    return a(e, p, n) if e is not None else None
+def line(style): return 1.15 * inch(prop(style, 'text-properties', 'fo', 'font-size') or '10pt')
+def text(el): return ''.join(el.itertext())
+pages = []
+def add(h, t, brk):
+    if brk or not pages: pages.append([0.0, []])
+    pages[-1][0] += h; pages[-1][1].extend(t)
+for el in content.find('office:body/office:text', NS):
+    if el.tag.endswith('}table'):
+        brk = prop(a(el, 'table', 'style-name'), 'table-properties', 'fo', 'break-before') == 'page'
+        widths = [inch(prop(a(c, 'table', 'style-name'), 'table-column-properties', 'style', 'column-width')) for c in el.findall('table:table-column', NS)]
+        cellPad = lambda side: inch(prop('Cell', 'table-cell-properties', 'fo', 'padding-' + side) or prop('Cell', 'table-cell-properties', 'fo', 'padding') or '0in')
+        pad = cellPad('left') + cellPad('right')
+        for row in el.findall('table:table-row', NS):
+            h = inch(prop(a(row, 'table', 'style-name'), 'table-row-properties', 'style', 'min-row-height') or '0in')
+            col = 0; texts = []
+            for cell in row:
+                span = int(a(cell, 'table', 'number-columns-spanned') or 1)
+                if cell.tag.endswith('}table-cell'):
+                    ps = cell.findall('text:p', NS)
+                    h = max(h, sum(line(a(p, 'text', 'style-name')) for p in ps) + cellPad('top') + cellPad('bottom'))
+                    t = '\n'.join(text(p) for p in ps)
+                    if t: texts.append(t)
+                    if len(sys.argv) > 2 and t.startswith(sys.argv[2]):
+                        print('cell %.4f %s' % (sum(widths[col:col + span]) - pad, t))
+                col += span
+            add(h, texts, brk); brk = False
+    elif el.tag.endswith('}p'):
+        style = a(el, 'text', 'style-name')
+        h = line(style)
+        for f in el.findall('draw:frame', NS):
+            if a(f, 'text', 'anchor-type') == 'as-char': h = max(h, inch(a(f, 'svg', 'height')))
+        add(h, [text(el)] if text(el) else [], prop(style, 'paragraph-properties', 'fo', 'break-before') == 'page')
+for h, t in pages: print('page %.4f %s' % (h, '|'.join(t)))
+)";
 
 class ReportExport : public ::testing::Test
 {
@@ -839,3 +969,55 @@ TEST(ReportExportRules, LinksAndFormulas)
 }
 
 } // namespace
+
+// A full page of the report is one page of the ODF text: the rows as high as on the
+// page, the pictures beside the texts they stand beside, margins no wider than the
+// report's, so each page's footer with "x of N" ends its own page. A text that does
+// not wrap is cut at its box as the page cuts it, so its cell holds one line.
+TEST_F(ReportExport, OdtPagesAreTheReportsPagesAndUnwrappedTextsStayOnOneLine)
+{
+    ASSERT_TRUE(have("unzip") && have("xmllint"));
+    const auto report = contentsReport();
+    ASSERT_GE(report->pageCount(), 2);
+    const RedCharts charts;
+    ExportOptions o;
+    o.pageBreaks = true;
+    const QString path = file(QStringLiteral("pages.odt"));
+    exportReport(ExportFormat::ODT, *report, o, path, &charts);
+    checkZipParts(path);
+    const QStringList out = run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"), QLatin1String(kOdtPages), path, QStringLiteral("Section ")})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(out.isEmpty());
+    bool number = false;
+    const double usable = out.first().toDouble(&number);
+    ASSERT_TRUE(number) << out.join(u'\n').toStdString();
+    QStringList pages, cells;
+    for (const QString &line : out)
+        (line.startsWith(u"page ") ? pages : line.startsWith(u"cell ") ? cells : pages) << line;
+    pages.removeFirst();   // the usable height
+    ASSERT_EQ(pages.size(), report->pageCount()) << out.join(u'\n').toStdString();
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString height = pages[p].section(u' ', 1, 1);
+        EXPECT_LE(height.toDouble(), usable) << pages[p].left(300).toStdString();
+        EXPECT_TRUE(pages[p].endsWith(QStringLiteral("|%1 of %2").arg(p + 1).arg(report->pageCount())))
+            << pages[p].right(200).toStdString();
+    }
+
+    // Every entry fits its cell on one line, and keeps its leader up to the box.
+    const FontSpec font = [&] {
+        for (const PreparedItem &item : report->page(0).items)
+            if (item.text.startsWith(u"Section 1 "))
+                return report->textStyle(item.style).font;
+        return FontSpec{};
+    }();
+    ASSERT_EQ(cells.size(), 90);
+    for (const QString &cell : cells) {
+        const double width = cell.section(u' ', 1, 1).toDouble() * 96;
+        const QString text = cell.section(u' ', 2);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(layoutText(RichText{text, {}}, font, width, true, HAlign::Left).lines.size(), 1u);
+        EXPECT_GT(text.count(u'.'), 100);
+    }
+}

@@ -440,3 +440,35 @@ TEST(SitemapNames, HostPartAndEscaping)
                                 + QString::fromUtf8("😀")),
               QStringLiteral("a\tb") + QString::fromUtf8("😀"));
 }
+
+// The test schemas must refuse what a search engine refuses, or the tests above that
+// validate against them would pass a faulty writer: a hand-written file per fault.
+TEST(SitemapSchemas, RefuseWhatTheProtocolForbids)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto verdict = [&](const char *root, const char *entry, const QString &loc, const char *schema) {
+        const QString file = dir.filePath(QStringLiteral("case.xml"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<%1 "
+                               "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n  <%2><loc>%3</loc></%2>\n</%1>\n")
+                    .arg(QLatin1String(root), QLatin1String(entry), loc)
+                    .toUtf8());
+        f.close();
+        return schemaErrors(file, QString::fromLatin1(schema)).isEmpty();
+    };
+    struct Case { const char *name; QString loc; bool valid; };
+    const Case cases[] = {
+        {"absolute", QStringLiteral("http://site.test/a?b=1&amp;c=2"), true},
+        {"2,047 characters", QStringLiteral("http://site.test/") + QString(2047 - 17, QLatin1Char('a')), true},
+        {"2,100 characters", QStringLiteral("http://site.test/") + QString(2100 - 17, QLatin1Char('a')), false},
+        {"a blank", QStringLiteral("http://site.test/Sitemap 12-17-26 2-30 PM.xml"), false},
+        {"relative", QStringLiteral("/a.html"), false},
+        {"another scheme", QStringLiteral("ftp://site.test/a"), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(verdict("urlset", "url", c.loc, "sitemap.xsd"), c.valid) << c.name;
+        EXPECT_EQ(verdict("sitemapindex", "sitemap", c.loc, "siteindex.xsd"), c.valid) << c.name;
+    }
+}

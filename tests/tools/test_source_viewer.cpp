@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -276,7 +277,11 @@ TEST(SourceViewer, PrintsToTheChosenPrinterAndHidesFtpInSitemapMode)
     const QString sitemap = dir.filePath(QStringLiteral("sitemap.xml"));
     QFile f(sitemap);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\"?>\n<urlset>\n  <url><loc>http://a.example/</loc></url>\n</urlset>\n");
+    // Three hundred lines: a legible size fits well under a hundred of them on a page.
+    f.write("<?xml version=\"1.0\"?>\n<urlset>\n");
+    for (int i = 0; i < 300; ++i)
+        f.write(QStringLiteral("  <url><loc>http://a.example/%1</loc></url>\n").arg(i).toUtf8());
+    f.write("</urlset>\n");
     f.close();
     TfrmSourceCodeEditor viewer;
     viewer.ShowSitemap(2, sitemap);
@@ -301,7 +306,10 @@ TEST(SourceViewer, PrintsToTheChosenPrinterAndHidesFtpInSitemapMode)
     EXPECT_EQ(asked, 2);
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+    const QByteArray bytes = printed.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    const qsizetype pages = QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b")));
+    EXPECT_GE(pages, 4) << "the text printed too small to read";
     // A cancelled print dialog prints nothing.
     QFile::remove(pdf);
     viewer.choosePrinter = [](QWidget *, QPrinter &, bool) { return false; };

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -197,6 +199,8 @@ WizardFrame::WizardFrame(WizardOutline outline, QWidget *parent) : QDialog(paren
     connect(btnNext, &QPushButton::clicked, this, [this] { nextClicked(); });
     connect(btnBack, &QPushButton::clicked, this, [this] { backClicked(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { cancelClicked(); });
+    connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(lIdGerman); });
+    connect(btnEnglish, &QToolButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
 }
 
 WizardFrame::~WizardFrame() = default;
@@ -272,6 +276,17 @@ void WizardFrame::setStepCaption(int step, const QString &caption)
         navLabels[step]->setText(caption);
 }
 
+void WizardFrame::setStepCaption(int step, TextId caption, TextId detail)
+{
+    setStepCaption(step, text(caption) + QStringLiteral("\n(") + text(detail) + QLatin1Char(')'));
+}
+
+void WizardFrame::showCancelling(std::initializer_list<QLabel *> labels)
+{
+    for (QLabel *l : labels)
+        l->setText(text(TextId::txtCancelling));
+}
+
 void WizardFrame::createSelectionCommands(const std::vector<SelectionCommand> &commands,
                                           std::function<void(const SelectionCommand &)> run)
 {
@@ -312,6 +327,81 @@ void WizardFrame::helpClicked()
     const QString address = ToolHelpAddress(helpBase, language());
     if (!address.isEmpty() && openUrl)
         openUrl(address);
+}
+
+QLabel *WizardFrame::addTextPage(const char *name)
+{
+    auto *page = new QWidget;
+    auto *label = new QLabel(page);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    auto *l = new QVBoxLayout(page);
+    l->addWidget(label, 0, Qt::AlignTop);
+    l->addStretch(1);
+    addPage(page);
+    return label;
+}
+
+void WizardFrame::addSummaryPage(QLabel *&description, QGroupBox *&box,
+                                 std::initializer_list<std::pair<QLabel **, const char *>> lines)
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    description = new QLabel(page);
+    description->setObjectName(QStringLiteral("lblSummaryListDescription"));
+    description->setWordWrap(true);
+    box = new QGroupBox(page);
+    auto *g = new QVBoxLayout(box);
+    for (const auto &[line, name] : lines) {
+        *line = new QLabel(box);
+        (*line)->setObjectName(QString::fromLatin1(name));
+        (*line)->setWordWrap(true);
+        g->addSpacing(12);
+        g->addWidget(*line);
+    }
+    l->addWidget(description);
+    l->addWidget(box);
+    l->addStretch(1);
+    addPage(page);
+}
+
+QPlainTextEdit *WizardFrame::addDonePage(QLabel *&text, const char *textName,
+                                         std::initializer_list<QPushButton **> buttons)
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    text = new QLabel(page);
+    text->setObjectName(QString::fromLatin1(textName));
+    auto *memo = new QPlainTextEdit(page);
+    memo->setObjectName(QStringLiteral("memoSummary"));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto *bar = new QHBoxLayout;
+    for (QPushButton **button : buttons) {
+        *button = new QPushButton(page);
+        bar->addWidget(*button);
+    }
+    bar->addStretch(1);
+    l->addWidget(text);
+    l->addWidget(memo, 1);
+    l->addLayout(bar);
+    addPage(page);
+    return memo;
+}
+
+QTreeWidget *CheckList(QWidget *parent, const QList<int> &widths)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setColumnCount(int(widths.size()));
+    list->header()->setSectionsClickable(false);
+    for (int i = 0; i < widths.size(); ++i)
+        list->setColumnWidth(i, widths[i]);
+    return list;
 }
 
 void WizardFrame::closeNow()

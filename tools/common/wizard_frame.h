@@ -13,11 +13,15 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QAction;
+class QGroupBox;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -61,6 +65,10 @@ void ApplySelection(QTreeWidget *list, int kindColumn, const SelectionCommand &c
 void ApplySelection(QListWidget *list, const SelectionCommand &command,
                     bool (*matches)(const QString &, const char *) = KindMatches);
 
+// A list of check-box rows: whole rows selected, several at once, nothing edited,
+// the headers not sorting, columns at the widths given.
+QTreeWidget *CheckList(QWidget *parent, const QList<int> &widths);
+
 // A read-only window with a text file's content (a log); any line end makes a line.
 void ShowTextFileWindow(QWidget *parent, const QString &title, const QString &path);
 
@@ -81,6 +89,9 @@ public:
     QAction *selectionAction(const QString &name) const;
     // The interface language the frame shows (and the program keeps).
     TLanguageID language() const;
+    // All texts in a language (the language buttons call it): a wizard applies the
+    // frame's texts with applyFrameLanguage, then its own.
+    virtual void SetLanguage(int languageId) = 0;
 
     // Questions, messages and the help page go through these, so tests can answer
     // and record them.
@@ -119,11 +130,24 @@ protected:
     // selection commands' captions.
     TLanguageID applyFrameLanguage(int languageId);
     void setStepCaption(int step, const QString &caption);
+    // A step caption with what it works on below, as "Progress\n(URL list)".
+    void setStepCaption(int step, TextId caption, TextId detail);
+    // The labels of the work in progress say it is being cancelled.
+    static void showCancelling(std::initializer_list<QLabel *> labels);
     // Creates the selection commands; run applies one. Put them on a list with
     // addSelectionMenu.
     void createSelectionCommands(const std::vector<SelectionCommand> &commands,
                                  std::function<void(const SelectionCommand &)> run);
     void addSelectionMenu(QWidget *list, int listKind, int separatorAfter = 3);
+    // The page shapes the wizards share, each added as the next page. A page of one
+    // word-wrapped text at the top:
+    QLabel *addTextPage(const char *name);
+    // The check page before the work: a description above a box of word-wrapped lines.
+    void addSummaryPage(QLabel *&description, QGroupBox *&box,
+                        std::initializer_list<std::pair<QLabel **, const char *>> lines);
+    // The last page: a text above the read-only summary, the page's buttons below it.
+    QPlainTextEdit *addDonePage(QLabel *&text, const char *textName, std::initializer_list<QPushButton **> buttons);
+
     // Closes the window now; and whether it closes once the work has ended.
     void closeNow();
     bool closeWhenWorkEnds() const { return m_closeWhenDone; }

@@ -57,16 +57,7 @@ tools::WizardOutline outline()
 
 QTreeWidget *listView(QWidget *parent, const QList<int> &widths)
 {
-    auto *l = new QTreeWidget(parent);
-    l->setRootIsDecorated(false);
-    l->setUniformRowHeights(true);
-    l->setSelectionBehavior(QAbstractItemView::SelectRows);
-    l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    l->setColumnCount(int(widths.size()));
-    l->header()->setSectionsClickable(false);
-    for (int i = 0; i < widths.size(); ++i)
-        l->setColumnWidth(i, widths[i]);
+    auto *l = tools::CheckList(parent, widths);
     l->setContextMenuPolicy(Qt::ActionsContextMenu);
     return l;
 }
@@ -121,14 +112,7 @@ void TfrmDownloadImages::buildUi()
     };
 
     // 0 welcome
-    {
-        auto *w = new QWidget;
-        auto *l = page(w);
-        lblDownloadIntroText = named(new QLabel(w), "lblDownloadIntroText");
-        lblDownloadIntroText->setWordWrap(true);
-        l->addWidget(lblDownloadIntroText, 0, Qt::AlignTop);
-        l->addStretch(1);
-    }
+    lblDownloadIntroText = addTextPage("lblDownloadIntroText");
     // 1 MIME types
     {
         auto *w = new QWidget;
@@ -199,25 +183,8 @@ void TfrmDownloadImages::buildUi()
         l->addWidget(lvURLSelection, 1);
     }
     // 5 verification
-    {
-        auto *w = new QWidget;
-        auto *l = page(w);
-        lblSummaryListDescription = named(new QLabel(w), "lblSummaryListDescription");
-        lblSummaryListDescription->setWordWrap(true);
-        gbSummary = new QGroupBox(w);
-        auto *g = new QVBoxLayout(gbSummary);
-        const char *names[] = {"Label1", "Label6", "Label5", "Label4"};
-        QLabel **labels[] = {&Label1, &Label6, &Label5, &Label4};
-        for (int i = 0; i < 4; ++i) {
-            *labels[i] = named(new QLabel(gbSummary), names[i]);
-            (*labels[i])->setWordWrap(true);
-            g->addSpacing(i == 3 ? 30 : 20);
-            g->addWidget(*labels[i]);
-        }
-        l->addWidget(lblSummaryListDescription);
-        l->addWidget(gbSummary);
-        l->addStretch(1);
-    }
+    addSummaryPage(lblSummaryListDescription, gbSummary,
+                   {{&Label1, "Label1"}, {&Label6, "Label6"}, {&Label5, "Label5"}, {&Label4, "Label4"}});
     // 6 download progress
     {
         auto *w = new QWidget;
@@ -236,22 +203,8 @@ void TfrmDownloadImages::buildUi()
         l->addStretch(1);
     }
     // 7 done
-    {
-        auto *w = new QWidget;
-        auto *l = page(w);
-        lblDoneDownloadingText = named(new QLabel(w), "lblDoneDownloadingText");
-        memoSummary = new QPlainTextEdit(w);
-        memoSummary->setReadOnly(true);
-        memoSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
-        btnViewLog = new QPushButton(w);
-        l->addWidget(lblDoneDownloadingText);
-        l->addWidget(memoSummary, 1);
-        l->addWidget(btnViewLog, 0, Qt::AlignRight);
-        connect(btnViewLog, &QPushButton::clicked, this, &TfrmDownloadImages::btnViewLogClick);
-    }
-
-    connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(lIdGerman); });
-    connect(btnEnglish, &QToolButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
+    memoSummary = addDonePage(lblDoneDownloadingText, "lblDoneDownloadingText", {&btnViewLog});
+    connect(btnViewLog, &QPushButton::clicked, this, &TfrmDownloadImages::btnViewLogClick);
 
     // Selection commands, as context menus of the two lists.
     createSelectionCommands(tools::kUrlAndMimeSelectionCommands, [this](const tools::SelectionCommand &c) {
@@ -350,10 +303,8 @@ void TfrmDownloadImages::SetLanguage(int languageId)
     lvURLSelection->setHeaderLabels({text(TextId::txtURL_2), text(TextId::txtMIMEType_2),
                                      text(TextId::txtHTTPStatus_2)});
     btnViewLog->setText(text(TextId::txtViewLOGEditor));
-    setStepCaption(pURLListProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtURLList)
-                                         + QLatin1Char(')'));
-    setStepCaption(pProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtDownload_3)
-                                  + QLatin1Char(')'));
+    setStepCaption(pURLListProgress, TextId::txtProgress_4, TextId::txtURLList);
+    setStepCaption(pProgress, TextId::txtProgress_4, TextId::txtDownload_3);
     gbDestinationSettings->setTitle(text(TextId::txtGeneralSettings_4));
     lblDoneDownloadingText->setText(text(TextId::txtTheDownloadingHasBeenFinishedCheckTheLOG));
     cbCreateOutPutFolderForProject->setText(text(TextId::txtCreateOutputFolderForTheDownloadsOfThePr));
@@ -425,9 +376,8 @@ bool TfrmDownloadImages::askCancelWork()
         return false;
     // The job stops at once; the window closes when it has ended, its log written.
     m_job.cancel();
-    for (QLabel *l : {lblCurrentProcess, lblCurrentSitemapProcess, lblCurrentURLListProcess,
-                      lblCurrentURLListProcessTitle, lblCurrentURLListOverallProcess, lblCurrentSitemapURLListProcess})
-        l->setText(text(TextId::txtCancelling));
+    showCancelling({lblCurrentProcess, lblCurrentSitemapProcess, lblCurrentURLListProcess,
+                      lblCurrentURLListProcessTitle, lblCurrentURLListOverallProcess, lblCurrentSitemapURLListProcess});
     return true;
 }
 

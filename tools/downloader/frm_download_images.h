@@ -44,7 +44,7 @@ public:
 
     // Shows the window's work mode: caption, welcome text, options, MIME types.
     void SetWorkMode(TDownloadWorkMode mode);
-    void SetLanguage(int languageId);
+    void SetLanguage(int languageId) override;
     TDownloadWorkMode WorkMode() const { return m_mode; }
     bool Working() const { return m_job.isRunning(); }
     const DownloadRunResult &lastResult() const { return m_result; }

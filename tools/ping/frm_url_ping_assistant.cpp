@@ -140,11 +140,7 @@ TfrmUrlPingAssistant::~TfrmUrlPingAssistant()
 void TfrmUrlPingAssistant::buildUi()
 {
     // 0 welcome
-    auto *welcome = new QWidget;
-    lblUrlPingAssistantIntroText = new QLabel(welcome);
-    lblUrlPingAssistantIntroText->setWordWrap(true);
-    (new QVBoxLayout(welcome))->addWidget(lblUrlPingAssistantIntroText, 0, Qt::AlignTop);
-    addPage(welcome);
+    lblUrlPingAssistantIntroText = addTextPage("lblUrlPingAssistantIntroText");
 
     // 1 URL choice
     auto *urlChoice = new QWidget;
@@ -163,23 +159,8 @@ void TfrmUrlPingAssistant::buildUi()
     buildServerPages();
 
     // 7 pre-summary
-    {
-        auto *page = new QWidget;
-        auto *l = new QVBoxLayout(page);
-        lblSummaryListDescription = new QLabel(page);
-        lblSummaryListDescription->setWordWrap(true);
-        auto *gbSummary = new QGroupBox(page);
-        auto *gl = new QVBoxLayout(gbSummary);
-        for (QLabel **lab : {&Label1, &Label2, &Label3, &Label4}) {
-            *lab = new QLabel(gbSummary);
-            (*lab)->setWordWrap(true);
-            gl->addWidget(*lab);
-        }
-        gl->addStretch(1);
-        l->addWidget(lblSummaryListDescription);
-        l->addWidget(gbSummary, 1);
-        addPage(page);
-    }
+    addSummaryPage(lblSummaryListDescription, gbSummary,
+                   {{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}, {&Label4, "Label4"}});
     // 8 progress
     {
         auto *page = new QWidget;
@@ -202,36 +183,11 @@ void TfrmUrlPingAssistant::buildUi()
     }
     // 9 done
     {
-        auto *page = new QWidget;
-        auto *l = new QVBoxLayout(page);
-        lblDoneText = new QLabel(page);
-        memoSummary = new QPlainTextEdit(page);
-        memoSummary->setReadOnly(true);
+        memoSummary = addDonePage(lblDoneText, "lblDoneText", {&btnSaveLog, &btnViewLog});
         memoSummary->setPlainText(QString());   // one empty line above the summary
-        auto *bar = new QHBoxLayout;
-        btnSaveLog = new QPushButton(page);
-        btnViewLog = new QPushButton(page);
-        bar->addWidget(btnSaveLog);
-        bar->addWidget(btnViewLog);
-        bar->addStretch(1);
-        l->addWidget(lblDoneText);
-        l->addWidget(memoSummary, 1);
-        l->addLayout(bar);
-        addPage(page);
         connect(btnSaveLog, &QPushButton::clicked, this, &TfrmUrlPingAssistant::btnSaveLogClick);
         connect(btnViewLog, &QPushButton::clicked, this, &TfrmUrlPingAssistant::btnViewLogClick);
     }
-
-    connect(btnGerman, &QToolButton::clicked, this, [this] {
-        if (ApplicationSettings)
-            ApplicationSettings->FCurrentLanguageID = lIdGerman;
-        SetLanguage(lIdGerman);
-    });
-    connect(btnEnglish, &QToolButton::clicked, this, [this] {
-        if (ApplicationSettings)
-            ApplicationSettings->FCurrentLanguageID = lIdEnglish;
-        SetLanguage(lIdEnglish);
-    });
 
     // The selection commands and their three context menus.
     UrlPopUp = new QMenu(this);
@@ -270,17 +226,8 @@ QWidget *TfrmUrlPingAssistant::buildListPages()
     auto *page = new QWidget;
     auto *l = new QVBoxLayout(page);
     lblURLSelectionList = new QLabel(page);
-    lvURLSelection = new QTreeWidget(page);
+    lvURLSelection = tools::CheckList(page, {250, 75, 100});
     lvURLSelection->setObjectName(QStringLiteral("lvURLSelection"));
-    lvURLSelection->setRootIsDecorated(false);
-    lvURLSelection->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvURLSelection->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvURLSelection->setUniformRowHeights(true);
-    lvURLSelection->setColumnCount(3);
-    lvURLSelection->header()->setSectionsClickable(false);
-    lvURLSelection->setColumnWidth(0, 250);
-    lvURLSelection->setColumnWidth(1, 75);
-    lvURLSelection->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvURLSelection->setStyleSheet(QStringLiteral("QTreeView::item:selected { background: #ff7200; }"));
     urllistbuilderpanel = new QWidget(page);
     urllistbuilderpanel->setFixedHeight(45);
@@ -1040,8 +987,7 @@ void TfrmUrlPingAssistant::requestClose(bool closeBox)
             return;
         m_cancelled = true;
         m_noSummary = closeBox;
-        lblCurrentProcess->setText(text(TextId::txtCancelling));
-        lblOverall->setText(text(TextId::txtCancelling));
+        showCancelling({lblCurrentProcess, lblOverall});
         m_queueJob.cancel();
         m_closeAfterStop = true;
         stopRun(false);

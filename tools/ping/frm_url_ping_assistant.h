@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+class QGroupBox;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -62,7 +63,7 @@ public:
     void AddGivenURL(const QString &item);
     const QStringList &GivenURLList() const { return m_givenURLList; }
     void SetWorkMode(TURLPingAssistantWorkMode mode);
-    void SetLanguage(int languageId);
+    void SetLanguage(int languageId) override;
 
     TURLPingAssistantWorkMode CurrentWorkMode() const { return m_workMode; }
     TURLsToPingMode CurrentPingMode() const { return m_pingMode; }
@@ -183,6 +184,7 @@ private:
     QLabel *lblPingServerSelectionDescription = nullptr;
     QTreeWidget *tvPingServerList = nullptr;
     QLabel *lblSummaryListDescription = nullptr;
+    QGroupBox *gbSummary = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     QLabel *lblCurrentProcess = nullptr, *lblOverall = nullptr;
     QProgressBar *pbOverall = nullptr, *imgPingAnimation = nullptr;

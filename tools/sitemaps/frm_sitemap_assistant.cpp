@@ -166,11 +166,7 @@ void TfrmSitemapCreationAssistant::buildUi()
     bold.setBold(true);
 
     // 0 welcome
-    auto *welcome = new QWidget;
-    lblSitemapAssistantIntroText = new QLabel(welcome);
-    lblSitemapAssistantIntroText->setWordWrap(true);
-    (new QVBoxLayout(welcome))->addWidget(lblSitemapAssistantIntroText, 0, Qt::AlignTop);
-    addPage(welcome);
+    lblSitemapAssistantIntroText = addTextPage("lblSitemapAssistantIntroText");
 
     // 1 type
     auto *type = new QWidget;
@@ -287,37 +283,15 @@ void TfrmSitemapCreationAssistant::buildUi()
         auto *page = new QWidget;
         auto *l = new QVBoxLayout(page);
         lblURLSelectionList = new QLabel(page);
-        lvURLSelection = new QTreeWidget(page);
-        lvURLSelection->setRootIsDecorated(false);
-        lvURLSelection->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        lvURLSelection->setSelectionBehavior(QAbstractItemView::SelectRows);
-        lvURLSelection->setUniformRowHeights(true);
-        lvURLSelection->setColumnCount(4);
-        lvURLSelection->header()->setSectionsClickable(false);
-        lvURLSelection->setColumnWidth(0, 345);
+        lvURLSelection = tools::CheckList(page, {345, 100, 100, 100});
         lvURLSelection->setContextMenuPolicy(Qt::ActionsContextMenu);
         l->addWidget(lblURLSelectionList);
         l->addWidget(lvURLSelection, 1);
         addPage(page);
     }
     // 5 summary
-    {
-        auto *page = new QWidget;
-        auto *l = new QVBoxLayout(page);
-        lblSummaryListDescription = new QLabel(page);
-        lblSummaryListDescription->setWordWrap(true);
-        gbSummary = new QGroupBox(page);
-        auto *g = new QVBoxLayout(gbSummary);
-        for (QLabel **lab : {&Label1, &Label6, &Label5, &Label4}) {
-            *lab = new QLabel(gbSummary);
-            (*lab)->setWordWrap(true);
-            g->addWidget(*lab);
-        }
-        l->addWidget(lblSummaryListDescription);
-        l->addWidget(gbSummary);
-        l->addStretch(1);
-        addPage(page);
-    }
+    addSummaryPage(lblSummaryListDescription, gbSummary,
+                   {{&Label1, "Label1"}, {&Label6, "Label6"}, {&Label5, "Label5"}, {&Label4, "Label4"}});
     // 6 progress
     {
         auto *page = new QWidget;
@@ -338,24 +312,7 @@ void TfrmSitemapCreationAssistant::buildUi()
     }
     // 7 done
     {
-        auto *page = new QWidget;
-        auto *l = new QVBoxLayout(page);
-        lblDoneText = new QLabel(page);
-        memoSummary = new QPlainTextEdit(page);
-        memoSummary->setReadOnly(true);
-        memoSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
-        auto *bar = new QHBoxLayout;
-        btnViewSitemapInBrwoser = new QPushButton(page);
-        btnViewSitemap = new QPushButton(page);
-        btnViewLog = new QPushButton(page);
-        bar->addWidget(btnViewSitemapInBrwoser);
-        bar->addWidget(btnViewSitemap);
-        bar->addWidget(btnViewLog);
-        bar->addStretch(1);
-        l->addWidget(lblDoneText);
-        l->addWidget(memoSummary, 1);
-        l->addLayout(bar);
-        addPage(page);
+        memoSummary = addDonePage(lblDoneText, "lblDoneText", {&btnViewSitemapInBrwoser, &btnViewSitemap, &btnViewLog});
         connect(btnViewLog, &QPushButton::clicked, this, [this] {
             showFile(this, text(TextId::txtViewLOGEditor), m_result.logFileName, -1);
             SetLanguage(ApplicationSettings ? int(ApplicationSettings->FCurrentLanguageID) : int(lIdEnglish));
@@ -371,8 +328,6 @@ void TfrmSitemapCreationAssistant::buildUi()
     }
 
     btnHelp->setEnabled(!m_input.helpBase.trimmed().isEmpty());
-    connect(btnGerman, &QToolButton::clicked, this, [this] { SetLanguage(lIdGerman); });
-    connect(btnEnglish, &QToolButton::clicked, this, [this] { SetLanguage(lIdEnglish); });
 
     // Selection commands, as context menus of the lists.
     createSelectionCommands(tools::kUrlAndMimeSelectionCommands, [this](const tools::SelectionCommand &c) {
@@ -438,10 +393,8 @@ void TfrmSitemapCreationAssistant::SetLanguage(int languageId)
         headers << text(TextId::txtCount_2);
     lvURLSelection->setHeaderLabels(headers);
     lblSitemapAssistantIntroText->setText(text(TextId::txtThisDialogWillGuideYouThruTheSitemapCrea));
-    setStepCaption(pURLListProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtURLList)
-                                         + QLatin1Char(')'));
-    setStepCaption(pProgress, text(TextId::txtProgress_4) + QStringLiteral("\n(") + text(TextId::txtSitemap_3)
-                                  + QLatin1Char(')'));
+    setStepCaption(pURLListProgress, TextId::txtProgress_4, TextId::txtURLList);
+    setStepCaption(pProgress, TextId::txtProgress_4, TextId::txtSitemap_3);
     lblSummaryListDescription->setText(text(TextId::txtPleaseVerifyTheSelectedOptionsBeforeYouS_2));
     btnTextSitemap->setText(text(TextId::txtTextSitemap));
     btnXMLSitemap->setText(text(TextId::txtXMLSitemap_2));
@@ -549,9 +502,8 @@ bool TfrmSitemapCreationAssistant::askCancelWork()
                            + text(TextId::txtDoYouWantToCancelTheActiveSitemapCreatio)))
         return false;
     m_job.cancel();
-    for (QLabel *l : {lblCurrentProcess, lblCurrentSitemapProcess, lblCurrentURLListProcess,
-                      lblCurrentURLListProcessTitle, lblCurrentSitemapURLListProcess})
-        l->setText(text(TextId::txtCancelling));
+    showCancelling({lblCurrentProcess, lblCurrentSitemapProcess, lblCurrentURLListProcess,
+                      lblCurrentURLListProcessTitle, lblCurrentSitemapURLListProcess});
     return true;
 }
 

@@ -53,7 +53,7 @@ public:
     ~TfrmSitemapCreationAssistant() override;
 
     void SetWorkMode(TSitemapCreationAssistantWorkMode mode);
-    void SetLanguage(int languageId);
+    void SetLanguage(int languageId) override;
     TSitemapCreationAssistantWorkMode CurrentWorkMode() const { return m_options.mode; }
     bool Working() const { return m_job.isRunning(); }
     const SitemapRunResult &lastResult() const { return m_result; }

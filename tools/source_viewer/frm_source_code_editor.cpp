@@ -213,7 +213,8 @@ TfrmSourceCodeEditor::TfrmSourceCodeEditor(QWidget *owner) : QDialog(owner)
     SourceEditor->setObjectName(QStringLiteral("SourceEditor"));
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(13);
+    // A size in points: a printer of 1,200 dots an inch draws a pixel size as a speck.
+    font.setPointSize(10);
     SourceEditor->setFont(font);
     SourceEditor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     connect(SourceEditor, &QPlainTextEdit::undoAvailable, this, [this](bool on) {
