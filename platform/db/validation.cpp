@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 using Firebird::FbException;
 using Firebird::IXpbBuilder;
@@ -38,25 +39,23 @@ bool isHeadingLine(const QString &line)
     return line.isEmpty() || line.startsWith(QLatin1String("Summary of validation"));
 }
 
-} // namespace
-
-QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptions &options)
+// A status that holds the summary's heading and no line under it.
+bool onlyHeading(const QString &message)
 {
-    if (isRemoteDatabaseName(path))
-        throw DbError(QStringLiteral("Only a local database file can be checked: %1").arg(path));
-    initEmbeddedEngine();
-    const QString name = QFileInfo(path).absoluteFilePath();
-    if (!QFileInfo(name).isFile())
-        throw DbError(QStringLiteral("The database file %1 does not exist.").arg(name));
+    const QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.size() == 1 && lines.front().trimmed().startsWith(QLatin1String("Summary of validation"));
+}
 
+// One run of the engine's full validation of `name`: its report lines, and whether it
+// ended with an error status (which then lists what it counted).
+bool runValidation(const QString &name, const ConnectionOptions &options, QStringList &report, DbError &failure)
+{
     Firebird::IStatus *status = detail::master()->getStatus();
     ThrowStatusWrapper st(status);
     IXpbBuilder *attach = nullptr;
     IXpbBuilder *start = nullptr;
     Firebird::IProvider *provider = nullptr;
     Firebird::IService *service = nullptr;
-    QStringList report;
-    DbError failure{QString()};
     bool failed = false;
     try {
         attach = detail::util()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
@@ -75,16 +74,43 @@ QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptio
         start->insertInt(&st, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
         service->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
 
+        // Each answer holds a line, possibly empty, and may say that the service has
+        // more to come but not yet ("not ready", "timeout") or that the buffer was too
+        // small ("truncated"). Only an empty line with none of those ends the report: a
+        // busy machine often answers "not ready" before the summary is written.
         const unsigned char items[] = {isc_info_svc_line};
         for (;;) {
             unsigned char buffer[4096] = {};
             service->query(&st, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
-            if (buffer[0] != isc_info_svc_line)
+            bool gotLine = false;
+            bool more = false;
+            const unsigned char *p = buffer;
+            const unsigned char *const end = buffer + sizeof buffer;
+            while (p < end && *p != isc_info_end) {
+                const unsigned char item = *p++;
+                if (item == isc_info_svc_line) {
+                    if (end - p < 2)
+                        break;
+                    const int length = int(isc_vax_integer(reinterpret_cast<const char *>(p), 2));
+                    p += 2;
+                    if (length < 0 || length > end - p)
+                        break;
+                    if (length > 0) {
+                        report.append(QString::fromUtf8(reinterpret_cast<const char *>(p), length));
+                        gotLine = true;
+                    }
+                    p += length;
+                } else if (item == isc_info_svc_timeout || item == isc_info_data_not_ready ||
+                           item == isc_info_truncated) {
+                    more = true;
+                } else {
+                    break; // nothing else was asked for
+                }
+            }
+            if (!gotLine && !more)
                 break;
-            const int length = int(isc_vax_integer(reinterpret_cast<const char *>(buffer + 1), 2));
-            if (length <= 0 || length > int(sizeof buffer) - 3)
-                break;
-            report.append(QString::fromUtf8(reinterpret_cast<const char *>(buffer + 3), length));
+            if (!gotLine)
+                QThread::msleep(10);
         }
         service->detach(&st);   // releases the interface on success
         service = nullptr;
@@ -102,6 +128,30 @@ QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptio
         attach->dispose();
     status->dispose();
 
+    return failed;
+}
+
+} // namespace
+
+QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptions &options)
+{
+    if (isRemoteDatabaseName(path))
+        throw DbError(QStringLiteral("Only a local database file can be checked: %1").arg(path));
+    initEmbeddedEngine();
+    const QString name = QFileInfo(path).absoluteFilePath();
+    if (!QFileInfo(name).isFile())
+        throw DbError(QStringLiteral("The database file %1 does not exist.").arg(name));
+
+    QStringList report;
+    DbError failure{QString()};
+    bool failed = runValidation(name, options, report, failure);
+    // On a busy machine the engine now and then ends the run with the summary's heading
+    // but without the counts under it: that says nothing about the file, so the check
+    // is run again.
+    for (int again = 0; again < 3 && failed && report.isEmpty() && onlyHeading(failure.message()); ++again) {
+        failure = DbError(QString());
+        failed = runValidation(name, options, report, failure);
+    }
     if (failed) {
         // The service ends with an error status that lists the counts when it found
         // anything, warnings alone included: those are no failure.
