@@ -1,6 +1,7 @@
 #include "crawler/crawl_run.h"
 
 #include "crawler/domain_crawler.h"
+#include "crawler/url_dictionary.h"
 #include "crawler/url_worker.h"
 
 namespace ovl {
@@ -16,6 +17,18 @@ TCrawlRun::TCrawlRun(TDomainCrawler &crawler, TCrawlRunSettings settings)
       ProgressMessages(crawler.FFormHandle, WM_PROGRESS, kProgressInterval),
       AddItemMessages(crawler.FFormHandle, WM_ADDITEM, kProgressInterval)
 {
+    if (!Settings.UseProxyServer) {
+        // A URL that waited for its host's name goes back to the queue for any worker.
+        Resolver = std::make_unique<THostResolver>(Settings.HostNameServers, [this](std::vector<TURLJob> jobs) {
+            TResultURLDictionary &dict = Crawler.ResultURLDictionary;
+            std::lock_guard guard(dict.Lock());
+            for (const TURLJob &job : jobs)
+                if (TURLNodeTreeData *r = dict.Find(job.URL)) {
+                    r->URLFailureStatus = ufsNotAnalysed;
+                    dict.MarkWaiting(r);
+                }
+        });
+    }
 }
 
 TCrawlRun::~TCrawlRun()
@@ -23,6 +36,7 @@ TCrawlRun::~TCrawlRun()
     for (auto &w : Workers)
         w->Terminate();
     Workers.clear();
+    Resolver.reset();
 }
 
 int TCrawlRun::WorkerCount() const

@@ -3,6 +3,7 @@
 // throttled window messages, the pool of URL workers and its idle signal.
 #include "crawler/crawl_run_settings.h"
 #include "crawler/host_health.h"
+#include "crawler/host_resolver.h"
 #include "crawler/message_throttle.h"
 #include "crawler/robots.h"
 #include "crawler/url_distributor.h"
@@ -35,6 +36,9 @@ public:
     QString URLName, WWWURLName;
 
     THostHealth Hosts; // pauses and unreachable hosts, shared by the workers
+    // The names of outside hosts, looked up ahead of their requests; null when the
+    // requests go through a proxy, which looks the names up itself.
+    std::unique_ptr<THostResolver> Resolver;
 
     TMessageThrottle ProgressMessages; // WM_PROGRESS
     TMessageThrottle AddItemMessages;  // WM_ADDITEM

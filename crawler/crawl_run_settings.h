@@ -23,6 +23,9 @@ struct TCrawlRunSettings
     // Largest response body kept (a larger one is cut and recorded).
     qint64 MaxBodySize = 8 * 1024 * 1024;
     QString CaFile; // extra certificate authorities (tests); empty: the system's
+    // Resolvers asked for the names of outside hosts ("host[:port]", comma-separated);
+    // empty: the system's, as for any other request.
+    QString HostNameServers;
 
     // What is followed and analysed
     bool AnalyseOnlySingleURL = false;

@@ -100,6 +100,7 @@ TCrawlRunSettings CrawlRunSettingsFor(const TDomainCrawler &c)
     s.ProxyUsername = c.FProxyUsername;
     s.ProxyPassword = c.FProxyPassword;
     s.ProxyServerPort = c.FProxyServerPort;
+    s.HostNameServers = c.FServiceSettings.HostNameServers;
     s.AnalyseOnlySingleURL = c.FAnalyseOnlySingleURL;
     s.MaxAnalysisItems = c.FMaxAnalysisItems;
     s.MaxURLLevel = c.FMaxURLLevel;

@@ -24,12 +24,14 @@ int THostHealth::Unreachable(const QString &key) const
     return it == m_hosts.cend() ? 0 : it->unreachable;
 }
 
-void THostHealth::MarkUnreachable(const QString &key, int failureCode)
+bool THostHealth::MarkUnreachable(const QString &key, int failureCode)
 {
     std::lock_guard guard(m_lock);
     Entry &e = m_hosts[key];
-    if (e.unreachable == 0)
-        e.unreachable = failureCode;
+    if (e.unreachable != 0)
+        return false;
+    e.unreachable = failureCode;
+    return true;
 }
 
 bool THostHealth::BeginRequest(const QString &key, const TURLJob &job)

@@ -21,7 +21,8 @@ public:
 
     // The failure code that made the host unreachable, 0 while none did.
     int Unreachable(const QString &key) const;
-    void MarkUnreachable(const QString &key, int failureCode);
+    // True when this call made it unreachable (it was not before).
+    bool MarkUnreachable(const QString &key, int failureCode);
 
     // A host that has not answered yet is asked one request at a time: while its first
     // request runs, the others wait, so that a host that never answers holds up one

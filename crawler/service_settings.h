@@ -41,6 +41,10 @@ struct TServiceSettings
     QString EMailSenderAddress;
     int EMailTimeOut = 30000;
 
+    // The resolvers the crawl asks for the names of outside hosts, as DnsServers;
+    // empty (the default): the system's resolvers and hosts file.
+    QString HostNameServers;
+
     // Certificate authorities trusted besides the system's (PEM file); empty for
     // the system's only.
     QString CaFile;

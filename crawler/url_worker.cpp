@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -362,6 +363,25 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     void InsertPlaceholderRow(int id, const QString &url) override
     {
         pendingRows.push_back({PendingRow::Placeholder, id, 0, url, {}, {}});
+        // A new outside host's name is looked up now, while the URL waits in the queue.
+        if (run.Resolver && URLLocation(url, crawler.FParsedURLHost) != 0) {
+            const QString host = NameToLookUp(url);
+            if (!host.isEmpty())
+                run.Resolver->Prefetch(host);
+        }
+    }
+    // The host name of an http or https URL as it is looked up (ASCII, lower-case);
+    // empty when it is an address or needs no lookup.
+    static QString NameToLookUp(const QString &url)
+    {
+        if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+            return {};
+        const QUrl u(url, QUrl::TolerantMode);
+        const QString scheme = u.scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return {};
+        const QString host = u.host(QUrl::EncodeUnicode).toLower();
+        return THostResolver::LooksUp(host) ? host : QString();
     }
     void InsertParentRow(int pid, int urlid) override { InsertParentRowOf(pid, urlid, QString()); }
     void InsertParentRowOf(int pid, int urlid, const QString &url) override
@@ -620,6 +640,47 @@ void TURLWorker::Impl::fetch()
                 impl->hostWaiters = impl->run.Hosts.EndRequest(impl->hostKey, answered);
         }
     } turn;
+    // An outside host's name is looked up by the crawl's resolver, never by a worker:
+    // while the answer is not in, the URL waits with the resolver.
+    QByteArray knownAddresses;
+    if (job.Location != 0 && run.Resolver) {
+        const QString name = NameToLookUp(requestURL);
+        QByteArray addresses;
+        QString error;
+        switch (name.isEmpty() ? THostResolver::TState::Found
+                               : run.Resolver->Ask(name, &job, addresses, error)) {
+        case THostResolver::TState::Pending:
+            heldByHost = true;
+            return;
+        case THostResolver::TState::Failed: {
+            http::Response failed;
+            failed.status = -1;
+            failed.error = http::ErrorKind::DnsFailure;
+            failed.errorMessage = error;
+            if (!run.Hosts.MarkUnreachable(hostKey, tfNotResolved)) {
+                // Another URL of the host has been recorded with the failure.
+                status = tfNotResolved;
+                trace.AddLine(QStringLiteral("Not requested: the host failed before (") +
+                                  TransferFailureText(status) + QStringLiteral(")"),
+                              true);
+                return;
+            }
+            requestMethod = QStringLiteral("HEAD");
+            trace.OnHttpTrace({http::TraceKind::Info, error.toUtf8(), 0}, requestMethod);
+            trace.EndOfRequest();
+            recordTransferFailure(failed, "HEAD");
+            return;
+        }
+        case THostResolver::TState::Found:
+            if (!addresses.isEmpty()) {
+                const QUrl u(requestURL, QUrl::TolerantMode);
+                knownAddresses = name.toUtf8() + ':' +
+                                 QByteArray::number(u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80)) +
+                                 ':' + addresses;
+            }
+            break;
+        }
+    }
     if (job.Location != 0) {
         if (!run.Hosts.BeginRequest(hostKey, job)) {
             heldByHost = true;
@@ -630,6 +691,8 @@ void TURLWorker::Impl::fetch()
     if (w.m_terminated)
         return;
 
+    if (!knownAddresses.isEmpty())
+        client.setKnownAddresses({knownAddresses});
     http::Response head = request(true, requestURL);
     turn.answered = head.status > 0;
     if (head.error == http::ErrorKind::Aborted)

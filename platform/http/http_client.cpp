@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <thread>
 
 namespace ovl::http {
@@ -251,6 +252,7 @@ struct HttpClient::Impl
     QByteArray defaultCaFile;
     TraceHook trace;
     BodySink sink;
+    std::vector<QByteArray> knownAddresses; // for the next request only
 
     // state of the running transfer
     Response *current = nullptr;
@@ -691,6 +693,11 @@ void HttpClient::setTotalTimeoutMs(int ms) { d->totalTimeoutMs = std::max(ms, 0)
 void HttpClient::setFollowRedirects(bool on) { d->followRedirects = on; }
 void HttpClient::setMaxRedirects(int maxRedirects) { d->maxRedirects = std::max(maxRedirects, 0); }
 void HttpClient::setKeepMethodOnRedirect(bool on) { d->keepMethodOnRedirect = on; }
+void HttpClient::setKnownAddresses(std::vector<QByteArray> entries)
+{
+    d->knownAddresses = std::move(entries);
+}
+
 void HttpClient::setProxy(const Proxy &proxy)
 {
     if (proxy.host.isEmpty() || proxy.port <= 0 || proxy.port > 65535)
@@ -763,9 +770,19 @@ Response HttpClient::send(const Request &request)
             return r;
         }
         curl_slist *headers = d->prepare(wire, current.method, current);
+        // libcurl copies the entries into the handle's name cache when the transfer starts.
+        curl_slist *known = nullptr;
+        for (const QByteArray &entry : std::exchange(d->knownAddresses, {}))
+            known = curl_slist_append(known, entry.constData());
+        if (known)
+            curl_easy_setopt(d->easy, CURLOPT_RESOLVE, known);
         d->perform(r, deadline);
         curl_easy_setopt(d->easy, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(headers);
+        if (known) {
+            curl_easy_setopt(d->easy, CURLOPT_RESOLVE, nullptr);
+            curl_slist_free_all(known);
+        }
         if (!r.ok())
             return r;
 

@@ -214,6 +214,10 @@ public:
     void setTraceHook(TraceHook hook);
     // An empty sink (the default) keeps the body in Response::body.
     void setBodySink(BodySink sink);
+    // Addresses already known for the next request's host, so that it is not looked up
+    // again: "host:port:address[,address]" entries (IPv6 addresses in brackets). The
+    // handle keeps them for later requests to the same host and port.
+    void setKnownAddresses(std::vector<QByteArray> entries);
 
     // --- requests ---
     Response head(const QString &url);

@@ -119,9 +119,30 @@ std::vector<std::pair<QByteArray, int>> DnsStandIn::queries() const
     return m_queries;
 }
 
+void DnsStandIn::notFound(const QByteArray &prefix)
+{
+    std::lock_guard g(m_lock);
+    m_missing.push_back(prefix);
+}
+
+void DnsStandIn::hold(bool on)
+{
+    m_held = on;
+}
+
 void DnsStandIn::serve()
 {
     while (!m_stop) {
+        if (!m_held) {
+            std::map<int, std::pair<QByteArray, std::vector<char>>> due;
+            {
+                std::lock_guard g(m_lock);
+                due.swap(m_heldReplies);
+            }
+            for (const auto &[id, held] : due)
+                ::sendto(m_fd, held.first.constData(), size_t(held.first.size()), 0,
+                         reinterpret_cast<const sockaddr *>(held.second.data()), socklen_t(held.second.size()));
+        }
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0)
             continue;
@@ -147,13 +168,24 @@ void DnsStandIn::serve()
         const int qtype = (buf[pos] << 8) | buf[pos + 1];
         const qsizetype questionEnd = pos + 4;
         std::vector<DnsRecord> records;
+        bool missing = false;
+        const int id = (buf[0] << 8) | buf[1];
         {
             std::lock_guard g(m_lock);
-            m_queries.emplace_back(name, qtype);
+            // A query tried again comes with the same id, name and type.
+            std::vector<char> key(reinterpret_cast<const char *>(buf), reinterpret_cast<const char *>(buf) + 2);
+            key.insert(key.end(), reinterpret_cast<const char *>(buf + 12),
+                       reinterpret_cast<const char *>(buf + questionEnd));
+            if (m_seen.insert(key).second)
+                m_queries.emplace_back(name, qtype);
             auto it = m_answers.find(qtype);
             if (it != m_answers.end())
                 records = it->second;
+            for (const QByteArray &prefix : m_missing)
+                missing = missing || name.startsWith(prefix);
         }
+        if (missing)
+            records.clear();
         if (m_mode == Mode::Silent)
             continue;
         QByteArray reply;
@@ -161,7 +193,7 @@ void DnsStandIn::serve()
             reply = QByteArray(reinterpret_cast<const char *>(buf), 2) + QByteArray("\x81\x80\x00\x01\x00\x05garbage!", 15);
         } else {
             reply.append(reinterpret_cast<const char *>(buf), 2); // id
-            put16(reply, 0x8180);                                  // response, recursion
+            put16(reply, missing ? 0x8183 : 0x8180);               // response, recursion, NXDOMAIN
             put16(reply, 1);
             put16(reply, int(records.size()));
             put16(reply, 0);
@@ -176,6 +208,12 @@ void DnsStandIn::serve()
                 put16(reply, int(r.rdata.size()));
                 reply.append(r.rdata);
             }
+        }
+        if (m_held) {
+            std::lock_guard g(m_lock);
+            const char *peer = reinterpret_cast<const char *>(&from);
+            m_heldReplies[id] = {reply, std::vector<char>(peer, peer + fromLen)};
+            continue;
         }
         ::sendto(m_fd, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&from), fromLen);
     }

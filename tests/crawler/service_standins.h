@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -39,8 +40,12 @@ public:
     void answer(int type, std::vector<DnsRecord> records);
     int port() const { return m_port; }
     QString server() const; // "127.0.0.1:<port>"
-    // The names and types asked, in order.
+    // The names and types asked, in order; a query sent again (same id) counts once.
     std::vector<std::pair<QByteArray, int>> queries() const;
+    // Names that begin with prefix do not exist (NXDOMAIN), whatever the type.
+    void notFound(const QByteArray &prefix);
+    // While held, queries are taken but answered only when the hold ends.
+    void hold(bool on);
 
 private:
     void serve();
@@ -51,6 +56,10 @@ private:
     mutable std::mutex m_lock;
     std::map<int, std::vector<DnsRecord>> m_answers;
     std::vector<std::pair<QByteArray, int>> m_queries;
+    std::vector<QByteArray> m_missing;
+    std::atomic<bool> m_held{false};
+    std::map<int, std::pair<QByteArray, std::vector<char>>> m_heldReplies; // id: reply, peer
+    std::set<std::vector<char>> m_seen; // id, name and type of each query taken
     std::thread m_thread;
 };
 

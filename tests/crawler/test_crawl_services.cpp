@@ -1,22 +1,30 @@
 // The crawl engine's outside services against loopback stand-ins: DNS, WHOIS,
 // the geo-IP service and the share-count endpoints.
+#include "crawler/crawl_fixture.h"
+#include "crawler/crawl_types.h"
 #include "crawler/dns_lookup.h"
+#include "crawler/host_resolver.h"
 #include "crawler/ip_geo_info.h"
 #include "crawler/service_settings.h"
 #include "crawler/social_analysis.h"
 #include "crawler/whois_client.h"
 #include "crawler/service_standins.h"
+#include "platform/db/database.h"
 #include "support/loopback_server.h"
 
 #include <QElapsedTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 using namespace ovl;
 using ovl::test::DnsRecord;
 using ovl::test::DnsStandIn;
+using ovl::test::Crawl;
 using ovl::test::LoopbackServer;
 using ovl::test::ScriptedResponse;
 using ovl::test::WhoisStandIn;
@@ -77,6 +85,188 @@ TEST(DnsLookup, BadServerListIsAFailure)
 {
     EXPECT_THROW(LookupDnsRecords(QStringLiteral("example.org"), QStringLiteral("not an address"), 500),
                  std::runtime_error);
+}
+
+// ---------------------------------------------------------------- names of outside hosts
+
+namespace {
+
+// Queries of a type for name, or, with prefix, for any name that begins with it (the
+// machine's search domains may be tried before or after the name itself).
+int queriesFor(const DnsStandIn &dns, const QByteArray &name, int type, bool prefix = false)
+{
+    int n = 0;
+    for (const auto &[asked, t] : dns.queries())
+        n += (prefix ? asked.startsWith(name) : asked == name) && t == type;
+    return n;
+}
+
+// Collects the URLs the resolver gives back.
+struct Released
+{
+    std::mutex lock;
+    std::condition_variable cv;
+    std::vector<QString> urls;
+    void add(std::vector<TURLJob> jobs)
+    {
+        std::lock_guard g(lock);
+        for (const TURLJob &j : jobs)
+            urls.push_back(j.URL);
+        cv.notify_all();
+    }
+    bool waitFor(size_t n)
+    {
+        std::unique_lock g(lock);
+        return cv.wait_for(g, std::chrono::seconds(20), [&] { return urls.size() >= n; });
+    }
+};
+
+} // namespace
+
+TEST(HostResolver, AddressesAndLocalNamesAreNotLookedUp)
+{
+    const struct
+    {
+        const char *host;
+        bool looksUp;
+    } cases[] = {
+        {"example.org", true}, {"xn--mller-kva.de", true}, {"127.0.0.1", false}, {"127.1", false},
+        {"0x7f.0.0.1", false}, {"::1", false}, {"[::1]", false}, {"localhost", false},
+        {"LocalHost.", false}, {"a.localhost", false}, {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(THostResolver::LooksUp(QString::fromLatin1(c.host)), c.looksUp) << c.host;
+}
+
+// Each name is asked once however many URLs wait for it; the URLs that waited come back
+// when the answer is in, and later asks get the answer at once.
+TEST(HostResolver, EachNameOnceAndWaitingURLsComeBackWithTheAnswer)
+{
+    DnsStandIn dns;
+    dns.answer(1, {DnsRecord::A("192.0.2.7")});
+    dns.notFound("gone.");
+    dns.hold(true);
+    Released released;
+    THostResolver resolver(dns.server(), [&](std::vector<TURLJob> jobs) { released.add(std::move(jobs)); });
+
+    QByteArray addresses;
+    QString error;
+    resolver.Prefetch("found.test");
+    resolver.Prefetch("found.test");
+    for (int i = 0; i < 3; ++i) {
+        TURLJob job;
+        job.URL = QStringLiteral("http://found.test/%1").arg(i);
+        EXPECT_EQ(resolver.Ask("found.test", &job, addresses, error), THostResolver::TState::Pending);
+        job.URL = QStringLiteral("http://gone.test/%1").arg(i);
+        EXPECT_EQ(resolver.Ask("gone.test", &job, addresses, error), THostResolver::TState::Pending);
+    }
+    dns.hold(false);
+    ASSERT_TRUE(released.waitFor(6));
+    EXPECT_EQ(resolver.Ask("found.test", nullptr, addresses, error), THostResolver::TState::Found);
+    EXPECT_EQ(addresses, "192.0.2.7");
+    EXPECT_EQ(resolver.Ask("gone.test", nullptr, addresses, error), THostResolver::TState::Failed);
+    EXPECT_EQ(error, "Could not resolve host: gone.test");
+    EXPECT_EQ(queriesFor(dns, "found.test", 1, true), 1);
+    EXPECT_EQ(queriesFor(dns, "gone.test", 1), 1);
+    EXPECT_EQ(resolver.LookupCount(), 2);
+    std::lock_guard g(released.lock);
+    EXPECT_EQ(released.urls.size(), 6u) << "each waiting URL comes back once";
+}
+
+TEST(HostResolver, SilentServerFailsTheNameAndEndingReleasesWaitingURLs)
+{
+    DnsStandIn silent(DnsStandIn::Mode::Silent);
+    {
+        Released released;
+        THostResolver resolver(silent.server(), [&](std::vector<TURLJob> jobs) { released.add(std::move(jobs)); });
+        TURLJob job;
+        job.URL = QStringLiteral("http://slow.test/");
+        QByteArray addresses;
+        QString error;
+        EXPECT_EQ(resolver.Ask("slow.test", &job, addresses, error), THostResolver::TState::Pending);
+        // The tries run out after a few seconds: the name has failed.
+        ASSERT_TRUE(released.waitFor(1));
+        EXPECT_EQ(resolver.Ask("slow.test", nullptr, addresses, error), THostResolver::TState::Failed);
+    }
+    Released released;
+    {
+        THostResolver resolver(silent.server(), [&](std::vector<TURLJob> jobs) { released.add(std::move(jobs)); });
+        TURLJob job;
+        job.URL = QStringLiteral("http://slow.test/again");
+        QByteArray addresses;
+        QString error;
+        EXPECT_EQ(resolver.Ask("slow.test", &job, addresses, error), THostResolver::TState::Pending);
+    }
+    std::lock_guard g(released.lock);
+    EXPECT_EQ(released.urls, std::vector<QString>{QStringLiteral("http://slow.test/again")})
+        << "a crawl that ends loses no URL that waited for a name";
+}
+
+// While the names of outside hosts are still being looked up, the site's own pages are
+// fetched: no worker waits for a name. Then every URL of a host whose name does not
+// exist ends with that reason, and a host whose name was found is asked at its address.
+TEST(CrawlOutsideNames, OwnPagesGoOnWhileNamesAreLookedUpAndEachNameIsAskedOnce)
+{
+    DnsStandIn dns;
+    dns.answer(1, {DnsRecord::A("127.0.0.1")});
+    dns.notFound("gone.");
+    dns.hold(true);
+
+    LoopbackServer server;
+    const QString found = QStringLiteral("http://found.test:%1/x.html").arg(server.port());
+    QByteArray home = "<html><body>";
+    for (int i = 0; i < 6; ++i)
+        home += "<a href=\"/p" + QByteArray::number(i) + ".html\">p</a>";
+    for (int i = 0; i < 5; ++i)
+        home += "<a href=\"http://gone.test/" + QByteArray::number(i) + "\">g</a>";
+    home += "<a href=\"" + found.toUtf8() + "\">f</a></body></html>";
+    server.route("/", ScriptedResponse{200, "text/html", {}, home});
+    for (int i = 0; i < 6; ++i)
+        server.route("/p" + QByteArray::number(i) + ".html",
+                     ScriptedResponse{200, "text/html", {}, "<html><title>page</title></html>"});
+    server.route("/x.html", ScriptedResponse{200, "text/html", {}, "<html><title>x</title></html>"});
+
+    Crawl crawl(server.url("/"), 2);
+    crawl.crawler.FServiceSettings.HostNameServers = dns.server();
+    bool ownPagesDoneWhileHeld = false;
+    crawl.driver.OnPass = [&] {
+        if (ownPagesDoneWhileHeld)
+            return;
+        for (int i = 0; i < 6; ++i) {
+            const auto asked = server.requestsFor("/p" + QByteArray::number(i) + ".html");
+            if (std::none_of(asked.begin(), asked.end(), [](const auto &r) { return r.method == "GET"; }))
+                return;
+        }
+        ownPagesDoneWhileHeld = true;
+        dns.hold(false);
+    };
+    ASSERT_TRUE(crawl.driver.Run(std::chrono::seconds(60)));
+    EXPECT_TRUE(ownPagesDoneWhileHeld);
+
+    std::map<QString, std::pair<int, int>> rows; // URL: status, retry count
+    {
+        db::Connection con = db::Connection::open(crawl.crawler.FResultDataBaseFileName);
+        db::Transaction tx(con, {db::Isolation::Snapshot, true});
+        db::Query q(con, "SELECT URL, HTTPSTATUS, RETRYCOUNT, STATUS FROM URLTable");
+        q.execute(tx);
+        while (q.next()) {
+            EXPECT_EQ(q.getInt("STATUS"), 2) << q.getString("URL").toStdString();
+            rows[q.getString("URL")] = {q.getInt("HTTPSTATUS"), q.getInt("RETRYCOUNT")};
+        }
+    }
+    EXPECT_EQ(rows.size(), 13u);
+    for (int i = 0; i < 5; ++i) {
+        const QString url = QStringLiteral("http://gone.test/%1").arg(i);
+        ASSERT_TRUE(rows.count(url)) << url.toStdString();
+        EXPECT_EQ(rows[url], std::make_pair(int(tfNotResolved), 0)) << url.toStdString();
+    }
+    ASSERT_TRUE(rows.count(found));
+    EXPECT_EQ(rows[found].first, 200) << "asked at the address the resolver found";
+    EXPECT_FALSE(server.requestsFor("/x.html").empty());
+    EXPECT_EQ(queriesFor(dns, "gone.test", 1), 1);
+    EXPECT_EQ(queriesFor(dns, "found.test", 1, true), 1);
+    for (const auto &[name, type] : dns.queries())
+        EXPECT_FALSE(name.startsWith("127.")) << "an address is never looked up";
 }
 
 // ---------------------------------------------------------------- WHOIS
