@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 using Firebird::FbException;
 using Firebird::IXpbBuilder;
@@ -75,16 +76,43 @@ QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptio
         start->insertInt(&st, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_check_db | isc_spb_rpr_full);
         service->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
 
+        // Each answer holds a line, possibly empty, and may say that the service has
+        // more to come but not yet ("not ready", "timeout") or that the buffer was too
+        // small ("truncated"). Only an empty line with none of those ends the report: a
+        // busy machine often answers "not ready" before the summary is written.
         const unsigned char items[] = {isc_info_svc_line};
         for (;;) {
             unsigned char buffer[4096] = {};
             service->query(&st, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
-            if (buffer[0] != isc_info_svc_line)
+            bool gotLine = false;
+            bool more = false;
+            const unsigned char *p = buffer;
+            const unsigned char *const end = buffer + sizeof buffer;
+            while (p < end && *p != isc_info_end) {
+                const unsigned char item = *p++;
+                if (item == isc_info_svc_line) {
+                    if (end - p < 2)
+                        break;
+                    const int length = int(isc_vax_integer(reinterpret_cast<const char *>(p), 2));
+                    p += 2;
+                    if (length < 0 || length > end - p)
+                        break;
+                    if (length > 0) {
+                        report.append(QString::fromUtf8(reinterpret_cast<const char *>(p), length));
+                        gotLine = true;
+                    }
+                    p += length;
+                } else if (item == isc_info_svc_timeout || item == isc_info_data_not_ready ||
+                           item == isc_info_truncated) {
+                    more = true;
+                } else {
+                    break; // nothing else was asked for
+                }
+            }
+            if (!gotLine && !more)
                 break;
-            const int length = int(isc_vax_integer(reinterpret_cast<const char *>(buffer + 1), 2));
-            if (length <= 0 || length > int(sizeof buffer) - 3)
-                break;
-            report.append(QString::fromUtf8(reinterpret_cast<const char *>(buffer + 3), length));
+            if (!gotLine)
+                QThread::msleep(10);
         }
         service->detach(&st);   // releases the interface on success
         service = nullptr;

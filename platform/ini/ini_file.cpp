@@ -233,6 +233,8 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
             current->append(std::move(e));
         pending.clear();
     };
+    // One section per "[" at a line start: made room for at once, not grown step by step.
+    ini.m_sections.reserve(size_t(text.count(u"\n[")) + 1);
     qsizetype pos = 0;
     const qsizetype n = text.size();
     while (pos <= n) {
@@ -337,23 +339,78 @@ void IniFile::save(const QString &path, bool makeBackup) const
 
 namespace {
 
-QString foldedName(const QString &name)
+// The first occurrence of a name wins, as the files' readers have always had it.
+void insertFirst(QHash<IniName, qsizetype> &index, IniName name, qsizetype at)
 {
-    return name.toCaseFolded();
+    const auto it = index.find(name);
+    if (it == index.end())
+        index.insert(std::move(name), at);
 }
 
 } // namespace
 
+bool operator==(const IniName &a, const IniName &b) noexcept
+{
+    return sameIniName(a.text, b.text);
+}
+
+bool sameIniName(const QString &a, const QString &b) noexcept
+{
+    // ASCII names, all that our files hold, compare here; anything else as Qt folds it.
+    const qsizetype n = a.size();
+    if (n == b.size()) {
+        const QChar *p = a.constData(), *q = b.constData();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            char16_t x = p[i].unicode(), y = q[i].unicode();
+            if (x >= 0x80 || y >= 0x80)
+                break;
+            if (x >= 'A' && x <= 'Z')
+                x += 'a' - 'A';
+            if (y >= 'A' && y <= 'Z')
+                y += 'a' - 'A';
+            if (x != y)
+                return false;
+        }
+        if (i == n)
+            return true;
+    } else if (QtPrivate::isAscii(QStringView(a)) && QtPrivate::isAscii(QStringView(b))) {
+        return false;
+    }
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+size_t qHash(const IniName &name, size_t seed) noexcept
+{
+    // FNV-1a over the case-folded code points; ASCII, all the names our files use, without
+    // a table look-up.
+    size_t h = 1469598103934665603ULL ^ seed;
+    const QChar *p = name.text.constData();
+    const qsizetype n = name.text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i].unicode();
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), p[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 1099511628211ULL;
+    }
+    return h;
+}
+
 const IniFile::Entry *IniFile::Section::find(const QString &key) const
 {
-    const QString folded = foldedName(key);
     if (entries.size() <= kScanUpTo) {
         for (const Entry &e : entries)
-            if (!e.plain && e.folded == folded)
+            if (!e.plain && sameIniName(e.key, key))
                 return &e;
         return nullptr;
     }
-    const auto it = keyIndex.constFind(folded);
+    const auto it = keyIndex.constFind(IniName{key});
     return it == keyIndex.constEnd() ? nullptr : &entries[size_t(it.value())];
 }
 
@@ -364,13 +421,11 @@ IniFile::Entry *IniFile::Section::find(const QString &key)
 
 void IniFile::Section::append(Entry e)
 {
-    if (!e.plain)
-        e.folded = foldedName(e.key);
     entries.push_back(std::move(e));
     if (entries.size() == kScanUpTo + 1) {
         reindex();
-    } else if (entries.size() > kScanUpTo + 1 && !entries.back().plain && !keyIndex.contains(entries.back().folded)) {
-        keyIndex.insert(entries.back().folded, qsizetype(entries.size() - 1));
+    } else if (entries.size() > kScanUpTo + 1 && !entries.back().plain) {
+        insertFirst(keyIndex, IniName{entries.back().key}, qsizetype(entries.size() - 1));
     }
 }
 
@@ -380,27 +435,25 @@ void IniFile::Section::reindex()
     if (entries.size() <= kScanUpTo)
         return;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].plain && !keyIndex.contains(entries[i].folded))
-            keyIndex.insert(entries[i].folded, qsizetype(i));
+        if (!entries[i].plain)
+            insertFirst(keyIndex, IniName{entries[i].key}, qsizetype(i));
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    const auto it = m_index.constFind(foldedName(name));
+    const auto it = m_index.constFind(IniName{name});
     return it == m_index.constEnd() ? nullptr : &m_sections[size_t(it.value())];
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
 {
-    const auto it = m_index.constFind(foldedName(name));
+    const auto it = m_index.constFind(IniName{name});
     return it == m_index.constEnd() ? nullptr : &m_sections[size_t(it.value())];
 }
 
 IniFile::Section &IniFile::appendSection(const QString &name)
 {
-    const QString folded = foldedName(name);
-    if (!m_index.contains(folded))
-        m_index.insert(folded, qsizetype(m_sections.size()));
+    insertFirst(m_index, IniName{name}, qsizetype(m_sections.size()));
     m_sections.push_back(Section{name, {}, {}});
     return m_sections.back();
 }
@@ -408,11 +461,8 @@ IniFile::Section &IniFile::appendSection(const QString &name)
 void IniFile::reindex()
 {
     m_index.clear();
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        const QString folded = foldedName(m_sections[i].name);
-        if (!m_index.contains(folded))
-            m_index.insert(folded, qsizetype(i));
-    }
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        insertFirst(m_index, IniName{m_sections[i].name}, qsizetype(i));
 }
 
 bool IniFile::sectionExists(const QString &section) const
@@ -489,7 +539,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         e->value = v;
         return;
     }
-    s->append(Entry{k, v, false, {}});
+    s->append(Entry{k, v, false});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)

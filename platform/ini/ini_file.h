@@ -14,6 +14,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A section or key name as a look-up key: equal and hashed without regard to case, with
+// no case-folded copy made of every name read or looked up.
+struct IniName
+{
+    QString text;
+};
+bool operator==(const IniName &a, const IniName &b) noexcept;
+bool sameIniName(const QString &a, const QString &b) noexcept;
+size_t qHash(const IniName &name, size_t seed = 0) noexcept;
+
 // The ".adf" settings-file form: an INI text whose sections and keys keep the order
 // in which they were first written. Look-ups ignore case and the first occurrence of
 // a duplicate section or key wins. Values are stored as written: no quoting, no escapes.
@@ -66,27 +76,26 @@ public:
 
 private:
     // A line without "=" inside a section is kept (written back as it was) but is no key.
-    // folded: the key case-folded, for look-ups (set by Section::append).
-    struct Entry { QString key, value; bool plain = false; QString folded; };
+    struct Entry { QString key, value; bool plain = false; };
     struct Section
     {
         QString name;
         std::vector<Entry> entries;
         // A section of a few entries is searched in order: an index for each of the
         // many small sections of a long file would cost more than it saves. Past that,
-        // the case-folded key maps to the index of its first entry, so that a look-up
-        // takes the same time however many keys the section holds.
+        // the key maps to the index of its first entry, so that a look-up takes the same
+        // time however many keys the section holds.
         static constexpr size_t kScanUpTo = 16;
-        QHash<QString, qsizetype> keyIndex;
+        QHash<IniName, qsizetype> keyIndex;
         const Entry *find(const QString &key) const;
         Entry *find(const QString &key);
         void append(Entry e);
         void reindex();
     };
     std::vector<Section> m_sections;
-    // The case-folded name to the index of its first section, so that reading a file
-    // of many sections stays linear in its size.
-    QHash<QString, qsizetype> m_index;
+    // The name to the index of its first section, so that reading a file of many
+    // sections stays linear in its size.
+    QHash<IniName, qsizetype> m_index;
 
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);

@@ -109,8 +109,12 @@ TEST(IniFile, LookUpsAgreeForSmallAndLargeSections)
         for (int i = 0; i < keys; ++i)
             text += "Key" + QByteArray::number(i) + "=v" + QByteArray::number(i) + "\r\nPlain" +
                     QByteArray::number(i) + "\r\n";
-        text += "KEY0=repeated\r\n";
+        text += "KEY0=repeated\r\n\xC3\x84nderung=\xC3\xA4\r\n[\xC3\x9C" "bersicht]\r\nA=1\r\n";
         IniFile ini = IniFile::fromBytes(text);
+        // Names outside ASCII ignore case as well.
+        EXPECT_EQ(ini.readString("s", QStringLiteral("\u00E4NDERUNG"), "def"), QStringLiteral("\u00E4"));
+        EXPECT_EQ(ini.readString(QStringLiteral("\u00FCBERSICHT"), "a", "def"), "1");
+        EXPECT_FALSE(ini.valueExists("s", QStringLiteral("\u00E4NDERUN")));
         for (int i = 0; i < keys; ++i)
             EXPECT_EQ(ini.readString("s", QStringLiteral("kEY%1").arg(i), "def"), QStringLiteral("v%1").arg(i));
         EXPECT_EQ(ini.readString("S", "Key0", "def"), "v0"); // the first occurrence
