@@ -39,25 +39,23 @@ bool isHeadingLine(const QString &line)
     return line.isEmpty() || line.startsWith(QLatin1String("Summary of validation"));
 }
 
-} // namespace
-
-QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptions &options)
+// A status that holds the summary's heading and no line under it.
+bool onlyHeading(const QString &message)
 {
-    if (isRemoteDatabaseName(path))
-        throw DbError(QStringLiteral("Only a local database file can be checked: %1").arg(path));
-    initEmbeddedEngine();
-    const QString name = QFileInfo(path).absoluteFilePath();
-    if (!QFileInfo(name).isFile())
-        throw DbError(QStringLiteral("The database file %1 does not exist.").arg(name));
+    const QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.size() == 1 && lines.front().trimmed().startsWith(QLatin1String("Summary of validation"));
+}
 
+// One run of the engine's full validation of `name`: its report lines, and whether it
+// ended with an error status (which then lists what it counted).
+bool runValidation(const QString &name, const ConnectionOptions &options, QStringList &report, DbError &failure)
+{
     Firebird::IStatus *status = detail::master()->getStatus();
     ThrowStatusWrapper st(status);
     IXpbBuilder *attach = nullptr;
     IXpbBuilder *start = nullptr;
     Firebird::IProvider *provider = nullptr;
     Firebird::IService *service = nullptr;
-    QStringList report;
-    DbError failure{QString()};
     bool failed = false;
     try {
         attach = detail::util()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
@@ -130,6 +128,30 @@ QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptio
         attach->dispose();
     status->dispose();
 
+    return failed;
+}
+
+} // namespace
+
+QStringList checkDatabaseFileWarnings(const QString &path, const ConnectionOptions &options)
+{
+    if (isRemoteDatabaseName(path))
+        throw DbError(QStringLiteral("Only a local database file can be checked: %1").arg(path));
+    initEmbeddedEngine();
+    const QString name = QFileInfo(path).absoluteFilePath();
+    if (!QFileInfo(name).isFile())
+        throw DbError(QStringLiteral("The database file %1 does not exist.").arg(name));
+
+    QStringList report;
+    DbError failure{QString()};
+    bool failed = runValidation(name, options, report, failure);
+    // On a busy machine the engine now and then ends the run with the summary's heading
+    // but without the counts under it: that says nothing about the file, so the check
+    // is run again.
+    for (int again = 0; again < 3 && failed && report.isEmpty() && onlyHeading(failure.message()); ++again) {
+        failure = DbError(QString());
+        failed = runValidation(name, options, report, failure);
+    }
     if (failed) {
         // The service ends with an error status that lists the counts when it found
         // anything, warnings alone included: those are no failure.
