@@ -1,6 +1,7 @@
 #include "views/summary_chart.h"
 
 #include "views/grid_display.h"
+#include "reports/engine/report_charts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -14,28 +15,6 @@
 #include <cmath>
 
 namespace ovl {
-
-ValueAxisSteps niceValueAxis(double top)
-{
-    ValueAxisSteps a;
-    if (!(top > 0))
-        return a;
-    // Room above the tallest bar for its value, then about five or six steps.
-    const double want = top * 1.12;
-    const double rough = want / 6;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = power;
-    for (double f : {1.0, 2.0, 5.0, 10.0})
-        if (f * power >= rough) {
-            step = f * power;
-            break;
-        }
-    step = std::max(step, 1.0);
-    a.step = step;
-    a.max = std::ceil(want / step) * step;
-    a.tickCount = int(std::lround(a.max / step)) + 1;
-    return a;
-}
 
 QString wrapChartLabel(const QString &label, const QFontMetrics &metrics, int width)
 {
@@ -139,7 +118,7 @@ void TSummaryChart::setChartData(const SummaryChartData &data)
     y->setTitleText(QString());
     y->setGridLineVisible(true);
     y->setLabelFormat(QStringLiteral("%.0f"));
-    const ValueAxisSteps steps = niceValueAxis(top);
+    const report::ValueAxisSteps steps = report::roundValueAxis(top);
     y->setRange(0, steps.max);
     y->setTickCount(steps.tickCount);
     c->addAxis(y, Qt::AlignLeft);

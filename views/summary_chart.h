@@ -11,17 +11,6 @@ class QChartView;
 
 namespace ovl {
 
-// The value axis of a chart whose tallest bar is top: from 0 in round steps (1, 2 or 5
-// times a power of ten, at least 1) up to the first step that leaves room for the value
-// written above the tallest bar.
-struct ValueAxisSteps
-{
-    double max = 1;
-    double step = 1;
-    int tickCount = 2;
-};
-ValueAxisSteps niceValueAxis(double top);
-
 // A category label broken into lines at blanks (rich text, "<br>" between lines) so
 // that each line fits width pixels where it can; a single word longer than that stays
 // whole. The text is escaped: labels are never markup.

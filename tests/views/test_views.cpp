@@ -6,6 +6,7 @@
 #include "crawler/domain_crawler.h"
 #include "tests/analysis/result_fixture.h"
 #include "texts/texts.h"
+#include "reports/engine/report_charts.h"
 #include "views/analysis_tree.h"
 #include "views/view_definitions.h"
 #include "views/view_dispatcher.h"
@@ -624,7 +625,7 @@ TEST(SummaryChart, ValueAxisStepsAreRound)
         {100000, 120000, 20000},
     };
     for (const Case &c : cases) {
-        const ValueAxisSteps a = niceValueAxis(c.top);
+        const report::ValueAxisSteps a = report::roundValueAxis(c.top);
         EXPECT_EQ(a.max, c.max) << c.top;
         EXPECT_EQ(a.step, c.step) << c.top;
         EXPECT_EQ(a.tickCount, int(c.max / c.step) + 1) << c.top;
