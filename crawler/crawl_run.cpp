@@ -110,14 +110,22 @@ TCrawlRun::TDatabaseTurn::TDatabaseTurn(TCrawlRun &run)
 {
     // A plain wait on a condition: the standard semaphore's timed wait spins and
     // yields first, which under contention burns the CPU the holders need.
-    std::unique_lock guard(run.m_turnLock);
-    m_held = run.m_turnCv.wait_for(guard, std::chrono::milliseconds(100), [&run] { return run.m_freeTurns > 0; });
-    if (m_held)
-        --run.m_freeTurns;
+    const auto asked = std::chrono::steady_clock::now();
+    {
+        std::unique_lock guard(run.m_turnLock);
+        m_held = run.m_turnCv.wait_for(guard, std::chrono::milliseconds(100), [&run] { return run.m_freeTurns > 0; });
+        if (m_held)
+            --run.m_freeTurns;
+    }
+    m_since = std::chrono::steady_clock::now();
+    run.TurnCount.fetch_add(1, std::memory_order_relaxed);
+    run.TurnWaitNs.fetch_add(std::chrono::nanoseconds(m_since - asked).count(), std::memory_order_relaxed);
 }
 
 TCrawlRun::TDatabaseTurn::~TDatabaseTurn()
 {
+    m_run.TurnHeldNs.fetch_add(std::chrono::nanoseconds(std::chrono::steady_clock::now() - m_since).count(),
+                               std::memory_order_relaxed);
     if (!m_held)
         return;
     {

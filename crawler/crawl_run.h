@@ -59,7 +59,12 @@ public:
     private:
         TCrawlRun &m_run;
         bool m_held;
+        std::chrono::steady_clock::time_point m_since;
     };
+
+    // What the turns cost, for the benchmark: turns taken, and the time spent waiting
+    // for them and holding them, summed over the workers.
+    std::atomic<qint64> TurnCount{0}, TurnWaitNs{0}, TurnHeldNs{0};
 
     // A connection held open for the whole crawl (see Start).
     std::shared_ptr<void> DatabaseKeeper;

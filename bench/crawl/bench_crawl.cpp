@@ -7,9 +7,12 @@
 // that cannot be reached (not resolvable, refused, silent), and the site is crawled
 // with and without them. With --site FOLDER, a folder of real pages is served in
 // place of the generated site (--copies N: N copies of it under one index page).
-// Every run also prints the CPU time per page fetched, and the time from the last
-// request to the site (from nginx's access log) to the crawl's end.
+// Every run also prints the CPU time per page fetched, the time from the last
+// request to the site (from nginx's access log) to the crawl's end, the workers'
+// database turns (how many, the time waited for them and held), and the heap at the
+// highest memory sample (in use, and held free by the allocator).
 #include "crawler/crawl_driver.h"
+#include "crawler/crawl_run.h"
 #include "crawler/domain_crawler.h"
 #include "crawler/result_schema.h"
 #include "platform/db/database.h"
@@ -27,6 +30,7 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -359,6 +363,11 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     // crawl runs, so where its half lies is known only at the end.
     std::vector<std::pair<qint64, long>> memorySamples;
     int ticks = 0;
+    qint64 turns = 0, turnWaitNs = 0, turnHeldNs = 0;
+    // The heap at the highest memory sample: what is in use, and what the allocator
+    // holds free.
+    long sampledPeakKb = 0;
+    struct mallinfo2 heapAtPeak{};
     QTimer sampler;
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
@@ -369,8 +378,19 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
             rssAtTenth = rssKb();
             knownAtTenth = crawler.FProgressData.FAdded.load();
         }
-        if (++ticks % 20 == 0)
-            memorySamples.emplace_back(crawler.FProgressData.FAdded.load(), rssKb());
+        if (crawler.FRun) {
+            turns = crawler.FRun->TurnCount.load();
+            turnWaitNs = crawler.FRun->TurnWaitNs.load();
+            turnHeldNs = crawler.FRun->TurnHeldNs.load();
+        }
+        if (++ticks % 20 == 0) {
+            const long rss = rssKb();
+            memorySamples.emplace_back(crawler.FProgressData.FAdded.load(), rss);
+            if (rss > sampledPeakKb) {
+                sampledPeakKb = rss;
+                heapAtPeak = mallinfo2();
+            }
+        }
         if (t90 < 0 && done >= known - known / 10 && known > 0)
             t90 = total.elapsed();
     });
@@ -403,8 +423,15 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
         std::printf("  per-URL time: first tenth %.3f ms, last tenth %.3f ms, ratio %.2f\n", first, last,
                     last / first);
     }
+    if (turns > 0)
+        std::printf("  database turns: %lld, waited for %.1f s, held %.1f s in all (%.2f ms per turn)\n", turns,
+                    turnWaitNs / 1e9, turnHeldNs / 1e9, turnHeldNs / 1e6 / double(turns));
     std::printf("  memory: base %ld KB, peak %ld KB, %.0f bytes per known URL beyond the base\n", baseKb, peakKb,
                 (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, f.added));
+    if (sampledPeakKb > 0)
+        std::printf("  heap at the highest sample (%ld KB): %zu KB in use, %zu KB free in the allocator's arenas, "
+                    "%zu KB mapped apart\n",
+                    sampledPeakKb, heapAtPeak.uordblks / 1024, heapAtPeak.fordblks / 1024, heapAtPeak.hblkhd / 1024);
     if (rssAtTenth > 0 && f.added > knownAtTenth)
         // The engine's page cache and the workers' buffers are full after the first
         // tenth; what grows after that grows with the URLs.
