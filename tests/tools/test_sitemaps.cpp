@@ -36,7 +36,9 @@ QString schemaErrors(const QString &file, const QString &schema)
     QProcess p;
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"),
                                         QStringLiteral("--schema"), kFixtures + schema, file});
-    p.waitForFinished(120000);
+    // A checker that never ran must not pass a file.
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("xmllint did not run: ") + p.errorString();
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
 }
 
@@ -341,7 +343,8 @@ TEST_F(SitemapRun, HtmlPagesParseAndLinkEachOther)
         EXPECT_TRUE(r.files[i].endsWith(QStringLiteral("-%1.html").arg(i + 1)));
         QProcess p;
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), r.files[i]});
-        p.waitForFinished();
+        ASSERT_TRUE(p.waitForFinished()) << "xmllint did not run";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.readAllStandardError(), QByteArray());
     }
     const QString page1 = QString::fromUtf8(ovl::test::readFile(r.files[0]));
