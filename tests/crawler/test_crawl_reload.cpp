@@ -314,14 +314,29 @@ TEST(CrawlReload, AFileKilledBeforeItsFirstRowsSaysItHoldsNoCrawl)
     }
 }
 
+// The system's temporary folder as the viewing copies see it, pointed at a folder of
+// the test's own for as long as it lives.
+struct TempFolderForCopies
+{
+    QTemporaryDir dir;
+    QByteArray old = qgetenv("TMPDIR");
+    TempFolderForCopies() { qputenv("TMPDIR", dir.path().toUtf8()); }
+    ~TempFolderForCopies()
+    {
+        if (old.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old);
+    }
+    QString path() const { return dir.path(); }
+};
+
 // Viewing copies that a crashed run left behind are removed at the next start; a copy
 // that a living process holds, and an older copy with a file still open, stay.
 TEST(CrawlReload, StaleViewingCopiesAreRemovedLiveOnesStay)
 {
     QTemporaryDir dir;
-    QTemporaryDir tmp;
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    const TempFolderForCopies tmp;
     const QString file = test::makeStoredCrawl(dir, Start, 3, 3);
     auto live = TStoredCrawlCopy::Make(file, nullptr);
     ASSERT_TRUE(live);
@@ -361,10 +376,6 @@ TEST(CrawlReload, StaleViewingCopiesAreRemovedLiveOnesStay)
     live.reset();
     EXPECT_EQ(RemoveStaleStoredCrawlCopies(), 1);
     EXPECT_FALSE(QFileInfo::exists(legacyOpen));
-    if (oldTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", oldTmp);
 }
 
 // Another start cleaning up while this one makes its copies never takes a copy being
@@ -372,9 +383,7 @@ TEST(CrawlReload, StaleViewingCopiesAreRemovedLiveOnesStay)
 TEST(CrawlReload, CopiesMadeWhileAnotherStartCleansUpStay)
 {
     QTemporaryDir dir;
-    QTemporaryDir tmp;
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    const TempFolderForCopies tmp;
     const QString file = test::makeStoredCrawl(dir, Start, 3, 3);
     std::atomic<bool> making{true};
     std::thread cleaner([&] {
@@ -392,8 +401,4 @@ TEST(CrawlReload, CopiesMadeWhileAnotherStartCleansUpStay)
     }
     making = false;
     cleaner.join();
-    if (oldTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", oldTmp);
 }
