@@ -17,13 +17,20 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPainter>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ovl::report;
 
@@ -384,6 +391,39 @@ TEST(ReportPrinting, CopiesAndCollationToAPdfPrinterAndFailureIsReported)
         printer.setOutputFileName(dir.filePath("no/such/folder/out.pdf"));
         EXPECT_FALSE(printReport(*report, printer, nullptr));
     }
+}
+
+
+// Without a printer set up, the print dialog offers to print to a PDF file; the report
+// printed that way holds its pages in order.
+TEST(ReportPrinting, TheDialogsPrintToFileWritesTheReportsPages)
+{
+    const auto report = pagesReport(3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    QString trouble = QStringLiteral("no print dialog was shown");
+    std::function<void()> answer = [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        const int toFile = printers ? printers->findText(QStringLiteral("Print to File (PDF)")) : -1;
+        if (toFile < 0 || !name) {
+            trouble = QStringLiteral("the dialog offers no \"Print to File (PDF)\"");
+            dialog->reject();
+            return;
+        }
+        trouble.clear();
+        printers->setCurrentIndex(toFile);
+        name->setText(file);
+        dialog->accept();
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_EQ(printReportWithDialog(nullptr, *report, nullptr), PrintOutcome::Printed) << trouble.toStdString();
+    EXPECT_EQ(pdfPages(file), (QStringList{"1", "2", "3"}));
 }
 
 } // namespace
