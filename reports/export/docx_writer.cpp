@@ -6,6 +6,7 @@
 #include "reports/export/writers.h"
 #include "reports/export/zip_package.h"
 
+#include <QHash>
 #include <set>
 
 namespace ovl::report::writers {
@@ -26,17 +27,25 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
     const double pageW = report.pageCount() ? report.page(0).width : 794, pageH = report.pageCount() ? report.page(0).height : 1123;
     constexpr int kMargin = 567;   // twips, 1 cm on each side
     const double printable = std::max(1.0, pageW * 15 - 2 * kMargin);
+    QHash<QByteArray, int> stored; // a picture's bytes to its number in the package
+    int drawings = 0;
     auto drawing = [&](const GridPicture &picture) {
         QString mime, extension;
         const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension);
-        const int n = int(media.size()) + 1;
-        const QString name = QStringLiteral("image%1.%2").arg(n).arg(extension);
-        media.emplace_back(QStringLiteral("word/media/") + name, bytes);
-        mediaTypes.insert(extension + u'|' + mime);
-        rels += QStringLiteral("<Relationship Id=\"rIdImage%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                               "relationships/image\" Target=\"media/%2\"/>")
-                    .arg(n)
-                    .arg(name);
+        // A picture that stands on many pages (the header's logo) is stored once.
+        int &n = stored[bytes];
+        if (n == 0) {
+            n = int(media.size()) + 1;
+            const QString file = QStringLiteral("image%1.%2").arg(n).arg(extension);
+            media.emplace_back(QStringLiteral("word/media/") + file, bytes);
+            mediaTypes.insert(extension + u'|' + mime);
+            rels += QStringLiteral("<Relationship Id=\"rIdImage%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                   "relationships/image\" Target=\"media/%2\"/>")
+                        .arg(n)
+                        .arg(file);
+        }
+        const QString name = media[size_t(n - 1)].first.section(u'/', -1);
+        const int id = ++drawings;
         // At its size on the page, or narrower to fit between the margins.
         const double fit = std::min(1.0, printable / std::max(1.0, double(picture.item->w) * 15));
         const qint64 cx = qRound64(picture.item->w * 9525 * fit), cy = qRound64(picture.item->h * 9525 * fit);
@@ -44,14 +53,15 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
                               "<wp:extent cx=\"%2\" cy=\"%3\"/><wp:docPr id=\"%1\" name=\"Picture %1\"/>"
                               "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
                               "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"%1\" name=\"%4\"/><pic:cNvPicPr/></pic:nvPicPr>"
-                              "<pic:blipFill><a:blip r:embed=\"rIdImage%1\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+                              "<pic:blipFill><a:blip r:embed=\"rIdImage%5\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
                               "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
                               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
                               "</wp:inline></w:drawing></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>")
-            .arg(n)
+            .arg(id)
             .arg(cx)
             .arg(cy)
-            .arg(name);
+            .arg(name)
+            .arg(n);
     };
     // Columns as on the page, narrowed together where the table would be wider than the
     // space between the margins; fixed, so long texts wrap instead of widening it.

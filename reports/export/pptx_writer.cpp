@@ -9,6 +9,7 @@
 #include "reports/export/zip_package.h"
 
 #include <map>
+#include <QHash>
 #include <set>
 
 namespace ovl::report::writers {
@@ -246,9 +247,13 @@ private:
         const QByteArray bytes = exportutil::itemPicture(m_report, item, m_charts, m_options.pictureType, &mime, &extension);
         if (bytes.isEmpty())
             return;
-        const QString name = QStringLiteral("image%1.%2").arg(++m_mediaCount).arg(extension);
-        m_media.emplace_back(QStringLiteral("ppt/media/") + name, bytes);
-        m_mediaTypes.insert(extension + u'|' + mime);
+        // A picture that stands on many slides (the header's logo) is stored once.
+        QString &name = m_stored[bytes];
+        if (name.isEmpty()) {
+            name = QStringLiteral("image%1.%2").arg(++m_mediaCount).arg(extension);
+            m_media.emplace_back(QStringLiteral("ppt/media/") + name, bytes);
+            m_mediaTypes.insert(extension + u'|' + mime);
+        }
         const QString id = m_rels.add(QStringLiteral("image"), QStringLiteral("../media/") + name);
         m_tree += QStringLiteral("<p:pic>%1<p:blipFill><a:blip r:embed=\"%2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
                                  "<p:spPr>%3<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>")
@@ -290,6 +295,7 @@ private:
     std::vector<std::pair<QString, QByteArray>> &m_media;
     int &m_mediaCount;
     std::set<QString> &m_mediaTypes;
+    QHash<QByteArray, QString> m_stored; // a picture's bytes to its file in the package
     Rels m_rels;
     QString m_tree;
     int m_id = 1;

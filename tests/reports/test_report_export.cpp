@@ -475,6 +475,38 @@ TEST_F(ReportExport, PptxHasASlidePerPageWithTextsAndPictures)
     EXPECT_EQ(blue.pixelColor(blue.width() / 2, blue.height() / 2), QColor(Qt::blue));
     EXPECT_EQ(red.pixelColor(red.width() / 2, red.height() / 2), QColor(Qt::red));
     EXPECT_EQ(red.size(), QSize(400, 200));   // twice the chart's size
+
+    // A picture in the page header stands on every slide and is stored once.
+    Report headed;
+    ReportPage *page = headed.addPage();
+    PictureObject *logo = page->addBand(BandKind::PageHeader)->addPicture();
+    logo->setBounds(0, 0, 40, 20);
+    logo->image = QImage(40, 20, QImage::Format_RGB32);
+    logo->image.fill(Qt::green);
+    Band *rows = page->addBand(BandKind::MasterData);
+    rows->height = 900;
+    rows->dataSet = headed.addDataSource<CountedDataSource>(QStringLiteral("Rows"), 3);
+    const auto threePages = prepare(headed);
+    ASSERT_GE(threePages->pageCount(), 3);
+    exportReport(ExportFormat::PPTX, *threePages, ExportOptions{}, path);
+    const QStringList parts = checkZipParts(path);
+    EXPECT_EQ(parts.filter(QStringLiteral("ppt/media/")).size(), 1) << parts.join(u' ').toStdString();
+    opc = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kOpcCheck), path});
+    EXPECT_TRUE(opc.startsWith(u"ok\n")) << opc.toStdString();
+    QTemporaryDir unpackedSlides;
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), unpackedSlides.path()});
+    for (int n = 1; n <= threePages->pageCount(); ++n)
+        EXPECT_TRUE(readAll(unpackedSlides.filePath(QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(n))).contains("../media/image1.png"))
+            << n;
+    // So in the word-processor file: one picture, drawn on each page.
+    const QString docx = file(QStringLiteral("headed.docx"));
+    exportReport(ExportFormat::DOCX, *threePages, ExportOptions{}, docx);
+    EXPECT_EQ(checkZipParts(docx).filter(QStringLiteral("word/media/")).size(), 1);
+    QTemporaryDir unpackedDocx;
+    run(QStringLiteral("unzip"), {QStringLiteral("-q"), docx, QStringLiteral("-d"), unpackedDocx.path()});
+    const QString document = QString::fromUtf8(readAll(unpackedDocx.filePath(QStringLiteral("word/document.xml"))));
+    EXPECT_EQ(document.count(u"r:embed=\"rIdImage1\""), threePages->pageCount());
+    EXPECT_EQ(document.count(u"<wp:docPr id=\"3\""), 1); // each drawing keeps an id of its own
 }
 
 TEST_F(ReportExport, GridFormatsCarryPicturesAndChartsAtTheirCells)
