@@ -12,6 +12,7 @@
 #include "texts/texts.h"
 #include "views/view_texts.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@ using namespace ovl::report;
 
 namespace {
 
-const QString kReferenceDb = QStringLiteral(OVL_TEST_REFDB);
+// The build's reference database; each test process reads a copy of its own, since the
+// embedded engine of one process holds a file it opens against every other process.
+const QString kBuiltReferenceDb = QStringLiteral(OVL_TEST_REFDB);
 
 class FullReportOnFixture : public ::testing::Test
 {
@@ -31,6 +34,9 @@ protected:
         s_dir = new QTemporaryDir;
         s_file = s_dir->filePath(QStringLiteral("designed.db"));
         fixture::buildDesignedCrawl(s_file);
+        s_reference = s_dir->filePath(QStringLiteral("ReportDB.db"));
+        QFile::copy(kBuiltReferenceDb, s_reference);
+        QFile::setPermissions(s_reference, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     static void TearDownTestSuite()
     {
@@ -53,7 +59,7 @@ protected:
         in.shared.tempRoot = s_dir->path();
         in.shared.database = s_file;
         in.shared.texts.analyseUrl = crawler.FAnalyseURL;
-        in.referenceDatabase = kReferenceDb;
+        in.referenceDatabase = s_reference;
         in.views = FullReportCatalogueNodes(&crawler);
     }
 
@@ -109,12 +115,14 @@ protected:
 
     static QTemporaryDir *s_dir;
     static QString s_file;
+    static QString s_reference;
     TDomainCrawler crawler;
     FullReportInputs in;
     Report report;
 };
 QTemporaryDir *FullReportOnFixture::s_dir = nullptr;
 QString FullReportOnFixture::s_file;
+QString FullReportOnFixture::s_reference;
 
 TEST(FullReportSelection, PageItemsDecideSelectionAndLimits)
 {
@@ -213,7 +221,7 @@ TEST_F(FullReportOnFixture, RowLimitsCutTheViewsRows)
 
 TEST_F(FullReportOnFixture, AppendixTablesAreTheReferenceTablesInTheInterfaceLanguage)
 {
-    db::Connection con = db::Connection::open(kReferenceDb);
+    db::Connection con = db::Connection::open(s_reference);
     auto column = [&](const QString &sql) {
         db::Transaction tr(con);
         db::Query q(con, sql);
