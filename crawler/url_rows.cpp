@@ -185,6 +185,9 @@ void TRowStatement::Execute(db::Transaction &transaction, const std::vector<QVar
     if (!m_key.isEmpty())
         q->setValue(m_key, values[size_t(m_columns.size())]);
     q->execute(transaction);
+    // Every value is bound again for the next row: the texts of this one (a page's
+    // content among them) are not kept in each cached statement until then.
+    q->clearBindings();
 }
 
 } // namespace ovl
