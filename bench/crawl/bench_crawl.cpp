@@ -16,6 +16,7 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/result_schema.h"
 #include "platform/db/database.h"
+#include "platform/memory/allocator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace ovl;
@@ -73,6 +75,8 @@ Options parse(const QStringList &args)
         else if (a == "--keep") o.keep = next();
         else if (a == "--site") o.site = next();
         else if (a == "--copies") o.copies = std::max(1, next().toInt());
+        else if (a == "--allocator") next(); // read before anything is allocated, in main
+
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
             std::exit(2);
@@ -523,6 +527,14 @@ int silentListener(int &port)
 
 int main(int argc, char **argv)
 {
+    // As the program does at its start (--allocator default leaves the C library's
+    // settings, to compare).
+    bool defaultAllocator = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--allocator") == 0 && std::strcmp(argv[i + 1], "default") == 0)
+            defaultAllocator = true;
+    if (!defaultAllocator)
+        TuneAllocator();
     QCoreApplication app(argc, argv);
     const Options o = parse(app.arguments());
     db::initEmbeddedEngine();

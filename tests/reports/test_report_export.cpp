@@ -316,6 +316,76 @@ for el in content.find('office:body/office:text', NS):
 for h, t in pages: print('page %.4f %s' % (h, '|'.join(t)))
 )";
 
+// Lays an RTF file out as a word processor does, in outline: a paragraph outside a
+// table that carries "\pagebb" or "\page" starts a page (a break in a paragraph that a
+// table row takes over is lost, as readers lose it); a table row is as high as its
+// "\trrh" or its tallest cell (lines at 1.15 times their font size); a paragraph between
+// tables is a line, or as high as its "\sl". Prints the page's usable height, then a
+// line per page (its height in inches, then its cells' texts joined by "|"), then a
+// line per picture (its left and right edges in inches, from the page's edge).
+const char *const kRtfPages = R"(import sys, re
+data = open(sys.argv[1], encoding='latin-1').read()
+tokens = re.compile(r"\\([a-z]+)(-?\d+)? ?|\\'([0-9a-f]{2})|\\(.)|([{}])|([^\\{}\r\n]+)|[\r\n]+")
+skip = {'fonttbl', 'info', 'header', 'footer', 'pict', 'colortbl', 'stylesheet'}
+doc = {'paperh': 15840, 'margt': 1440, 'margb': 1440, 'paperw': 12240, 'margl': 1800}
+stack = []; skipping = None; depth = 0
+para = dict(intbl=False, brk=False, sl=0); fs = [24]; maxfs = 0; lines = 1; text = ''
+row = dict(trrh=0, h=0, texts=[]); shape = None
+pages = []; pictures = []
+def add(h, t, brk):
+    if brk or not pages: pages.append([0.0, []])
+    pages[-1][0] += h; pages[-1][1].extend(t)
+def height(size, n): return n * 1.15 * size / 2 * 20
+for m in tokens.finditer(data):
+    word, num, hexchar, sym, brace, plain = m.groups()
+    if brace == '{':
+        depth += 1; stack.append(fs[0]); continue
+    if brace == '}':
+        if skipping == depth: skipping = None
+        if shape is not None and shape['depth'] == depth:
+            pictures.append((shape['left'], shape['right'])); shape = None
+        depth -= 1; fs[0] = stack.pop(); continue
+    if skipping is not None: continue
+    if word == 'shp' and shape is None:
+        shape = dict(depth=depth, left=0, right=0); continue
+    if sym == '*' and shape is None: skipping = depth; continue
+    if word in skip: skipping = depth; continue
+    if shape is not None:
+        if word == 'shpleft': shape['left'] = int(num)
+        if word == 'shpright': shape['right'] = int(num)
+        continue
+    n = int(num) if num else None
+    if word in doc: doc[word] = n
+    elif word == 'pard': para = dict(intbl=False, brk=False, sl=0)
+    elif word == 'intbl': para['intbl'] = True
+    elif word in ('pagebb', 'page'): para['brk'] = True
+    elif word == 'sl': para['sl'] = n
+    elif word == 'plain': fs[0] = 24
+    elif word == 'fs': fs[0] = n
+    elif word == 'trowd': row = dict(trrh=0, h=0, texts=[])
+    elif word == 'trrh': row['trrh'] = abs(n)
+    elif word == 'line': lines += 1; text += '\n'
+    elif word == 'u': text += chr(n % 65536); maxfs = max(maxfs, fs[0])
+    elif word in ('cell', 'par'):
+        h = height(max(maxfs, fs[0]), lines)
+        if word == 'cell':
+            row['h'] = max(row['h'], h)
+            if text.strip(): row['texts'].append(text.strip())
+        elif not para['intbl']:
+            add(abs(para['sl']) if para['sl'] else h, [text.strip()] if text.strip() else [], para['brk'])
+            para['brk'] = False
+        text = ''; lines = 1; maxfs = 0
+    elif word == 'row':
+        add(max(row['trrh'], row['h']), row['texts'], False)
+    elif word in ('tab', 'emdash', 'endash', 'bullet', 'lquote', 'rquote', 'ldblquote', 'rdblquote'):
+        text += ' '
+    elif sym is not None and sym in '\\{}': text += sym; maxfs = max(maxfs, fs[0])
+    elif plain is not None: text += plain; maxfs = max(maxfs, fs[0])
+print('%.4f' % ((doc['paperh'] - doc['margt'] - doc['margb']) / 1440))
+for h, t in pages: print('page %.4f %s' % (h / 1440, '|'.join(t)))
+for l, r in pictures: print('picture %.4f %.4f %.4f' % (l / 1440, r / 1440, doc['paperw'] / 1440))
+)";
+
 class ReportExport : public ::testing::Test
 {
 protected:
@@ -1063,6 +1133,53 @@ TEST_F(ReportExport, OdtPagesAreTheReportsPagesAndUnwrappedTextsStayOnOneLine)
         EXPECT_EQ(layoutText(RichText{text, {}}, font, width, true, HAlign::Left).lines.size(), 1u);
         EXPECT_GT(text.count(u'.'), 100);
     }
+}
+
+// The same for RTF: each report page is a page of the document (the break on a
+// paragraph of its own, which readers keep), rows as high as on the page, every cell
+// in its own font size, and the pictures floating inside the page where the page has
+// them, so each page's footer with "x of N" ends its own page.
+TEST_F(ReportExport, RtfPagesAreTheReportsPages)
+{
+    const auto report = contentsReport();
+    ASSERT_GE(report->pageCount(), 2);
+    const RedCharts charts;
+    ExportOptions o;
+    o.pageBreaks = true;
+    const QString path = file(QStringLiteral("pages.rtf"));
+    exportReport(ExportFormat::RTF, *report, o, path, &charts);
+    const QStringList out = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kRtfPages), path})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(out.isEmpty());
+    bool number = false;
+    const double usable = out.first().toDouble(&number);
+    ASSERT_TRUE(number) << out.join(u'\n').toStdString();
+    const QStringList pages = out.filter(QRegularExpression(QStringLiteral("^page ")));
+    ASSERT_EQ(pages.size(), report->pageCount()) << out.join(u'\n').left(3000).toStdString();
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_LE(pages[p].section(u' ', 1, 1).toDouble(), usable) << pages[p].left(300).toStdString();
+        EXPECT_TRUE(pages[p].endsWith(QStringLiteral("|%1 of %2").arg(p + 1).arg(report->pageCount())))
+            << pages[p].right(200).toStdString();
+    }
+    // A logo on each page and the chart, each at its place and inside the page.
+    const QStringList pictures = out.filter(QRegularExpression(QStringLiteral("^picture ")));
+    ASSERT_EQ(pictures.size(), report->pageCount() + 1) << out.join(u'\n').toStdString();
+    for (const QString &picture : pictures) {
+        SCOPED_TRACE(picture.toStdString());
+        const double left = picture.section(u' ', 1, 1).toDouble(), right = picture.section(u' ', 2, 2).toDouble();
+        EXPECT_GE(left, 0);
+        EXPECT_GT(right, left);
+        EXPECT_LE(right, picture.section(u' ', 3, 3).toDouble());
+    }
+    // The chart stands right of its table, where the page has it.
+    const auto chart = std::find_if(report->page(0).items.begin(), report->page(0).items.end(),
+                                    [](const PreparedItem &item) { return item.kind == ItemKind::Chart; });
+    ASSERT_NE(chart, report->page(0).items.end());
+    EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(),
+                            [&](const QString &p) { return std::abs(p.section(u' ', 1, 1).toDouble() - chart->x / 96.0) < 0.01; }),
+              1)
+        << chart->x / 96.0 << "\n" << pictures.join(u'\n').toStdString();
 }
 
 // Word processors and slides would wrap a text that does not wrap on the page, or let
