@@ -174,6 +174,9 @@ void TRowStatement::Execute(db::Transaction &transaction)
         throw std::logic_error("row statement: no values bound");
     std::shared_ptr<db::Query> q = std::move(m_bound);
     q->execute(transaction);
+    // Every value is bound again for the next row: the texts of this one (a page's
+    // content among them) are not kept in each cached statement until then.
+    q->clearBindings();
 }
 
 void TRowStatement::Bind(const std::vector<QVariant> &values)

@@ -386,6 +386,53 @@ for h, t in pages: print('page %.4f %s' % (h / 1440, '|'.join(t)))
 for l, r in pictures: print('picture %.4f %.4f %.4f' % (l / 1440, r / 1440, doc['paperw'] / 1440))
 )";
 
+// The same outline for a DOCX file: a paragraph with "pageBreakBefore" or a page break
+// starts a page; a row is as high as its "trHeight" or its tallest cell; a paragraph
+// with an exact line spacing is that high. Pictures in the text's line (inline) have
+// no place on the page and print as -1.
+const char *const kDocxPages = R"(import sys, zipfile, xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+WP = '{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}'
+z = zipfile.ZipFile(sys.argv[1])
+body = ET.fromstring(z.read('word/document.xml')).find(W + 'body')
+sect = body.find(W + 'sectPr'); pg = sect.find(W + 'pgSz'); mar = sect.find(W + 'pgMar')
+def v(e, n): return int(e.get(W + n))
+print('%.4f' % ((v(pg, 'h') - v(mar, 'top') - v(mar, 'bottom')) / 1440))
+default = 24
+if 'word/styles.xml' in z.namelist():
+    e = ET.fromstring(z.read('word/styles.xml')).find('.//' + W + 'rPrDefault//' + W + 'sz')
+    if e is not None: default = v(e, 'val')
+pages = []; pictures = []
+def add(h, t, brk):
+    if brk or not pages: pages.append([0.0, []])
+    pages[-1][0] += h; pages[-1][1].extend(t)
+def height(p):
+    sp = p.find(W + 'pPr/' + W + 'spacing')
+    if sp is not None and sp.get(W + 'lineRule') == 'exact': return v(sp, 'line')
+    sizes = [v(e, 'val') for e in p.iter(W + 'sz')]
+    lines = 1 + sum(1 for b in p.iter(W + 'br') if b.get(W + 'type') != 'page')
+    return lines * 1.15 * (max(sizes) if sizes else default) / 2 * 20
+def text(p): return ''.join(t.text or '' for t in p.iter(W + 't'))
+for el in body:
+    if el.tag == W + 'p':
+        brk = el.find(W + 'pPr/' + W + 'pageBreakBefore') is not None or any(b.get(W + 'type') == 'page' for b in el.iter(W + 'br'))
+        add(height(el), [text(el)] if text(el).strip() else [], brk)
+        for a in el.iter(WP + 'anchor'):
+            left = int(a.find(WP + 'positionH/' + WP + 'posOffset').text); cx = int(a.find(WP + 'extent').get('cx'))
+            pictures.append((left / 914400, (left + cx) / 914400))
+        for a in el.iter(WP + 'inline'): pictures.append((-1, -1))
+    elif el.tag == W + 'tbl':
+        for tr in el.findall(W + 'tr'):
+            e = tr.find(W + 'trPr/' + W + 'trHeight'); h = v(e, 'val') if e is not None else 0; texts = []
+            for tc in tr.findall(W + 'tc'):
+                ps = tc.findall(W + 'p'); h = max(h, sum(height(p) for p in ps))
+                t = '\n'.join(text(p) for p in ps)
+                if t.strip(): texts.append(t.strip())
+            add(h, texts, False)
+for h, t in pages: print('page %.4f %s' % (h / 1440, '|'.join(t)))
+for l, r in pictures: print('picture %.4f %.4f %.4f' % (l, r, v(pg, 'w') / 1440))
+)";
+
 class ReportExport : public ::testing::Test
 {
 protected:
@@ -471,6 +518,15 @@ TEST_F(ReportExport, ExportsNameTheFontsThePagesWereLaidOutWith)
     const QString rtf = file(QStringLiteral("fonts.rtf"));
     exportReport(ExportFormat::RTF, *report, o, rtf);
     EXPECT_TRUE(QString::fromUtf8(readAll(rtf)).contains(u"\\f0\\fswiss Liberation Sans"));
+    // DOCX names it as the document's default font, read by python-docx as a reader does.
+    const QString docx = file(QStringLiteral("fonts.docx"));
+    exportReport(ExportFormat::DOCX, *report, o, docx);
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import docx, sys\nprint(docx.Document(sys.argv[1]).styles.element.xpath('//w:rPrDefault//w:rFonts/@w:ascii'))"),
+                   docx})
+                  .trimmed(),
+              QStringLiteral("['Liberation Sans']"));
 }
 
 TEST_F(ReportExport, ZipFormatsAreValidPackagesWithWellFormedParts)
@@ -1135,51 +1191,57 @@ TEST_F(ReportExport, OdtPagesAreTheReportsPagesAndUnwrappedTextsStayOnOneLine)
     }
 }
 
-// The same for RTF: each report page is a page of the document (the break on a
-// paragraph of its own, which readers keep), rows as high as on the page, every cell
-// in its own font size, and the pictures floating inside the page where the page has
-// them, so each page's footer with "x of N" ends its own page.
-TEST_F(ReportExport, RtfPagesAreTheReportsPages)
+// The same for RTF and DOCX: each report page is a page of the document (in RTF the
+// break on a paragraph of its own, which readers keep), rows as high as on the page,
+// every cell in its own font size, and the pictures floating inside the page where the
+// page has them, so each page's footer with "x of N" ends its own page.
+TEST_F(ReportExport, RtfAndDocxPagesAreTheReportsPages)
 {
     const auto report = contentsReport();
     ASSERT_GE(report->pageCount(), 2);
     const RedCharts charts;
     ExportOptions o;
     o.pageBreaks = true;
-    const QString path = file(QStringLiteral("pages.rtf"));
-    exportReport(ExportFormat::RTF, *report, o, path, &charts);
-    const QStringList out = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kRtfPages), path})
-                                .split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_FALSE(out.isEmpty());
-    bool number = false;
-    const double usable = out.first().toDouble(&number);
-    ASSERT_TRUE(number) << out.join(u'\n').toStdString();
-    const QStringList pages = out.filter(QRegularExpression(QStringLiteral("^page ")));
-    ASSERT_EQ(pages.size(), report->pageCount()) << out.join(u'\n').left(3000).toStdString();
-    for (int p = 0; p < pages.size(); ++p) {
-        SCOPED_TRACE(p + 1);
-        EXPECT_LE(pages[p].section(u' ', 1, 1).toDouble(), usable) << pages[p].left(300).toStdString();
-        EXPECT_TRUE(pages[p].endsWith(QStringLiteral("|%1 of %2").arg(p + 1).arg(report->pageCount())))
-            << pages[p].right(200).toStdString();
+    for (const auto &[format, name, script] : {std::tuple{ExportFormat::RTF, "pages.rtf", kRtfPages},
+                                               std::tuple{ExportFormat::DOCX, "pages.docx", kDocxPages}}) {
+        SCOPED_TRACE(name);
+        const QString path = file(QString::fromLatin1(name));
+        exportReport(format, *report, o, path, &charts);
+        const QStringList out = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script), path})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(out.isEmpty());
+        bool number = false;
+        const double usable = out.first().toDouble(&number);
+        ASSERT_TRUE(number) << out.join(u'\n').toStdString();
+        const QStringList pages = out.filter(QRegularExpression(QStringLiteral("^page ")));
+        ASSERT_EQ(pages.size(), report->pageCount()) << out.join(u'\n').left(3000).toStdString();
+        for (int p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(p + 1);
+            // Down to the footer, which stands at the page's foot as in the report.
+            EXPECT_LE(pages[p].section(u' ', 1, 1).toDouble(), usable) << pages[p].left(300).toStdString();
+            EXPECT_GE(pages[p].section(u' ', 1, 1).toDouble(), usable - 0.25) << pages[p].left(300).toStdString();
+            EXPECT_TRUE(pages[p].endsWith(QStringLiteral("|%1 of %2").arg(p + 1).arg(report->pageCount())))
+                << pages[p].right(200).toStdString();
+        }
+        // A logo on each page and the chart, each at its place and inside the page.
+        const QStringList pictures = out.filter(QRegularExpression(QStringLiteral("^picture ")));
+        ASSERT_EQ(pictures.size(), report->pageCount() + 1) << out.join(u'\n').toStdString();
+        for (const QString &picture : pictures) {
+            SCOPED_TRACE(picture.toStdString());
+            const double left = picture.section(u' ', 1, 1).toDouble(), right = picture.section(u' ', 2, 2).toDouble();
+            EXPECT_GE(left, 0);
+            EXPECT_GT(right, left);
+            EXPECT_LE(right, picture.section(u' ', 3, 3).toDouble());
+        }
+        // The chart stands right of its table, where the page has it.
+        const auto chart = std::find_if(report->page(0).items.begin(), report->page(0).items.end(),
+                                        [](const PreparedItem &item) { return item.kind == ItemKind::Chart; });
+        ASSERT_NE(chart, report->page(0).items.end());
+        EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(),
+                                [&](const QString &p) { return std::abs(p.section(u' ', 1, 1).toDouble() - chart->x / 96.0) < 0.01; }),
+                  1)
+            << chart->x / 96.0 << "\n" << pictures.join(u'\n').toStdString();
     }
-    // A logo on each page and the chart, each at its place and inside the page.
-    const QStringList pictures = out.filter(QRegularExpression(QStringLiteral("^picture ")));
-    ASSERT_EQ(pictures.size(), report->pageCount() + 1) << out.join(u'\n').toStdString();
-    for (const QString &picture : pictures) {
-        SCOPED_TRACE(picture.toStdString());
-        const double left = picture.section(u' ', 1, 1).toDouble(), right = picture.section(u' ', 2, 2).toDouble();
-        EXPECT_GE(left, 0);
-        EXPECT_GT(right, left);
-        EXPECT_LE(right, picture.section(u' ', 3, 3).toDouble());
-    }
-    // The chart stands right of its table, where the page has it.
-    const auto chart = std::find_if(report->page(0).items.begin(), report->page(0).items.end(),
-                                    [](const PreparedItem &item) { return item.kind == ItemKind::Chart; });
-    ASSERT_NE(chart, report->page(0).items.end());
-    EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(),
-                            [&](const QString &p) { return std::abs(p.section(u' ', 1, 1).toDouble() - chart->x / 96.0) < 0.01; }),
-              1)
-        << chart->x / 96.0 << "\n" << pictures.join(u'\n').toStdString();
 }
 
 // Word processors and slides would wrap a text that does not wrap on the page, or let
