@@ -780,6 +780,32 @@ TEST_F(ReportExport, PptxRowsShareATextBoxAndFramesAreFewShapes)
         ++edges;
     }
     EXPECT_EQ(edges, 120);
+
+    // A paragraph holds at most 32 tab stops: a row of 40 texts needs two boxes, and
+    // keeps every text.
+    Report wide;
+    Band *line = wide.addPage()->addBand(BandKind::ReportTitle);
+    line->height = 16;
+    for (int c = 0; c < 40; ++c) {
+        MemoObject *m = line->addMemo();
+        m->setBounds(c * 18, 0, 18, 16);
+        m->text = QStringLiteral("c%1").arg(c);
+        m->font.size = 6;
+    }
+    exportReport(ExportFormat::PPTX, *prepare(wide), ExportOptions{}, path);
+    QStringList shown;
+    for (const QString &l : run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"), QLatin1String(kPptxSlide), path, QStringLiteral("ppt/slides/slide1.xml")})
+                                .split(u'\n', Qt::SkipEmptyParts)) {
+        if (!l.startsWith(u"text "))
+            continue;
+        EXPECT_LE(l.section(u' ', 6, 6).count(u':'), 32) << l.toStdString();
+        shown += l.section(u' ', 8).split(u'|');
+    }
+    shown.removeAll(QStringLiteral("\t"));
+    ASSERT_EQ(shown.size(), 40) << shown.join(u' ').toStdString();
+    for (int c = 0; c < 40; ++c)
+        EXPECT_EQ(shown[c], QStringLiteral("c%1").arg(c));
 }
 
 
