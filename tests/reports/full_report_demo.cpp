@@ -138,7 +138,7 @@ int main(int argc, char **argv)
         BuildViewReport(out, view);
     };
     // OVL_DEMO_VIEW=ID exports the view report of that view in place of the full report
-    // (a short report: the dashboard's, 1, is one page).
+    // (7, "HTTP Status code 400-499", is a one-page report of this crawl).
     const int onlyView = qEnvironmentVariableIntValue("OVL_DEMO_VIEW");
     Report report;
     if (onlyView > 0)
