@@ -31,6 +31,10 @@ xls::Format cellFormat(const PreparedReport &report, const PreparedItem &item, c
     const TextStyle &text = report.textStyle(item.style);
     const BoxStyle *box = report.box(item);
     f.hasFill = options.background && box && box->fill.brush;
+    // A text wraps in its cell only where it wraps on the page: the contents' dotted
+    // leaders, wrapped, would take two lines, and the rows grown for them three printed
+    // pages for one page of the report.
+    f.wrap = text.wordWrap;
     if (f.hasFill)
         f.fill = quint32(box->fill.color.rgb()) & 0xFFFFFF;
     if (options.styles) {

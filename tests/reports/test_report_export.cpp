@@ -1459,10 +1459,11 @@ TEST_F(ReportExport, UnwrappedTextsAreCutAtTheirBoxInDocxRtfAndPptx)
 }
 
 // Spreadsheets print a report page one paper wide (its last columns would otherwise go
-// onto pages of their own) and XLS and XLSX hold each text in the report's size (in the sheet's
-// larger default a text wraps in its column and its row, as tall as on the page, hides
-// the second line). Read back with openpyxl, and for XLS from the workbook stream's
-// records as xlrd's compound document reader hands them out.
+// onto pages of their own). XLS and XLSX hold each text in the report's size (in the
+// sheet's larger default a text wraps in its column and its row, as tall as on the
+// page, hides the second line), and XLS wraps a text only where the page wraps it, as
+// XLSX does (tested below). Read back with openpyxl and xlrd, and for XLS's page set-up
+// from the workbook stream's records as xlrd's compound document reader hands them out.
 TEST_F(ReportExport, SpreadsheetsPrintOnePageWideInTheReportsSizes)
 {
     const auto report = contentsReport();
@@ -1495,7 +1496,9 @@ b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
 s = b.sheet_by_index(0)
 for r in range(s.nrows):
     for c in range(s.ncols):
-        if str(s.cell_value(r, c)).startswith('Section 1 '): print('size %g' % (b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].height / 20))
+        x = b.xf_list[s.cell_xf_index(r, c)]
+        if str(s.cell_value(r, c)).startswith('Section 1 '): print('size %g' % (b.font_list[x.font_index].height / 20), 'wraps', x.alignment.text_wrapped)
+        if s.cell_value(r, c) == 'Status 1': print('status wraps', x.alignment.text_wrapped)
 data = compdoc.CompDoc(open(sys.argv[1], 'rb').read()).get_named_stream('Workbook')
 pos, sheet = 0, 0
 while pos + 4 <= len(data):
@@ -1507,7 +1510,7 @@ while pos + 4 <= len(data):
     pos += 4 + size
 )";
     EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(biffScript), xls}).toStdString(),
-              QStringLiteral("size %1\nfit to page True\npages wide 1 tall 0\n").arg(points).toStdString());
+              QStringLiteral("status wraps 1\nsize %1 wraps 0\nfit to page True\npages wide 1 tall 0\n").arg(points).toStdString());
 
     // ODS: the page layout of the master page the sheet prints with ("Default") scales
     // to one page wide, in the office program's attributes for this format's version.
