@@ -560,16 +560,16 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style, double min
     const int n = std::min<int>(int(cells.size()), kMaxColumns);
     // A row with wrapped text grows to its lines (readers keep a row's stored height,
     // and wrapped text would run over the rows below): about one line per column width
-    // of characters, 12.75 points a line.
+    // of characters, 12.75 points a line, both in proportion to the font's size.
     {
         const std::vector<double> &widths = m_sheets.back().columnWidths;
-        int lines = 1;
+        int twips = 0;   // none: the sheet's default height
         for (int c = 0; c < n; ++c) {
             const Cell &cell = cells[size_t(c)];
             const Style st = cell.style >= 0 && cell.style <= int(Style::WrappedBold) ? Style(cell.style) : style;
-            const bool wraps = cell.format >= 0 && size_t(cell.format) < m_formats.size()
-                                   ? m_formats[size_t(cell.format)].wrap
-                                   : st == Style::Wrapped || st == Style::WrappedBold;
+            const Format *format = cell.format >= 0 && size_t(cell.format) < m_formats.size() ? &m_formats[size_t(cell.format)] : nullptr;
+            const bool wraps = format ? format->wrap : st == Style::Wrapped || st == Style::WrappedBold;
+            const double size = format && format->points > 0 ? format->points / 10.0 : 1.0;
             if (cell.kind != Cell::Kind::Text || !wraps)
                 continue;
             auto widthOf = [&widths](int col) { return size_t(col) < widths.size() ? widths[size_t(col)] : 8.43; };
@@ -581,14 +581,14 @@ void Workbook::appendRow(const std::vector<Cell> &cells, Style style, double min
                         width += widthOf(k);
                     break;
                 }
-            const int perLine = std::max(1, int(std::floor(width * 1.1)) - 1);
+            const int perLine = std::max(1, int(std::floor(width * 1.1 / size)) - 1);
             int cellLines = 0;
             for (const QStringView line : QStringView(cell.textValue).left(kMaxCellText).split(u'\n'))
                 cellLines += std::max<int>(1, int((line.size() + perLine - 1) / perLine));
-            lines = std::max(lines, cellLines);
+            twips = std::max(twips, int(std::lround(cellLines * 255 * size)));
         }
-        const int twips = std::min(std::max(lines * 255, int(std::lround(minHeight * 20))), 8190);
-        if (twips > 255) {
+        twips = std::min(std::max(twips, int(std::lround(minHeight * 20))), 8190);
+        if (twips > 0 && twips != 255) {
             m_sheets.back().rowHeights.resize(size_t(m_row) + 1, 0);
             m_sheets.back().rowHeights[size_t(m_row)] = quint16(twips);
             Bytes d;

@@ -116,9 +116,21 @@ QStringList xls(const PreparedReport &report, const ExportOptions &options, cons
                             cells[size_t(k)].format = look;
                     }
                 }
-                // A row with pictures is as tall as they need, so they cover no row below.
+                // Each row as tall as from its top to the next row's on the page (or
+                // taller for wrapped lines), so the pictures reach over the rows beside
+                // them as on the page: a row grown to its chart's height would push the
+                // chart's legend table under the chart and the page's foot onto another
+                // printed page.
+                double units = 0;
+                if (r + 1 < grid.rows.size() && !grid.rows[r + 1].pageStart) {
+                    units = grid.rows[r + 1].top - row.top;
+                } else {
+                    for (const GridCell &cell : row.cells)
+                        if (cell.item)
+                            units = std::max(units, double(cell.item->h));
+                }
                 const int sheetRow = book.rowsInSheet();
-                book.appendRow(cells, xls::Style::Wrapped, row.pictures.empty() ? 0.0 : row.height * exportutil::kPointsPerUnit);
+                book.appendRow(cells, xls::Style::Wrapped, units * exportutil::kPointsPerUnit);
                 for (const GridPicture &picture : row.pictures) {
                     // PNG: the format's only lossless picture type that readers show.
                     const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts,

@@ -1462,7 +1462,8 @@ TEST_F(ReportExport, UnwrappedTextsAreCutAtTheirBoxInDocxRtfAndPptx)
 // onto pages of their own). XLS and XLSX hold each text in the report's size (in the
 // sheet's larger default a text wraps in its column and its row, as tall as on the
 // page, hides the second line), and XLS wraps a text only where the page wraps it, as
-// XLSX does (tested below). Read back with openpyxl and xlrd, and for XLS's page set-up
+// XLSX does (tested below), and keeps a row with a chart as high as on the page (grown
+// to the chart, it would push the chart's legend table below the chart). Read back with openpyxl and xlrd, and for XLS's page set-up
 // from the workbook stream's records as xlrd's compound document reader hands them out.
 TEST_F(ReportExport, SpreadsheetsPrintOnePageWideInTheReportsSizes)
 {
@@ -1489,7 +1490,9 @@ for row in ws.iter_rows():
               QStringLiteral("fit True 1 0\nfont Liberation Sans %1\n").arg(points).toStdString());
 
     const QString xls = file(QStringLiteral("fit.xls"));
-    exportReport(ExportFormat::XLS, *report, ExportOptions{}, xls);
+    ExportOptions merged;   // as the settings have it at first
+    merged.mergeCells = true;
+    exportReport(ExportFormat::XLS, *report, merged, xls);
     const char *const biffScript = R"(import sys, struct, xlrd
 from xlrd import compdoc
 b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -1499,6 +1502,10 @@ for r in range(s.nrows):
         x = b.xf_list[s.cell_xf_index(r, c)]
         if str(s.cell_value(r, c)).startswith('Section 1 '): print('size %g' % (b.font_list[x.font_index].height / 20), 'wraps', x.alignment.text_wrapped)
         if s.cell_value(r, c) == 'Status 1': print('status wraps', x.alignment.text_wrapped)
+        # The chart stands in the row of "Status 0" and reaches over the rows below: the
+        # row is as high as from "Status 0" to "Status 1" on the page, 20 units (a row
+        # without a height of its own has the sheet's default, 255 twips).
+        if s.cell_value(r, c) == 'Status 0': print('chart row', s.rowinfo_map[r].height if r in s.rowinfo_map else 255)
 data = compdoc.CompDoc(open(sys.argv[1], 'rb').read()).get_named_stream('Workbook')
 pos, sheet = 0, 0
 while pos + 4 <= len(data):
@@ -1510,7 +1517,9 @@ while pos + 4 <= len(data):
     pos += 4 + size
 )";
     EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(biffScript), xls}).toStdString(),
-              QStringLiteral("status wraps 1\nsize %1 wraps 0\nfit to page True\npages wide 1 tall 0\n").arg(points).toStdString());
+              QStringLiteral("chart row 300\nstatus wraps 1\nsize %1 wraps 0\nfit to page True\npages wide 1 tall 0\n")
+                  .arg(points)
+                  .toStdString());
 
     // ODS: the page layout of the master page the sheet prints with ("Default") scales
     // to one page wide, in the office program's attributes for this format's version.
