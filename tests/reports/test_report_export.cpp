@@ -1460,7 +1460,7 @@ TEST_F(ReportExport, UnwrappedTextsAreCutAtTheirBoxInDocxRtfAndPptx)
 }
 
 // Spreadsheets print a report page one paper wide (its last columns would otherwise go
-// onto pages of their own) and hold each text in the report's size (in the sheet's
+// onto pages of their own) and XLS and XLSX hold each text in the report's size (in the sheet's
 // larger default a text wraps in its column and its row, as tall as on the page, hides
 // the second line). Read back with openpyxl, and for XLS from the workbook stream's
 // records as xlrd's compound document reader hands them out.
@@ -1509,6 +1509,22 @@ while pos + 4 <= len(data):
 )";
     EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(biffScript), xls}).toStdString(),
               QStringLiteral("size %1\nfit to page True\npages wide 1 tall 0\n").arg(points).toStdString());
+
+    // ODS: the page layout of the master page the sheet prints with ("Default") scales
+    // to one page wide, in the office program's attributes for this format's version.
+    const QString ods = file(QStringLiteral("fit.ods"));
+    exportReport(ExportFormat::ODS, *report, ExportOptions{}, ods);
+    const char *const odsScript = R"(import sys, zipfile, xml.etree.ElementTree as ET
+S = '{urn:oasis:names:tc:opendocument:xmlns:style:1.0}'
+L = '{urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0}'
+st = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('styles.xml'))
+master = [m for m in st.iter(S + 'master-page') if m.get(S + 'name') == 'Default'][0]
+layout = [p for p in st.iter(S + 'page-layout') if p.get(S + 'name') == master.get(S + 'page-layout-name')][0]
+props = layout.find(S + 'page-layout-properties')
+print('wide', props.get(L + 'scale-to-X'), 'tall', props.get(L + 'scale-to-Y'))
+)";
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(odsScript), ods}).toStdString(),
+              "wide 1 tall 0\n");
 }
 
 // XLSX in a spreadsheet: a text wraps in its cell only where it wraps on the page (a
