@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -368,6 +369,11 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     std::vector<std::pair<qint64, long>> memorySamples;
     int ticks = 0;
     qint64 turns = 0, turnWaitNs = 0, turnHeldNs = 0;
+    struct WriteFigures
+    {
+        qint64 statements = 0, rows = 0, ns = 0;
+    };
+    std::array<WriteFigures, TCrawlRun::wkKindCount> writes{};
     // The heap at the highest memory sample: what is in use, and what the allocator
     // holds free.
     long sampledPeakKb = 0;
@@ -383,6 +389,10 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
             knownAtTenth = crawler.FProgressData.FAdded.load();
         }
         if (crawler.FRun) {
+            for (int k = 0; k < TCrawlRun::wkKindCount; ++k) {
+                const TCrawlRun::TWriteCost &c = crawler.FRun->WriteCosts[size_t(k)];
+                writes[size_t(k)] = {c.Statements.load(), c.Rows.load(), c.Ns.load()};
+            }
             turns = crawler.FRun->TurnCount.load();
             turnWaitNs = crawler.FRun->TurnWaitNs.load();
             turnHeldNs = crawler.FRun->TurnHeldNs.load();
@@ -430,6 +440,26 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     if (turns > 0)
         std::printf("  database turns: %lld, waited for %.1f s, held %.1f s in all (%.2f ms per turn)\n", turns,
                     turnWaitNs / 1e9, turnHeldNs / 1e9, turnHeldNs / 1e6 / double(turns));
+    {
+        qint64 allNs = 0, allStatements = 0;
+        for (const WriteFigures &w : writes) {
+            allNs += w.ns;
+            allStatements += w.statements;
+        }
+        if (allStatements > 0) {
+            const double pages = double(std::max<qint64>(1, f.analysed));
+            std::printf("  database writes: %lld statements (%.1f per URL), %.1f s in all (%.2f ms per URL)\n",
+                        allStatements, allStatements / pages, allNs / 1e9, allNs / 1e6 / pages);
+            for (int k = 0; k < TCrawlRun::wkKindCount; ++k) {
+                const WriteFigures &w = writes[size_t(k)];
+                if (w.statements == 0)
+                    continue;
+                std::printf("    %-16s %8lld statements, %8lld rows, %7.2f s, %6.1f us per row, %4.1f %%\n",
+                            TCrawlRun::WriteKindName(k), w.statements, w.rows, w.ns / 1e9,
+                            w.ns / 1e3 / double(std::max<qint64>(1, w.rows)), w.ns * 100.0 / double(std::max<qint64>(1, allNs)));
+            }
+        }
+    }
     std::printf("  memory: base %ld KB, peak %ld KB, %.0f bytes per known URL beyond the base\n", baseKb, peakKb,
                 (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, f.added));
     if (sampledPeakKb > 0)

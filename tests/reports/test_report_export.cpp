@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -634,6 +635,153 @@ TEST_F(ReportExport, PptxHasASlidePerPageWithTextsAndPictures)
     EXPECT_EQ(document.count(u"r:embed=\"rIdImage1\""), threePages->pageCount());
     EXPECT_EQ(document.count(u"<wp:docPr id=\"3\""), 1); // each drawing keeps an id of its own
 }
+
+// Reads a slide as a slide program builds it: each text box (place, wrap, tab stops and
+// its texts in order) and every stroke of the frame lines, whether drawn as a line or
+// as part of a path, in EMU.
+const char *const kPptxSlide = R"(import sys, zipfile, xml.etree.ElementTree as ET
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'; P = '{http://schemas.openxmlformats.org/presentationml/2006/main}'
+tree = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])).find(P + 'cSld').find(P + 'spTree')
+shapes = [e for e in tree if e.tag in (P + 'sp', P + 'cxnSp', P + 'pic')]
+print('shapes', len(shapes))
+for e in shapes:
+    sp = e.find(P + 'spPr'); x = sp.find(A + 'xfrm'); off = x.find(A + 'off'); ext = x.find(A + 'ext')
+    ox, oy, cx, cy = (int(v) for v in (off.get('x'), off.get('y'), ext.get('cx'), ext.get('cy')))
+    body = e.find(P + 'txBody')
+    if body is not None:
+        tabs = ','.join(t.get('pos') + ':' + t.get('algn') for t in body.iter(A + 'tab'))
+        texts = '|'.join(t.text or '' for t in body.iter(A + 't'))
+        links = sum(1 for _ in body.iter(A + 'hlinkClick'))
+        print('text', ox, oy, cx, cy, body.find(A + 'bodyPr').get('wrap'), tabs or '-', links, texts)
+    geom = sp.find(A + 'custGeom')
+    if e.tag == P + 'cxnSp':
+        x1, y1, x2, y2 = ox, oy, ox + cx, oy + cy
+        print('stroke', x1, y1, x2, y2)
+    elif geom is not None:
+        for path in geom.iter(A + 'path'):
+            pts = [(int(p.get('x')), int(p.get('y'))) for p in path.iter(A + 'pt')]
+            for (a, b), (c, d) in zip(pts[0::2], pts[1::2]):
+                print('stroke', ox + a, oy + b, ox + c, oy + d)
+)";
+
+// A page of table rows must not become a slide of hundreds of shapes (a slide program
+// needs minutes and gigabytes for a long report of them): the texts of a row share one
+// text box, each at its cell's place through a tab stop, and the cells' frames are a
+// few shapes that still draw every edge.
+TEST_F(ReportExport, PptxRowsShareATextBoxAndFramesAreFewShapes)
+{
+    ASSERT_TRUE(have("unzip"));
+    Report r;
+    ReportPage *page = r.addPage();
+    page->leftMargin = page->rightMargin = page->topMargin = page->bottomMargin = 5;
+    // A text that wraps on the page keeps a box of its own that wraps.
+    Band *title = page->addBand(BandKind::ReportTitle);
+    title->height = 40;
+    MemoObject *note = title->addMemo();
+    note->setBounds(0, 0, 120, 40);
+    note->text = QStringLiteral("A remark long enough to need three lines in this narrow box");
+    Band *rows = page->addBand(BandKind::MasterData);
+    rows->height = 16;
+    rows->dataSet = r.addDataSource<CountedDataSource>(QStringLiteral("Rows"), 40, [](int record, const QString &field) {
+        return field == u"F0" ? QStringLiteral("http://127.0.0.1/page%1.html").arg(record)
+               : field == u"F1" ? QString::number(200 + record)
+                                : QStringLiteral("%1 KB").arg(record * 3);
+    });
+    struct Cell
+    {
+        double x, w;
+        HAlign align;
+    };
+    const Cell cells[] = {{0, 400, HAlign::Left}, {400, 100, HAlign::Center}, {500, 100, HAlign::Right}};
+    for (int c = 0; c < 3; ++c) {
+        MemoObject *m = rows->addMemo();
+        m->setBounds(cells[c].x, 0, cells[c].w, 16);
+        m->dataField = QStringLiteral("F%1").arg(c);
+        m->hAlign = cells[c].align;
+        m->font.size = 8;
+        m->frame.setAll(true, QColor(0x43, 0x43, 0x43));
+        m->frame.left.width = c == 0 ? 2 : 1;
+        m->fill = {true, QColor(0xCA, 0xCA, 0xCA)};
+        if (c == 0)
+            m->hyperlink = {Hyperlink::Kind::Url, QStringLiteral("https://www.example.org/")};
+    }
+    const auto report = prepare(r);
+    ASSERT_EQ(report->pageCount(), 1);
+
+    const QString path = file(QStringLiteral("rows.pptx"));
+    exportReport(ExportFormat::PPTX, *report, ExportOptions{}, path);
+    const QString opc = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kOpcCheck), path});
+    EXPECT_TRUE(opc.startsWith(u"ok\n")) << opc.toStdString();
+    const QStringList out = run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"), QLatin1String(kPptxSlide), path, QStringLiteral("ppt/slides/slide1.xml")})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_LE(out.first().section(u' ', 1).toInt(), 40 + 6) << out.first().toStdString();
+
+    auto emuOf = [](double units) { return qRound64(units * 914400.0 / 96.0); };
+    std::vector<QStringList> boxes;
+    std::vector<std::array<qint64, 4>> strokes;
+    for (const QString &line : out) {
+        const QStringList f = line.split(u' ');
+        if (f.first() == u"text")
+            boxes.push_back(f);
+        else if (f.first() == u"stroke")
+            strokes.push_back({f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong()});
+    }
+    // Every row: one box over the three cells, its texts in order at their stops.
+    const TextStyle *style = nullptr;
+    int rowBoxes = 0;
+    for (const PreparedItem &item : report->page(0).items) {
+        if (item.kind != ItemKind::Text || !item.text.startsWith(u"http://127.0.0.1/page"))
+            continue;
+        style = &report->textStyle(item.style);
+        const int record = item.text.mid(21).chopped(5).toInt();
+        SCOPED_TRACE(record);
+        const QString texts = QStringLiteral("\t|%1|\t|%2|\t|%3 KB").arg(item.text).arg(200 + record).arg(record * 3);
+        const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const QStringList &b) { return b.mid(8).join(u' ') == texts; });
+        ASSERT_NE(box, boxes.end()) << out.join(u'\n').toStdString();
+        ++rowBoxes;
+        const QStringList &b = *box;
+        EXPECT_EQ(b[1].toLongLong(), emuOf(item.x));
+        EXPECT_EQ(b[2].toLongLong(), emuOf(item.y));
+        EXPECT_EQ(b[3].toLongLong(), emuOf(600));
+        EXPECT_EQ(b[5], u"none");
+        EXPECT_EQ(b[7], u"1");   // the link stays on its text
+        const QStringList stops = b[6].split(u',');
+        ASSERT_EQ(stops.size(), 3);
+        EXPECT_EQ(stops[0], QStringLiteral("%1:l").arg(emuOf(style->gapX)));
+        EXPECT_EQ(stops[2], QStringLiteral("%1:r").arg(emuOf(600 - style->gapX)));
+        EXPECT_TRUE(stops[1].endsWith(u":ctr"));
+        EXPECT_NEAR(stops[1].section(u':', 0, 0).toLongLong(), emuOf(450), emuOf(1));
+    }
+    EXPECT_EQ(rowBoxes, 40);
+    const auto wrapped = std::find_if(boxes.begin(), boxes.end(), [](const QStringList &b) { return b.join(u' ').endsWith(u"narrow box"); });
+    ASSERT_NE(wrapped, boxes.end());
+    EXPECT_EQ((*wrapped)[5], u"square");
+
+    // Each cell edge lies on a stroke.
+    auto covered = [&strokes](qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+        return std::any_of(strokes.begin(), strokes.end(), [&](const std::array<qint64, 4> &s) {
+            const qint64 tol = 2;
+            if (y1 == y2)
+                return std::abs(s[1] - y1) <= tol && std::abs(s[3] - y1) <= tol && std::min(s[0], s[2]) <= x1 + tol
+                       && std::max(s[0], s[2]) >= x2 - tol;
+            return std::abs(s[0] - x1) <= tol && std::abs(s[2] - x1) <= tol && std::min(s[1], s[3]) <= y1 + tol
+                   && std::max(s[1], s[3]) >= y2 - tol;
+        });
+    };
+    int edges = 0;
+    for (const PreparedItem &item : report->page(0).items) {
+        if (item.kind != ItemKind::Text || !report->box(item))
+            continue;
+        const qint64 l = emuOf(item.x), t = emuOf(item.y), r = emuOf(item.x + item.w), b = emuOf(item.y + item.h);
+        EXPECT_TRUE(covered(l, t, r, t) && covered(l, b, r, b) && covered(l, t, l, b) && covered(r, t, r, b))
+            << item.text.toStdString() << " " << l << " " << t << " " << r << " " << b;
+        ++edges;
+    }
+    EXPECT_EQ(edges, 120);
+}
+
 
 TEST_F(ReportExport, GridFormatsCarryPicturesAndChartsAtTheirCells)
 {
@@ -1282,6 +1430,58 @@ TEST_F(ReportExport, UnwrappedTextsAreCutAtTheirBoxInDocxRtfAndPptx)
             << shown.size();
         EXPECT_GT(shown.count(u'.'), 100);
     }
+}
+
+// Spreadsheets print a report page one paper wide (its last columns would otherwise go
+// onto pages of their own) and hold each text in the report's size (in the sheet's
+// larger default a text wraps in its column and its row, as tall as on the page, hides
+// the second line). Read back with openpyxl, and for XLS from the workbook stream's
+// records as xlrd's compound document reader hands them out.
+TEST_F(ReportExport, SpreadsheetsPrintOnePageWideInTheReportsSizes)
+{
+    const auto report = contentsReport();
+    const PreparedItem *entry = nullptr;
+    for (const PreparedItem &item : report->page(0).items)
+        if (item.text.startsWith(u"Section 1 "))
+            entry = &item;
+    ASSERT_TRUE(entry);
+    const double points = report->textStyle(entry->style).font.size;
+    ASSERT_NE(points, 10);   // else the sheet's default would pass for it
+
+    const QString xlsx = file(QStringLiteral("fit.xlsx"));
+    exportReport(ExportFormat::XLSX, *report, ExportOptions{}, xlsx);
+    const char *const openpyxlScript = R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+# An absent fitToWidth is one page wide.
+print('fit', ws.sheet_properties.pageSetUpPr.fitToPage, ws.page_setup.fitToWidth or 1, ws.page_setup.fitToHeight)
+for row in ws.iter_rows():
+    for c in row:
+        if str(c.value).startswith('Section 1 '): print('font', c.font.name, '%g' % c.font.sz)
+)";
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(openpyxlScript), xlsx}).toStdString(),
+              QStringLiteral("fit True 1 0\nfont Liberation Sans %1\n").arg(points).toStdString());
+
+    const QString xls = file(QStringLiteral("fit.xls"));
+    exportReport(ExportFormat::XLS, *report, ExportOptions{}, xls);
+    const char *const biffScript = R"(import sys, struct, xlrd
+from xlrd import compdoc
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+for r in range(s.nrows):
+    for c in range(s.ncols):
+        if str(s.cell_value(r, c)).startswith('Section 1 '): print('size %g' % (b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].height / 20))
+data = compdoc.CompDoc(open(sys.argv[1], 'rb').read()).get_named_stream('Workbook')
+pos, sheet = 0, 0
+while pos + 4 <= len(data):
+    code, size = struct.unpack_from('<HH', data, pos)
+    body = data[pos + 4:pos + 4 + size]
+    if code == 0x0809: sheet += 1
+    if sheet == 2 and code == 0x0081: print('fit to page', bool(struct.unpack_from('<H', body)[0] & 0x0100))
+    if sheet == 2 and code == 0x00A1: print('pages wide', struct.unpack_from('<H', body, 6)[0], 'tall', struct.unpack_from('<H', body, 8)[0])
+    pos += 4 + size
+)";
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(biffScript), xls}).toStdString(),
+              QStringLiteral("size %1\nfit to page True\npages wide 1 tall 0\n").arg(points).toStdString());
 }
 
 // XLSX in a spreadsheet: a text wraps in its cell only where it wraps on the page (a
