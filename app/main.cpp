@@ -6,6 +6,7 @@
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "platform/db/engine_shutdown.h"
+#include "platform/memory/allocator.h"
 #include "settings/gui/global_routines_gui.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
 {
     // Before any thread exists, so that every thread (the engine's too) inherits it.
     ovl::BlockQuitSignals();
+    ovl::TuneAllocator();
 
     int result = 0;
     {

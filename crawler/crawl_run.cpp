@@ -105,6 +105,14 @@ void MakeURLNames(const QString &rootURL, QString &urlName, QString &wwwURLName)
     wwwURLName = protocol + QStringLiteral("://www.") + host;
 }
 
+const char *TCrawlRun::WriteKindName(int kind)
+{
+    static const char *const names[wkKindCount] = {"URL placeholder", "parent", "faulty link", "A tag",
+                                                   "IMG tag",         "H tag",  "META tag",    "LINK tag",
+                                                   "URL row update",  "commit"};
+    return kind >= 0 && kind < wkKindCount ? names[kind] : "";
+}
+
 TCrawlRun::TDatabaseTurn::TDatabaseTurn(TCrawlRun &run)
     : m_run(run), m_held(false)
 {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -65,6 +66,17 @@ public:
     // What the turns cost, for the benchmark: turns taken, and the time spent waiting
     // for them and holding them, summed over the workers.
     std::atomic<qint64> TurnCount{0}, TurnWaitNs{0}, TurnHeldNs{0};
+
+    // What the workers' writes cost, by kind, for the benchmark: statements executed,
+    // the rows they wrote and the time they took, summed over the workers.
+    enum TWriteKind { wkPlaceholder, wkParent, wkFaulty, wkATag, wkIMGTag, wkHTag, wkMetaTag, wkLinkTag, wkURLRow,
+                      wkCommit, wkKindCount };
+    struct TWriteCost
+    {
+        std::atomic<qint64> Statements{0}, Rows{0}, Ns{0};
+    };
+    std::array<TWriteCost, wkKindCount> WriteCosts;
+    static const char *WriteKindName(int kind);
 
     // A connection held open for the whole crawl (see Start).
     std::shared_ptr<void> DatabaseKeeper;

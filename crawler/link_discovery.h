@@ -75,6 +75,8 @@ public:
 
     // Marks the URLs this page added as waiting (after the page's rows are committed).
     void ReleaseNewRecords();
+    // Whether URLs this worker added still wait for their commit.
+    bool HasNewRecords() const { return !m_newRecords.empty(); }
 
     bool AddBlocker = false;
     int CurrentInternalLinks = 0;

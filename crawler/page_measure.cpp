@@ -213,14 +213,17 @@ bool Analysis::run()
     if (s.MaxURLLevel < page.URLLevel || containsCI(mime, "svg"))
         return true;
 
-    const QString lowerSource = page.Source.toLower();
+    // Searched without regard to case in place: a lower-cased copy of a large page would
+    // cost as much memory as the page, for three ASCII markers.
+    const QString &source = page.Source;
     bool xmlPath = false, htmlPathTaken = false;
     if (containsCI(mime, "html")) {
-        if (lowerSource.startsWith(QLatin1String("<?xml")) && !lowerSource.contains(QLatin1String("<!doctype")))
+        if (source.startsWith(QLatin1String("<?xml"), Qt::CaseInsensitive) &&
+            !source.contains(QLatin1String("<!doctype"), Qt::CaseInsensitive))
             xmlPath = true;
         else
             htmlPathTaken = true;
-    } else if (containsCI(mime, "xml") || lowerSource.contains(QLatin1String("<?xml"))) {
+    } else if (containsCI(mime, "xml") || source.contains(QLatin1String("<?xml"), Qt::CaseInsensitive)) {
         xmlPath = true;
     }
 
@@ -260,7 +263,6 @@ bool Analysis::htmlPath()
 {
     p.ParseHTML(page.Source);
     host.SetProgress(20);
-    upperSource = page.Source.toUpper();
     if (p.ParserResultStatus != prOK)
         return true;
     if (!aPass() || !checkPoint(25))
@@ -279,10 +281,16 @@ bool Analysis::htmlPath()
     lengths();
     if (!checkPoint(55))
         return false;
+    // The upper-cased copy is as large as the page: made only when a tag count needs it,
+    // and let go as soon as they are done.
+    if (s.OvelmarkMode && ((s.HTMLTagAnalysis && !s.HTMLTagList.isEmpty()) ||
+                           (s.CSSTagAnalysis && !s.CSSTagList.isEmpty())))
+        upperSource = page.Source.toUpper();
     htmlTagUse();
     if (!checkPoint(60))
         return false;
     cssTagUse();
+    upperSource = QString();
     if (!checkPoint(65))
         return false;
     if (!keywordUse())

@@ -164,6 +164,24 @@ QString TRowStatement::sqlFor(const QByteArray &pattern) const
 
 void TRowStatement::Execute(db::Transaction &transaction, const std::vector<QVariant> &values)
 {
+    Bind(values);
+    Execute(transaction);
+}
+
+void TRowStatement::Execute(db::Transaction &transaction)
+{
+    if (!m_bound)
+        throw std::logic_error("row statement: no values bound");
+    std::shared_ptr<db::Query> q = std::move(m_bound);
+    q->execute(transaction);
+    // Every value is bound again for the next row: the texts of this one (a page's
+    // content among them) are not kept in each cached statement until then.
+    q->clearBindings();
+}
+
+void TRowStatement::Bind(const std::vector<QVariant> &values)
+{
+    m_bound.reset();
     if (qsizetype(values.size()) != m_columns.size() + (m_key.isEmpty() ? 0 : 1))
         throw std::logic_error("row statement: the values do not match the columns");
     QByteArray pattern(m_columns.size(), 'p');
@@ -184,7 +202,7 @@ void TRowStatement::Execute(db::Transaction &transaction, const std::vector<QVar
             q->setValue(m_columns[i], values[size_t(i)]);
     if (!m_key.isEmpty())
         q->setValue(m_key, values[size_t(m_columns.size())]);
-    q->execute(transaction);
+    m_bound = q;
 }
 
 } // namespace ovl

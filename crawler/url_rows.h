@@ -72,6 +72,10 @@ public:
 
     // values in the order of the columns, then the key's value for an update.
     void Execute(db::Transaction &transaction, const std::vector<QVariant> &values);
+    // The same in two steps: Bind readies the statement and takes the values (the
+    // texts turned into the engine's encoding), Execute runs what was bound last.
+    void Bind(const std::vector<QVariant> &values);
+    void Execute(db::Transaction &transaction);
 
 private:
     QString sqlFor(const QByteArray &pattern) const;
@@ -83,6 +87,7 @@ private:
     bool m_leaveEmpty = false;
     QByteArray m_mustAssign; // per column: 1 where an empty text is still assigned
     QHash<QByteArray, std::shared_ptr<db::Query>> m_variants;
+    std::shared_ptr<db::Query> m_bound;
 };
 
 } // namespace ovl

@@ -237,11 +237,19 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     std::optional<db::Query> qPlaceholder, qParent, qFaulty;
     std::optional<TRowStatement> rUpdate, rA, rIMG, rH, rMeta, rLink;
     db::Transaction *tx = nullptr; // the open transaction while a job writes
-    // Jobs share a transaction until it holds enough of them or grows old, or the
-    // worker runs out of work; a job's rows are never split across transactions.
+    // Jobs share a transaction until it holds enough of them or grows old, or a job
+    // found new URLs (they are handed out once their rows are committed); a job's rows
+    // are never split across transactions. The transaction reads committed rows, so
+    // that a URL found and committed by another worker after it began is updated.
     std::optional<db::Transaction> openTx;
     int jobsInTx = 0;
     QElapsedTimer txAge;
+    static constexpr int kJobsPerTransaction = 32;
+    static constexpr qint64 kTransactionAgeMs = 200;
+    bool commitDue() const
+    {
+        return openTx && (jobsInTx >= kJobsPerTransaction || txAge.elapsed() >= kTransactionAgeMs);
+    }
 
     // The URLs counted as analysed whose rows are in the open transaction.
     std::vector<QString> storedInTx;
@@ -262,7 +270,9 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     void beginTransaction()
     {
         if (!openTx) {
-            openTx.emplace(con);
+            db::TransactionOptions options;
+            options.isolation = db::Isolation::ReadCommitted;
+            openTx.emplace(con, options);
             jobsInTx = 0;
             txAge.start();
         }
@@ -276,6 +286,7 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
             try {
                 TCrawlRun::TDatabaseTurn turn(run);
                 writePendingRows(*openTx);
+                WriteTimer timer(run, TCrawlRun::wkCommit);
                 openTx->commit();
             } catch (const std::exception &e) {
                 log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Commit) - [") +
@@ -388,12 +399,34 @@ struct TURLWorker::Impl : IPageAnalysisHost, ILinkStore
     {
         pendingRows.push_back({PendingRow::Parent, pid, urlid, url, {}, {}});
     }
+    // Counts a run of statements of one kind and the time they took, for the benchmark.
+    struct WriteTimer
+    {
+        TCrawlRun::TWriteCost &cost;
+        qint64 statements = 1, rows = 1;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        WriteTimer(TCrawlRun &run, int kind, qint64 count = 1)
+            : cost(run.WriteCosts[size_t(kind)]), statements(count), rows(count)
+        {
+        }
+        ~WriteTimer()
+        {
+            cost.Statements.fetch_add(statements, std::memory_order_relaxed);
+            cost.Rows.fetch_add(rows, std::memory_order_relaxed);
+            cost.Ns.fetch_add(std::chrono::nanoseconds(std::chrono::steady_clock::now() - start).count(),
+                              std::memory_order_relaxed);
+        }
+    };
+
     // Writes the kept rows into the transaction; the caller holds a database turn. A
     // failed row is logged as it always was and the others are written.
     void writePendingRows(db::Transaction &transaction)
     {
         std::vector<PendingRow> rows = std::exchange(pendingRows, {});
         for (const PendingRow &r : rows) {
+            WriteTimer timer(run, r.kind == PendingRow::Placeholder ? TCrawlRun::wkPlaceholder
+                                  : r.kind == PendingRow::Parent    ? TCrawlRun::wkParent
+                                                                    : TCrawlRun::wkFaulty);
             try {
                 switch (r.kind) {
                 case PendingRow::Placeholder:
@@ -809,40 +842,46 @@ void TURLWorker::Impl::writeDetailRows()
             log(kind, text + threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
         }
     };
-    if (rA)
+    if (rA) {
+        WriteTimer timer(run, TCrawlRun::wkATag, qint64(measures.ARows.size()));
         for (const TATagRow &r : measures.ARows)
             guarded(TLogKind::DatabaseInsert, text100430("ATagDetailTable"), [&] {
                 rA->Execute(*tx, {id, r.Source, r.Title, r.Lang, r.HrefLang, r.Rel, r.Target, r.Href, r.Type,
                                   r.Content});
             });
-    if (rIMG)
+    }
+    if (rIMG) {
+        WriteTimer timer(run, TCrawlRun::wkIMGTag, qint64(measures.IMGRows.size()));
         for (const TIMGTagRow &r : measures.IMGRows)
             guarded(TLogKind::DatabaseInsert, text100430("IMGTagDetailTable"), [&] {
                 rIMG->Execute(*tx, {id, job.URL, r.Source, r.Alt, r.Title, r.Src, r.Width, r.Height, r.TitleSize,
                                     r.AltSize, r.Lang, status, mimeType});
             });
-    if (rH) // one failed heading ends the heading rows of the page
+    }
+    if (rH) { // one failed heading ends the heading rows of the page
+        WriteTimer timer(run, TCrawlRun::wkHTag, qint64(measures.HRows.size()));
         guarded(TLogKind::DatabaseInsert, text100420("HTagDetailTable"), [&] {
             for (const THTagRow &r : measures.HRows)
                 rH->Execute(*tx, {id, job.URL, r.Type, r.Content, r.Size, r.Source, status, mimeType});
         });
-    if (rMeta) // a failed META row is logged whatever the database switches
+    }
+    if (rMeta) { // a failed META row is logged whatever the database switches
+        WriteTimer timer(run, TCrawlRun::wkMetaTag, qint64(measures.MetaRows.size()));
         for (const TMetaTagRow &r : measures.MetaRows)
             guarded(TLogKind::Mode, text100420("MetaTagDetailTable"),
                     [&] { rMeta->Execute(*tx, {id, r.Source, r.Name, r.Content}); });
-    if (rLink)
+    }
+    if (rLink) {
+        WriteTimer timer(run, TCrawlRun::wkLinkTag, qint64(measures.LinkRows.size()));
         for (const TLinkTagRow &r : measures.LinkRows)
             guarded(TLogKind::DatabaseInsert, text100420("LinkTagDetailTable"), [&] {
                 rLink->Execute(*tx, {id, r.Source, r.Href, r.HrefLang, r.Rel, r.Target, r.Type});
             });
+    }
 }
 
 void TURLWorker::Impl::writeRows(bool analysed)
 {
-    TCrawlRun::TDatabaseTurn turn(run);
-    writePendingRows(*tx);
-    if (analysed)
-        writeDetailRows();
     const TPageMeasures &m = measures;
     const TParser32 &p = parser;
     auto I = [](qint64 v) { return QVariant(qint32(v)); };
@@ -869,8 +908,27 @@ void TURLWorker::Impl::writeRows(bool analysed)
         m.KeywordsInContentString, I(p.DescriptionOccCount), I(p.KeywordsOccCount),
         I(qint64(p.ParsedATagList.size())), I(qint64(p.ParsedLinkTagList.size())), encoding, I(faultyLinks),
         QVariant(job.ID)};
+    // The row's values are made and bound before the turn: the page's long texts are
+    // converted while other workers write.
+    bool bound = false;
     try {
-        rUpdate->Execute(*tx, v);
+        rUpdate->Bind(v);
+        bound = true;
+    } catch (const std::exception &e) {
+        log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Update URLTable) - [") +
+                                          threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
+        rowWriteFailed = true;
+        run.ReportWriteFailure(QString::fromUtf8(e.what()));
+    }
+    TCrawlRun::TDatabaseTurn turn(run);
+    writePendingRows(*tx);
+    if (analysed)
+        writeDetailRows();
+    if (!bound)
+        return;
+    try {
+        WriteTimer timer(run, TCrawlRun::wkURLRow);
+        rUpdate->Execute(*tx);
     } catch (const std::exception &e) {
         log(TLogKind::DatabaseUpdate, QStringLiteral("CoreEngine Error 100080 (UrlworkerExecute - Update URLTable) - [") +
                                           threadId() + QStringLiteral("] - ") + QString::fromUtf8(e.what()));
@@ -991,7 +1049,8 @@ void TURLWorker::Impl::runJob()
     if (final)
         finishAttempt(analysed);
     tx = nullptr;
-    if (++jobsInTx >= 32 || txAge.elapsed() >= 200 || abandoned) {
+    ++jobsInTx;
+    if (commitDue() || abandoned || links->HasNewRecords()) {
         commitNow();
         if (lastCommitFailed)
             rowWriteFailed = true;
@@ -1142,11 +1201,24 @@ void TURLWorker::Execute()
             std::lock_guard guard(m_jobLock);
             idle = !m_hasJob;
         }
-        if (idle)
-            d->commitNow(); // nothing to do: what was found must reach the distributor now
+        if (idle && (d->commitDue() || d->links->HasNewRecords()))
+            d->commitNow(); // what was found must reach the distributor now
         {
+            // An idle worker's open transaction is committed when it is due.
             std::unique_lock guard(m_jobLock);
-            m_jobCv.wait(guard, [this] { return m_hasJob || m_terminated.load(); });
+            const auto ready = [this] { return m_hasJob || m_terminated.load(); };
+            while (!ready()) {
+                if (!d->openTx) {
+                    m_jobCv.wait(guard, ready);
+                } else if (!m_jobCv.wait_for(guard,
+                                             std::chrono::milliseconds(std::max<qint64>(
+                                                 0, Impl::kTransactionAgeMs - d->txAge.elapsed())),
+                                             ready)) {
+                    guard.unlock();
+                    d->commitNow();
+                    guard.lock();
+                }
+            }
             if (m_terminated)
                 break;
             d->job = m_job;

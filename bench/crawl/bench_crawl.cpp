@@ -16,6 +16,7 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/result_schema.h"
 #include "platform/db/database.h"
+#include "platform/memory/allocator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,7 +38,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace ovl;
@@ -72,6 +75,8 @@ Options parse(const QStringList &args)
         else if (a == "--keep") o.keep = next();
         else if (a == "--site") o.site = next();
         else if (a == "--copies") o.copies = std::max(1, next().toInt());
+        else if (a == "--allocator") next(); // read before anything is allocated, in main
+
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
             std::exit(2);
@@ -364,6 +369,11 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     std::vector<std::pair<qint64, long>> memorySamples;
     int ticks = 0;
     qint64 turns = 0, turnWaitNs = 0, turnHeldNs = 0;
+    struct WriteFigures
+    {
+        qint64 statements = 0, rows = 0, ns = 0;
+    };
+    std::array<WriteFigures, TCrawlRun::wkKindCount> writes{};
     // The heap at the highest memory sample: what is in use, and what the allocator
     // holds free.
     long sampledPeakKb = 0;
@@ -379,6 +389,10 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
             knownAtTenth = crawler.FProgressData.FAdded.load();
         }
         if (crawler.FRun) {
+            for (int k = 0; k < TCrawlRun::wkKindCount; ++k) {
+                const TCrawlRun::TWriteCost &c = crawler.FRun->WriteCosts[size_t(k)];
+                writes[size_t(k)] = {c.Statements.load(), c.Rows.load(), c.Ns.load()};
+            }
             turns = crawler.FRun->TurnCount.load();
             turnWaitNs = crawler.FRun->TurnWaitNs.load();
             turnHeldNs = crawler.FRun->TurnHeldNs.load();
@@ -426,6 +440,26 @@ CrawlFigures crawlOnce(const Options &o, const QString &startURL, const QString 
     if (turns > 0)
         std::printf("  database turns: %lld, waited for %.1f s, held %.1f s in all (%.2f ms per turn)\n", turns,
                     turnWaitNs / 1e9, turnHeldNs / 1e9, turnHeldNs / 1e6 / double(turns));
+    {
+        qint64 allNs = 0, allStatements = 0;
+        for (const WriteFigures &w : writes) {
+            allNs += w.ns;
+            allStatements += w.statements;
+        }
+        if (allStatements > 0) {
+            const double pages = double(std::max<qint64>(1, f.analysed));
+            std::printf("  database writes: %lld statements (%.1f per URL), %.1f s in all (%.2f ms per URL)\n",
+                        allStatements, allStatements / pages, allNs / 1e9, allNs / 1e6 / pages);
+            for (int k = 0; k < TCrawlRun::wkKindCount; ++k) {
+                const WriteFigures &w = writes[size_t(k)];
+                if (w.statements == 0)
+                    continue;
+                std::printf("    %-16s %8lld statements, %8lld rows, %7.2f s, %6.1f us per row, %4.1f %%\n",
+                            TCrawlRun::WriteKindName(k), w.statements, w.rows, w.ns / 1e9,
+                            w.ns / 1e3 / double(std::max<qint64>(1, w.rows)), w.ns * 100.0 / double(std::max<qint64>(1, allNs)));
+            }
+        }
+    }
     std::printf("  memory: base %ld KB, peak %ld KB, %.0f bytes per known URL beyond the base\n", baseKb, peakKb,
                 (peakKb - baseKb) * 1024.0 / std::max<qint64>(1, f.added));
     if (sampledPeakKb > 0)
@@ -493,6 +527,14 @@ int silentListener(int &port)
 
 int main(int argc, char **argv)
 {
+    // As the program does at its start (--allocator default leaves the C library's
+    // settings, to compare).
+    bool defaultAllocator = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--allocator") == 0 && std::strcmp(argv[i + 1], "default") == 0)
+            defaultAllocator = true;
+    if (!defaultAllocator)
+        TuneAllocator();
     QCoreApplication app(argc, argv);
     const Options o = parse(app.arguments());
     db::initEmbeddedEngine();

@@ -399,6 +399,11 @@ int fittingLength(const QString &line, const FontSpec &font, double width)
     return fits;
 }
 
+double lineWidth(const QString &line, const FontSpec &font)
+{
+    return fontEntry(font).metrics->horizontalAdvance(line);
+}
+
 void drawText(QPainter &painter, const QRectF &rect, const QString &text, const std::vector<TextRun> *runs,
               const TextStyle &style)
 {

@@ -54,6 +54,8 @@ double sizeToFitWords(const QString &text, const FontSpec &font, double width);
 // How many characters of line, from its start, fit in width: what a text that does
 // not wrap shows of a line wider than its box.
 int fittingLength(const QString &line, const FontSpec &font, double width);
+// The width of one line of text, as layout measures it.
+double lineWidth(const QString &line, const FontSpec &font);
 
 // Draws a text item's text inside rect (report units) as layoutText lays it out.
 void drawText(QPainter &painter, const QRectF &rect, const QString &text, const std::vector<TextRun> *runs,

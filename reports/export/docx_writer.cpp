@@ -1,13 +1,17 @@
-// Office Open XML word processing: the grid as a table, page breaks between report
-// pages, pictures and charts in the cells they are anchored at. The DOC command writes this format too (under its .doc name): a real file
-// the word processors open, not an old binary document.
+// Office Open XML word processing: the grid as a table whose rows are as high as on the
+// page, a page break before each report page, pictures and charts floating at their
+// places on the page, margins no wider than the report's: each report page is one page
+// of the document. The DOC command writes this format too (under its .doc name): a
+// real file the word processors open, not an old binary document.
 #include "reports/export/export_util.h"
 #include "reports/export/report_grid.h"
 #include "reports/export/writers.h"
 #include "reports/export/zip_package.h"
 
 #include <QHash>
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace ovl::report::writers {
 
@@ -25,11 +29,16 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
     std::set<QString> mediaTypes;
     QString rels;
     const double pageW = report.pageCount() ? report.page(0).width : 794, pageH = report.pageCount() ? report.page(0).height : 1123;
-    constexpr int kMargin = 567;   // twips, 1 cm on each side
-    const double printable = std::max(1.0, pageW * 15 - 2 * kMargin);
+    // Twips (and EMU) from report units (1/96 inch).
+    constexpr double kTwips = 15, kEmu = 9525;
+    // The page's margins are the report's own (at most 1 cm).
+    const GridMargins margins = gridMargins(grid, pageW, pageH, 567 / kTwips);
+    const double printable = std::max(1.0, (pageW - margins.left - margins.right) * kTwips);
     QHash<QByteArray, int> stored; // a picture's bytes to its number in the package
     int drawings = 0;
-    auto drawing = [&](const GridPicture &picture) {
+    // Each picture floats at its place on the page: its left edge from the page's, its
+    // top from the paragraph it is anchored at, which stands where its row's top is.
+    auto drawing = [&](const GridPicture &picture, double rowTop) {
         QString mime, extension;
         const QByteArray bytes = exportutil::itemPicture(report, *picture.item, charts, options.pictureType, &mime, &extension);
         // A picture that stands on many pages (the header's logo) is stored once.
@@ -47,37 +56,50 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
         const QString name = media[size_t(n - 1)].first.section(u'/', -1);
         const int id = ++drawings;
         // At its size on the page, or narrower to fit between the margins.
-        const double fit = std::min(1.0, printable / std::max(1.0, double(picture.item->w) * 15));
-        const qint64 cx = qRound64(picture.item->w * 9525 * fit), cy = qRound64(picture.item->h * 9525 * fit);
-        return QStringLiteral("<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
-                              "<wp:extent cx=\"%2\" cy=\"%3\"/><wp:docPr id=\"%1\" name=\"Picture %1\"/>"
+        const double fit = std::min(1.0, printable / std::max(1.0, double(picture.item->w) * kTwips));
+        const qint64 cx = qRound64(picture.item->w * kEmu * fit), cy = qRound64(picture.item->h * kEmu * fit);
+        const double x = margins.left + std::clamp(picture.item->x - margins.left, 0.0, std::max(0.0, printable / kTwips - cx / kEmu));
+        const double y = std::max(0.0, picture.item->y - rowTop);
+        return QStringLiteral("<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
+                              "relativeHeight=\"%1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"0\" allowOverlap=\"1\">"
+                              "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>%6</wp:posOffset>"
+                              "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>%7</wp:posOffset></wp:positionV>"
+                              "<wp:extent cx=\"%2\" cy=\"%3\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/>"
+                              "<wp:docPr id=\"%1\" name=\"Picture %1\"/>"
                               "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
                               "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"%1\" name=\"%4\"/><pic:cNvPicPr/></pic:nvPicPr>"
                               "<pic:blipFill><a:blip r:embed=\"rIdImage%5\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
                               "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%2\" cy=\"%3\"/></a:xfrm>"
                               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
-                              "</wp:inline></w:drawing></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>")
+                              "</wp:anchor></w:drawing></w:r>")
             .arg(id)
             .arg(cx)
             .arg(cy)
             .arg(name)
-            .arg(n);
+            .arg(n)
+            .arg(qRound64(x * kEmu))
+            .arg(qRound64(y * kEmu));
     };
     // Columns as on the page, narrowed together where the table would be wider than the
     // space between the margins; fixed, so long texts wrap instead of widening it.
     double total = 0;
     for (double w : grid.columnWidths)
-        total += w * 15;
+        total += w * kTwips;
     const double scale = total > printable ? printable / total : 1.0;
     std::vector<int> twips;
     QString grids;
     for (double w : grid.columnWidths) {
-        twips.push_back(std::max(1, int(w * 15 * scale)));
+        twips.push_back(std::max(1, int(w * kTwips * scale)));
         grids += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(twips.back());
     }
     int tableWidth = 0;
     for (int t : twips)
         tableWidth += t;
+    // A table indented further than the margin keeps its place on the page.
+    const int indent = grid.columnLefts.empty()
+                           ? 0
+                           : std::clamp(qRound((grid.columnLefts.front() - margins.left) * kTwips), 0,
+                                        std::max(0, int(printable) - tableWidth));
     QString body;
     bool tableOpen = false;
     qsizetype tableStart = 0;
@@ -85,11 +107,14 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
     auto open = [&] {
         tableStart = body.size();
         tableRows = 0;
-        body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"%1\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/>"
-                               "<w:tblCellMar><w:left w:w=\"30\" w:type=\"dxa\"/><w:right w:w=\"30\" w:type=\"dxa\"/>"
-                               "</w:tblCellMar></w:tblPr><w:tblGrid>%2</w:tblGrid>")
+        // Cells padded at the sides only: the rows' heights come from the page.
+        body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"%1\" w:type=\"dxa\"/><w:tblInd w:w=\"%3\" w:type=\"dxa\"/>"
+                               "<w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
+                               "<w:left w:w=\"30\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/>"
+                               "<w:right w:w=\"30\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>%2</w:tblGrid>")
                     .arg(tableWidth)
-                    .arg(grids);
+                    .arg(grids)
+                    .arg(indent);
         tableOpen = true;
     };
     auto close = [&] {
@@ -100,36 +125,67 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             body += QStringLiteral("</w:tbl>");
         tableOpen = false;
     };
+    // A tiny paragraph (one unit high) between two tables: it carries a page break or
+    // the pictures of a row.
+    constexpr double kTinyLineUnits = 1;
+    const QString tiny = QStringLiteral("<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"%1\" w:lineRule=\"exact\"/>"
+                                        "<w:rPr><w:sz w:val=\"2\"/></w:rPr>")
+                             .arg(qRound(kTinyLineUnits * kTwips));
     open();
-    for (const GridRow &row : grid.rows) {
-        if (row.pageStart && row.page > 0) {
-            close();
-            body += QStringLiteral("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
-            open();
+    // Where the document has got to on the current page, in report units: each row is
+    // at least as high as from its top to the next row's top on the page, so that the
+    // page looks as in the report and a full page never spills onto the next page of
+    // the document (a row whose text reaches further takes its own height, and the rows
+    // after it close the distance).
+    double at = 0;
+    bool breakPending = false;
+    for (size_t r = 0; r < grid.rows.size(); ++r) {
+        const GridRow &row = grid.rows[r];
+        if (row.pageStart) {
+            at = row.top;
+            breakPending = row.page > 0;
         }
-        // Pictures and charts stand in a paragraph of their own between the table's
-        // rows, at their size: in a narrow cell a reader would cut them off.
-        if (!row.pictures.empty()) {
+        if (!row.pictures.empty() || breakPending) {
             close();
-            body += QStringLiteral("<w:p>");
+            body += QStringLiteral("<w:p><w:pPr>%1%2</w:pPr>")
+                        .arg(std::exchange(breakPending, false) ? QStringLiteral("<w:pageBreakBefore/>") : QString(), tiny);
             for (const GridPicture &picture : row.pictures)
-                body += drawing(picture);
+                body += drawing(picture, row.top);
             body += QStringLiteral("</w:p>");
+            at += kTinyLineUnits;
             open();
         }
-        body += QStringLiteral("<w:tr>");
+        double textUnits = 0;
+        for (const GridCell &cell : row.cells)
+            if (cell.item)
+                textUnits = std::max(textUnits, double(cell.item->h));
+        if (textUnits == 0 && !row.pictures.empty())
+            continue;   // the picture's row holds no text
+        const bool lastOfPage = r + 1 == grid.rows.size() || grid.rows[r + 1].pageStart;
+        const int least = lastOfPage ? 0 : std::max(0, qRound((grid.rows[r + 1].top - at) * kTwips));
+        at += std::max(textUnits, least / kTwips);
+        body += least > 0 ? QStringLiteral("<w:tr><w:trPr><w:trHeight w:val=\"%1\" w:hRule=\"atLeast\"/></w:trPr>").arg(least)
+                          : QStringLiteral("<w:tr>");
         ++tableRows;
         for (size_t c = 0; c < row.cells.size();) {
             const GridCell &cell = row.cells[c];
             const int span = std::max(1, cell.span);
-            QString props;
+            // An empty cell's paragraph is tiny, so it does not make a row of small text
+            // taller than on the page.
+            QString props = QStringLiteral("<w:sz w:val=\"2\"/>"), align;
             if (cell.item) {
                 const TextStyle &style = report.textStyle(cell.item->style);
-                props = QStringLiteral("<w:sz w:val=\"%1\"/>").arg(qRound(style.font.size * 2));
+                props = QStringLiteral("<w:sz w:val=\"%1\"/>").arg(qRound((style.font.size > 0 ? style.font.size : 10) * 2));
                 if (style.font.bold)
                     props.prepend(QStringLiteral("<w:b/>"));
                 if (style.font.italic)
                     props.prepend(QStringLiteral("<w:i/>"));
+                switch (style.hAlign) {
+                case HAlign::Left: break;
+                case HAlign::Right: align = QStringLiteral("<w:jc w:val=\"right\"/>"); break;
+                case HAlign::Center: align = QStringLiteral("<w:jc w:val=\"center\"/>"); break;
+                case HAlign::Block: align = QStringLiteral("<w:jc w:val=\"both\"/>"); break;
+                }
             }
             int cellWidth = 0;
             for (size_t k = c; k < c + size_t(span) && k < twips.size(); ++k)
@@ -137,20 +193,26 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             body += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/>%2</w:tcPr>")
                         .arg(cellWidth)
                         .arg(span > 1 ? QStringLiteral("<w:gridSpan w:val=\"%1\"/>").arg(span) : QString());
-            for (const QString &line : shownText(report, cell, (cellWidth - 60) / 15.0).split(u'\n'))
-                body += QStringLiteral("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr><w:r><w:rPr>%1</w:rPr>"
-                                       "<w:t xml:space=\"preserve\">%2</w:t></w:r></w:p>")
-                            .arg(props, xmlEscape(line));
+            for (const QString &line : shownText(report, cell, (cellWidth - 60) / kTwips).split(u'\n'))
+                body += QStringLiteral("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/>%3<w:rPr>%1</w:rPr></w:pPr>"
+                                       "<w:r><w:rPr>%1</w:rPr><w:t xml:space=\"preserve\">%2</w:t></w:r></w:p>")
+                            .arg(props, xmlEscape(line), align);
             body += QStringLiteral("</w:tc>");
             c += size_t(span);
         }
         body += QStringLiteral("</w:tr>\n");
     }
     close();
-    body += QStringLiteral("<w:p/><w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"567\" w:right=\"567\" "
-                           "w:bottom=\"567\" w:left=\"567\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>")
-                .arg(qRound(pageW * 15))
-                .arg(qRound(pageH * 15));
+    // The document ends with a tiny paragraph: a full last page has no room for a line.
+    body += QStringLiteral("<w:p><w:pPr>%7</w:pPr></w:p><w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"%3\" "
+                           "w:right=\"%4\" w:bottom=\"%5\" w:left=\"%6\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>")
+                .arg(qRound(pageW * kTwips))
+                .arg(qRound(pageH * kTwips))
+                .arg(qRound(margins.top * kTwips))
+                .arg(qRound(margins.right * kTwips))
+                .arg(qRound(margins.bottom * kTwips))
+                .arg(qRound(margins.left * kTwips))
+                .arg(tiny);
 
     ZipPackage zip;
     QString mediaDefaults;
@@ -162,6 +224,7 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
             "%1<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+            "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
             "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
             "</Types>\n")
                 .arg(mediaDefaults)
@@ -183,9 +246,19 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document %1><w:body>%2</w:body></w:document>\n")
                 .arg(ns, body)
                 .toUtf8());
+    // The text in the font the pages were laid out with, with no space between paragraphs.
+    zip.add(QStringLiteral("word/styles.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:docDefaults><w:rPrDefault><w:rPr>"
+            "<w:rFonts w:ascii=\"Liberation Sans\" w:hAnsi=\"Liberation Sans\" w:eastAsia=\"Liberation Sans\" w:cs=\"Liberation Sans\"/>"
+            "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
+            "<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+            "</w:styles>\n");
     zip.add(QStringLiteral("word/_rels/document.xml.rels"),
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">%1"
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/styles\" Target=\"styles.xml\"/>%1"
                            "</Relationships>\n")
                 .arg(rels)
                 .toUtf8());

@@ -27,28 +27,9 @@ QStringList odt(const PreparedReport &report, const ExportOptions &options, cons
     constexpr double kCellPaddingIn = 0.02;
     // The height of the tiny paragraph the pictures of a row float over.
     constexpr double kPictureLineUnits = 2;
-    // The margins are the report's own where it prints closer to the edge than these:
-    // with wider ones a full report page would not fit on one page of the document,
-    // and each page's last rows (its footer with the page number) would open the next.
-    double topUnits = kMarginIn * 96, bottomUnits = kMarginIn * 96;
-    for (size_t r = 0; r < grid.rows.size(); ++r) {
-        const GridRow &row = grid.rows[r];
-        if (row.pageStart)
-            topUnits = std::min(topUnits, row.top);
-        if (r + 1 == grid.rows.size() || grid.rows[r + 1].pageStart) {
-            double bottom = row.top + row.height;
-            for (const GridPicture &picture : row.pictures)
-                bottom = std::max(bottom, double(picture.item->y + picture.item->h));
-            bottomUnits = std::min(bottomUnits, pageH - bottom);
-        }
-    }
-    // A little off the bottom margin for the office program's own rounding.
-    const double topIn = std::max(0.0, topUnits) / 96.0, bottomIn = std::max(0.0, bottomUnits - 3) / 96.0;
-    const double leftIn = grid.columnLefts.empty() ? kMarginIn : std::clamp(grid.columnLefts.front() / 96.0, 0.0, kMarginIn);
-    double rightUnits = pageW;
-    if (!grid.columnLefts.empty())
-        rightUnits = pageW - grid.columnLefts.back() - grid.columnWidths.back();
-    const double rightIn = std::clamp(rightUnits / 96.0, 0.0, kMarginIn);
+    const GridMargins margins = gridMargins(grid, pageW, pageH, kMarginIn * 96);
+    const double topIn = margins.top / 96.0, bottomIn = margins.bottom / 96.0;
+    const double leftIn = margins.left / 96.0, rightIn = margins.right / 96.0;
     const double printableIn = std::max(1.0, pageW / 96.0 - leftIn - rightIn);
     double totalIn = 0;
     for (double w : grid.columnWidths)

@@ -8,9 +8,11 @@
 #include "reports/export/writers.h"
 #include "reports/export/zip_package.h"
 
+#include <algorithm>
 #include <map>
 #include <QHash>
 #include <set>
+#include <tuple>
 
 namespace ovl::report::writers {
 
@@ -129,14 +131,20 @@ public:
         for (const PreparedItem &item : m_report.page(pageIndex).items) {
             if (!exportutil::keepItem(item, m_options.dataOnly))
                 continue;
+            if (item.kind == ItemKind::Text) {
+                collectText(item);
+                continue;
+            }
+            flushTexts();
             switch (item.kind) {
-            case ItemKind::Text: text(item); break;
+            case ItemKind::Text: break;
             case ItemKind::Picture:
             case ItemKind::Chart: picture(item); break;
             case ItemKind::Line:
             case ItemKind::Shape: shape(item); break;
             }
         }
+        flushTexts();
         const QString xml = QLatin1String(kXmlHead)
                             + QStringLiteral("<p:sld %1><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
                                              "<p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>%2</p:grpSpPr>%3</p:spTree>"
@@ -187,33 +195,182 @@ private:
         return {};
     }
 
-    void text(const PreparedItem &item)
+    // Slide programs keep a heavy object per shape: a report page of table rows, written
+    // as one text box per cell and four lines per cell frame, made LibreOffice take
+    // minutes and gigabytes for a long report. So the texts that stand in a row (same
+    // top, height, fill and font size, each on one line) share one text box whose tab
+    // stops put each text where its cell has it, and frame lines that continue each
+    // other are drawn as one line.
+    struct Segment
+    {
+        bool vertical;
+        double at, from, to, width;
+        QRgb color;
+    };
+
+    static const char *alignOf(HAlign a)
+    {
+        return a == HAlign::Center ? "ctr" : a == HAlign::Right ? "r" : a == HAlign::Block ? "just" : "l";
+    }
+
+    static const char *anchorOf(VAlign a)
+    {
+        return a == VAlign::Center ? "ctr" : a == VAlign::Bottom ? "b" : "t";
+    }
+
+    QString runProperties(const TextStyle &style, const QString &link) const
+    {
+        return QStringLiteral("<a:rPr lang=\"en-US\" sz=\"%1\" b=\"%2\" i=\"%3\"%4%5 dirty=\"0\">%6<a:latin typeface=\"%7\"/>%8</a:rPr>")
+            .arg(qRound(style.font.size * 100))
+            .arg(style.font.bold ? 1 : 0)
+            .arg(style.font.italic ? 1 : 0)
+            .arg(style.font.underline ? QStringLiteral(" u=\"sng\"") : QString(),
+                 style.font.strikeOut ? QStringLiteral(" strike=\"sngStrike\"") : QString(), solidFill(style.font.color),
+                 xmlEscape(layoutFamily(style.font.family)), link);
+    }
+
+    // The lines of a text as the slide shows them: a text that does not wrap is cut at
+    // its box, as on the page; a slide would let it run on over its neighbours and off
+    // the slide.
+    static QStringList shownLines(const PreparedItem &item, const TextStyle &style)
+    {
+        QStringList lines = item.text.split(u'\n');
+        if (!style.wordWrap)
+            for (QString &line : lines)
+                line.truncate(fittingLength(line, style.font, (item.w - 2 * style.gapX) * 0.97));
+        return lines;
+    }
+
+    // Whether a text shows on one line inside its box, so it can share a row's text box.
+    bool oneLine(const PreparedItem &item, const TextStyle &style) const
+    {
+        if (item.text.contains(u'\n') || item.w <= 2 * style.gapX + 1)
+            return false;
+        return !style.wordWrap
+               || fittingLength(item.text, style.font, (item.w - 2 * style.gapX) * 0.97) >= item.text.size();
+    }
+
+    QString fillOf(const PreparedItem &item) const
+    {
+        const BoxStyle *box = m_report.box(item);
+        return box && box->fill.brush ? solidFill(box->fill.color) : QStringLiteral("<a:noFill/>");
+    }
+
+    // Texts wait until something else is drawn (or the slide ends), so those of a row
+    // can be joined; frames wait with them.
+    void collectText(const PreparedItem &item)
     {
         const TextStyle &style = m_report.textStyle(item.style);
-        const BoxStyle *box = m_report.box(item);
-        QString spPr = xfrm(item.x, item.y, item.w, item.h) + QStringLiteral("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>");
-        spPr += box && box->fill.brush ? solidFill(box->fill.color) : QStringLiteral("<a:noFill/>");
-        const char *anchor = style.vAlign == VAlign::Center ? "ctr" : style.vAlign == VAlign::Bottom ? "b" : "t";
-        const char *align = style.hAlign == HAlign::Center  ? "ctr"
-                            : style.hAlign == HAlign::Right ? "r"
-                            : style.hAlign == HAlign::Block ? "just"
-                                                            : "l";
-        QString rPr = QStringLiteral("<a:rPr lang=\"en-US\" sz=\"%1\" b=\"%2\" i=\"%3\"%4%5 dirty=\"0\">%6<a:latin typeface=\"%7\"/>")
-                          .arg(qRound(style.font.size * 100))
-                          .arg(style.font.bold ? 1 : 0)
-                          .arg(style.font.italic ? 1 : 0)
-                          .arg(style.font.underline ? QStringLiteral(" u=\"sng\"") : QString(),
-                               style.font.strikeOut ? QStringLiteral(" strike=\"sngStrike\"") : QString(),
-                               solidFill(style.font.color), xmlEscape(layoutFamily(style.font.family)));
-        rPr += linkOf(item) + QStringLiteral("</a:rPr>");
+        if (const BoxStyle *box = m_report.box(item)) {
+            const Frame &f = box->frame;
+            const double l = item.x, t = item.y, r = item.x + item.w, b = item.y + item.h;
+            if (f.top.visible)
+                m_segments.push_back({false, t, l, r, f.top.width, f.top.color.rgba()});
+            if (f.bottom.visible)
+                m_segments.push_back({false, b, l, r, f.bottom.width, f.bottom.color.rgba()});
+            if (f.left.visible)
+                m_segments.push_back({true, l, t, b, f.left.width, f.left.color.rgba()});
+            if (f.right.visible)
+                m_segments.push_back({true, r, t, b, f.right.width, f.right.color.rgba()});
+        }
+        const bool joinable = oneLine(item, style);
+        const QString key = joinable ? QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                           .arg(qRound(item.y * 100))
+                                           .arg(qRound(item.h * 100))
+                                           .arg(int(style.vAlign))
+                                           .arg(qRound(style.gapY * 100))
+                                           .arg(qRound(style.font.size * 100))
+                                           .arg(fillOf(item))
+                                     : QString();
+        const QRectF area(item.x, item.y, item.w, item.h);
+        if (joinable) {
+            // Join the latest row of the same kind unless a text drawn after that row
+            // began overlaps this one: it would then be drawn in another order.
+            for (int g = int(m_groups.size()) - 1; g >= 0; --g) {
+                if (m_groups[g].key == key) {
+                    m_groups[g].items.push_back(&item);
+                    return;
+                }
+                const auto &items = m_groups[g].items;
+                if (std::any_of(items.begin(), items.end(), [&area](const PreparedItem *other) {
+                        return QRectF(other->x, other->y, other->w, other->h).intersects(area.adjusted(0.5, 0.5, -0.5, -0.5));
+                    }))
+                    break;
+            }
+        }
+        m_groups.push_back({key, {&item}});
+    }
+
+    // Where a text of a row stands on the slide: its shown line and the stretch it covers.
+    struct Placed
+    {
+        const PreparedItem *item;
+        QString text;
+        double start, end;
+    };
+
+    Placed place(const PreparedItem &item) const
+    {
+        const TextStyle &style = m_report.textStyle(item.style);
+        Placed p{&item, shownLines(item, style).constFirst(), item.x, item.x};
+        // A little wider than measured, so a reader's own metrics cannot push a text
+        // past the next one's tab stop.
+        const double width = lineWidth(p.text, style.font) * 1.03;
+        switch (style.hAlign) {
+        case HAlign::Right: p.end = item.x + item.w - style.gapX; p.start = p.end - width; break;
+        case HAlign::Center: p.start = item.x + (item.w - width) / 2; p.end = p.start + width; break;
+        default: p.start = item.x + style.gapX; p.end = p.start + width; break;
+        }
+        return p;
+    }
+
+    void flushTexts()
+    {
+        for (Group &group : m_groups) {
+            if (group.key.isEmpty()) {
+                textBox(*group.items.front());
+                continue;
+            }
+            std::vector<Placed> placed;
+            for (const PreparedItem *item : group.items)
+                placed.push_back(place(*item));
+            std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+                return a.item->x + (a.text.isEmpty() ? 0 : a.start - a.item->x) < b.item->x + (b.text.isEmpty() ? 0 : b.start - b.item->x);
+            });
+            // A row breaks where a text would run into the next one, or where a filled
+            // row has a gap that one fill would cover.
+            const bool filled = group.key.endsWith(u"</a:solidFill>");
+            std::vector<Placed> row;
+            double textEnd = -1e9, boxEnd = -1e9;
+            for (const Placed &p : placed) {
+                if (!row.empty()
+                    && ((!p.text.isEmpty() && p.start < textEnd + 2) || (filled && p.item->x > boxEnd + 1))) {
+                    rowBox(row);
+                    row.clear();
+                }
+                if (row.empty())
+                    textEnd = boxEnd = -1e9;
+                row.push_back(p);
+                if (!p.text.isEmpty())
+                    textEnd = p.end;
+                boxEnd = std::max<double>(boxEnd, p.item->x + p.item->w);
+            }
+            rowBox(row);
+        }
+        m_groups.clear();
+        frameLines();
+    }
+
+    void textBox(const PreparedItem &item)
+    {
+        const TextStyle &style = m_report.textStyle(item.style);
+        const QString spPr = xfrm(item.x, item.y, item.w, item.h) + QStringLiteral("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>")
+                             + fillOf(item);
+        const QString rPr = runProperties(style, linkOf(item));
         QString paragraphs;
-        // A text that does not wrap is cut at its box, as on the page: a slide would let
-        // it run on over its neighbours and off the slide.
-        for (QString lineText : item.text.split(u'\n')) {
-            if (!style.wordWrap)
-                lineText.truncate(fittingLength(lineText, style.font, (item.w - 2 * style.gapX) * 0.97));
+        for (const QString &lineText : shownLines(item, style)) {
             paragraphs += QStringLiteral("<a:p><a:pPr algn=\"%1\"/>%2<a:endParaRPr lang=\"en-US\" sz=\"%3\" dirty=\"0\"/></a:p>")
-                              .arg(QLatin1String(align),
+                              .arg(QLatin1String(alignOf(style.hAlign)),
                                    lineText.isEmpty() ? QString()
                                                       : QStringLiteral("<a:r>%1<a:t>%2</a:t></a:r>").arg(rPr, xmlEscape(lineText)))
                               .arg(qRound(style.font.size * 100));
@@ -224,19 +381,120 @@ private:
                            style.wordWrap ? QStringLiteral("square") : QStringLiteral("none"))
                       .arg(emu(style.gapX))
                       .arg(emu(style.gapY))
-                      .arg(QLatin1String(anchor), paragraphs);
-        if (box) {
-            const Frame &f = box->frame;
-            const double l = item.x, t = item.y, r = item.x + item.w, b = item.y + item.h;
-            if (f.top.visible)
-                line(l, t, r, t, f.top.width, f.top.color);
-            if (f.bottom.visible)
-                line(l, b, r, b, f.bottom.width, f.bottom.color);
-            if (f.left.visible)
-                line(l, t, l, b, f.left.width, f.left.color);
-            if (f.right.visible)
-                line(r, t, r, b, f.right.width, f.right.color);
+                      .arg(QLatin1String(anchorOf(style.vAlign)), paragraphs);
+    }
+
+    // One text box for texts side by side in a row: each text follows a tab whose stop
+    // sits where the text starts (left), centres (centre) or ends (right) in its cell.
+    void rowBox(const std::vector<Placed> &row)
+    {
+        if (row.size() == 1) {
+            textBox(*row.front().item);
+            return;
         }
+        double left = row.front().item->x, right = left;
+        for (const Placed &p : row) {
+            left = std::min<double>(left, p.item->x);
+            right = std::max<double>(right, p.item->x + p.item->w);
+        }
+        const PreparedItem &first = *row.front().item;
+        const TextStyle &firstStyle = m_report.textStyle(first.style);
+        QString tabs, runs;
+        for (const Placed &p : row) {
+            if (p.text.isEmpty())
+                continue;
+            const TextStyle &style = m_report.textStyle(p.item->style);
+            const char *align = style.hAlign == HAlign::Right ? "r" : style.hAlign == HAlign::Center ? "ctr" : "l";
+            const double stop = style.hAlign == HAlign::Right ? p.end : style.hAlign == HAlign::Center ? (p.start + p.end) / 2 : p.start;
+            tabs += QStringLiteral("<a:tab pos=\"%1\" algn=\"%2\"/>").arg(emu(stop - left)).arg(QLatin1String(align));
+            runs += QStringLiteral("<a:r>%1<a:t>\t</a:t></a:r><a:r>%2<a:t>%3</a:t></a:r>")
+                        .arg(runProperties(style, {}), runProperties(style, linkOf(*p.item)), xmlEscape(p.text));
+        }
+        const QString spPr = xfrm(left, first.y, right - left, first.h)
+                             + QStringLiteral("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>") + fillOf(first);
+        m_tree += QStringLiteral("<p:sp>%1<p:spPr>%2</p:spPr><p:txBody><a:bodyPr wrap=\"none\" lIns=\"0\" tIns=\"%3\" rIns=\"0\" "
+                                 "bIns=\"%3\" anchor=\"%4\"><a:noAutofit/></a:bodyPr><a:lstStyle/><a:p><a:pPr algn=\"l\">"
+                                 "<a:tabLst>%5</a:tabLst></a:pPr>%6<a:endParaRPr lang=\"en-US\" sz=\"%7\" dirty=\"0\"/></a:p>"
+                                 "</p:txBody></p:sp>")
+                      .arg(nvPr(QStringLiteral("Sp"), QStringLiteral("Text"), QStringLiteral("<p:cNvSpPr txBox=\"1\"/>")), spPr)
+                      .arg(emu(firstStyle.gapY))
+                      .arg(QLatin1String(anchorOf(firstStyle.vAlign)), tabs, runs)
+                      .arg(qRound(firstStyle.font.size * 100));
+    }
+
+    // Frame lines of neighbouring cells continue each other or lie on each other: each
+    // stretch of one width and colour is drawn once, and all stretches of one width and
+    // colour are one shape, a path of separate strokes.
+    void frameLines()
+    {
+        std::sort(m_segments.begin(), m_segments.end(), [](const Segment &a, const Segment &b) {
+            return std::tuple(a.width, a.color, a.vertical, qRound(a.at * 100), a.from)
+                   < std::tuple(b.width, b.color, b.vertical, qRound(b.at * 100), b.from);
+        });
+        std::vector<Segment> strokes;
+        auto draw = [this, &strokes] {
+            if (strokes.size() == 1) {
+                const Segment &s = strokes.front();
+                if (s.vertical)
+                    line(s.at, s.from, s.at, s.to, s.width, QColor::fromRgba(s.color));
+                else
+                    line(s.from, s.at, s.to, s.at, s.width, QColor::fromRgba(s.color));
+            } else if (!strokes.empty()) {
+                path(strokes);
+            }
+            strokes.clear();
+        };
+        for (size_t i = 0; i < m_segments.size();) {
+            Segment s = m_segments[i];
+            size_t j = i + 1;
+            for (; j < m_segments.size(); ++j) {
+                const Segment &n = m_segments[j];
+                if (n.vertical != s.vertical || qRound(n.at * 100) != qRound(s.at * 100) || n.width != s.width
+                    || n.color != s.color || n.from > s.to + 0.5)
+                    break;
+                s.to = std::max(s.to, n.to);
+            }
+            if (!strokes.empty() && (strokes.front().width != s.width || strokes.front().color != s.color))
+                draw();
+            strokes.push_back(s);
+            i = j;
+        }
+        draw();
+        m_segments.clear();
+    }
+
+    // Straight strokes of one width and colour as one shape.
+    void path(const std::vector<Segment> &strokes)
+    {
+        double left = 1e12, top = 1e12, right = -1e12, bottom = -1e12;
+        for (const Segment &s : strokes) {
+            const QRectF r = s.vertical ? QRectF(QPointF(s.at, s.from), QPointF(s.at, s.to)) : QRectF(QPointF(s.from, s.at), QPointF(s.to, s.at));
+            left = std::min(left, r.left());
+            top = std::min(top, r.top());
+            right = std::max(right, r.right());
+            bottom = std::max(bottom, r.bottom());
+        }
+        // A path needs an area to be scaled into, even when all its strokes lie on one line.
+        const qint64 w = std::max<qint64>(1, emu(right - left)), h = std::max<qint64>(1, emu(bottom - top));
+        QString moves;
+        auto point = [&](double x, double y) {
+            return QStringLiteral("<a:pt x=\"%1\" y=\"%2\"/>").arg(std::min(w, emu(x - left))).arg(std::min(h, emu(y - top)));
+        };
+        for (const Segment &s : strokes) {
+            const bool v = s.vertical;
+            moves += QStringLiteral("<a:moveTo>%1</a:moveTo><a:lnTo>%2</a:lnTo>")
+                         .arg(v ? point(s.at, s.from) : point(s.from, s.at), v ? point(s.at, s.to) : point(s.to, s.at));
+        }
+        m_tree += QStringLiteral("<p:sp>%1<p:spPr><a:xfrm><a:off x=\"%2\" y=\"%3\"/><a:ext cx=\"%4\" cy=\"%5\"/></a:xfrm>"
+                                 "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/>"
+                                 "<a:pathLst><a:path w=\"%4\" h=\"%5\" fill=\"none\">%6</a:path></a:pathLst></a:custGeom>"
+                                 "<a:noFill/>%7</p:spPr></p:sp>")
+                      .arg(nvPr(QStringLiteral("Sp"), QStringLiteral("Frame"), QStringLiteral("<p:cNvSpPr/>")))
+                      .arg(emu(left))
+                      .arg(emu(top))
+                      .arg(w)
+                      .arg(h)
+                      .arg(moves, lineXml(strokes.front().width, QColor::fromRgba(strokes.front().color)));
     }
 
     void picture(const PreparedItem &item)
@@ -299,6 +557,13 @@ private:
     Rels m_rels;
     QString m_tree;
     int m_id = 1;
+    struct Group
+    {
+        QString key;   // empty: the text keeps a box of its own
+        std::vector<const PreparedItem *> items;
+    };
+    std::vector<Group> m_groups;
+    std::vector<Segment> m_segments;
 };
 
 } // namespace

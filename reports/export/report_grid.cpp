@@ -136,6 +136,29 @@ ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options)
     return grid;
 }
 
+GridMargins gridMargins(const ReportGrid &grid, double pageWidth, double pageHeight, double most)
+{
+    double top = most, bottom = most;
+    for (size_t r = 0; r < grid.rows.size(); ++r) {
+        const GridRow &row = grid.rows[r];
+        if (row.pageStart)
+            top = std::min(top, row.top);
+        if (r + 1 == grid.rows.size() || grid.rows[r + 1].pageStart) {
+            double end = row.top + row.height;
+            for (const GridPicture &picture : row.pictures)
+                end = std::max(end, double(picture.item->y + picture.item->h));
+            bottom = std::min(bottom, pageHeight - end);
+        }
+    }
+    GridMargins m;
+    m.top = std::max(0.0, top);
+    m.bottom = std::max(0.0, bottom - 3);
+    m.left = grid.columnLefts.empty() ? most : std::clamp(grid.columnLefts.front(), 0.0, most);
+    const double right = grid.columnLefts.empty() ? pageWidth : pageWidth - grid.columnLefts.back() - grid.columnWidths.back();
+    m.right = std::clamp(right, 0.0, most);
+    return m;
+}
+
 QString shownText(const PreparedReport &report, const GridCell &cell, double width)
 {
     if (!cell.item || report.textStyle(cell.item->style).wordWrap)

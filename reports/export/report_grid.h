@@ -51,6 +51,16 @@ struct GridOptions
 
 ReportGrid buildGrid(const PreparedReport &report, const GridOptions &options);
 
+// Page margins (report units) for a word processor's page of the grid: the report's own
+// where it prints closer to the edge than `most`, so a full report page fits on one
+// page of the document and its last rows (the footer with the page number) do not open
+// the next. The bottom one keeps a little back for the office program's rounding.
+struct GridMargins
+{
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+GridMargins gridMargins(const ReportGrid &grid, double pageWidth, double pageHeight, double most);
+
 // The cell's text as the page shows it in a cell `width` report units wide (inside its
 // padding). A text that does not wrap on the page is cut there, line by line, where its
 // box or the cell ends: a word processor's cell would wrap it instead (the contents'

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -426,6 +428,26 @@ static void serveSlowSite(LoopbackServer &site)
         site.route("/p" + QByteArray::number(i) + ".html", slow);
 }
 
+// Starts a two-worker crawl of the slow site and returns its address once five URLs
+// are known, the crawl still running. `shown` runs as soon as the window is up.
+static QString startSlowCrawl(TfrmOvelmark &w, LoopbackServer &site, const std::function<void()> &shown = {})
+{
+    w.LoadStoredState();
+    ApplicationSettings->FNumberOfThreads = 2;
+    ApplicationSettings->FThreadCreationDelay = 0;
+    w.show();
+    if (shown)
+        shown();
+    const QString url = site.url(QStringLiteral("/"));
+    w.cbURL->setEditText(url);
+    w.acGetSiteStructureExecute();
+    QElapsedTimer t;
+    t.start();
+    while (DomainCrawler->FProgressData.FAdded.load() < 5 && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return url;
+}
+
 TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
 {
     LoopbackServer site;
@@ -439,17 +461,7 @@ TEST(AppShutdownRealCrawl, ClosingMidCrawlStopsHandlesTheEndAndSaves)
     o.secrets = std::make_shared<MemorySecretStore>();
     o.isOnline = [] { return true; };
     TfrmOvelmark w(o);
-    w.LoadStoredState();
-    ApplicationSettings->FNumberOfThreads = 2;
-    ApplicationSettings->FThreadCreationDelay = 0;
-    w.show();
-    const QString url = site.url(QStringLiteral("/"));
-    w.cbURL->setEditText(url);
-    w.acGetSiteStructureExecute();
-    QElapsedTimer t;
-    t.start();
-    while (DomainCrawler->FProgressData.FAdded.load() < 5 && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QString url = startSlowCrawl(w, site);
     ASSERT_EQ(DomainCrawler->FStatus, 1);
     const QString config = tempHome.documents() + QStringLiteral("/Tenvoric/Ovelmark/config.adf");
 
@@ -477,23 +489,13 @@ TEST(AppShutdownRealCrawl, AQuitSignalMidCrawlStopsItWithoutAQuestion)
     o.isOnline = [] { return true; };
     TfrmOvelmark w(o);
     QuitSignals quit(&w, [&w] { return w.CloseWithoutQuestions(); });
-    w.LoadStoredState();
-    ApplicationSettings->FNumberOfThreads = 2;
-    ApplicationSettings->FThreadCreationDelay = 0;
-    w.show();
-    quit.startupDone();
-    const QString url = site.url(QStringLiteral("/"));
-    w.cbURL->setEditText(url);
-    w.acGetSiteStructureExecute();
-    QElapsedTimer t;
-    t.start();
-    while (DomainCrawler->FProgressData.FAdded.load() < 5 && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QString url = startSlowCrawl(w, site, [&quit] { quit.startupDone(); });
     ASSERT_EQ(DomainCrawler->FStatus, 1);
     const QString config = tempHome.documents() + QStringLiteral("/Tenvoric/Ovelmark/config.adf");
 
     quit.request();
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     while (w.isVisible() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(w.isVisible());

@@ -91,6 +91,29 @@ TEST(CrawlPageMeasure, WhichPagesAreParsedAndHow)
         xmlLinks += l.second == lsXMLUrl;
     EXPECT_EQ(xmlLinks, 2);
 
+    // An HTML page is read as XML when it starts with an XML declaration and holds no
+    // DOCTYPE, in any letter case; other types that are neither HTML nor XML only by a
+    // declaration somewhere in them.
+    const struct
+    {
+        const char *source, *mime;
+        bool asXml;
+    } paths[] = {
+        {"<?XML version=\"1.0\"?><urlset><url><loc>http://example.org/x</loc></url></urlset>", "text/html", true},
+        {"<?xMl version=\"1.0\"?><!DocType html><title>Title of the page</title>", "text/html", false},
+        {" <?xml version=\"1.0\"?><urlset><url><loc>http://example.org/x</loc></url></urlset>", "text/html", false},
+        {"<p>x</p><?XmL version=\"1.0\"?><urlset><url><loc>http://example.org/x</loc></url></urlset>",
+         "application/x-httpd-php", true},
+    };
+    for (const auto &c : paths) {
+        auto r = measure(QString::fromUtf8(c.source), c.mime);
+        int xmlUrls = 0;
+        for (const auto &l : r->host.links)
+            xmlUrls += l.second == lsXMLUrl;
+        EXPECT_EQ(xmlUrls, c.asXml ? 1 : 0) << c.source;
+        EXPECT_EQ(r->m.TitleLength == -1, c.asXml) << c.source;
+    }
+
     // A style sheet: url() targets, and no page counters.
     auto css = measure("body{background:url(img/bg.png)}", "text/css");
     EXPECT_TRUE(css->m.Completed);
@@ -115,6 +138,17 @@ TEST(CrawlPageMeasure, TagUseAndCheckPoints)
     EXPECT_EQ(r->m.HTMLTagList, QStringList{"2#|DTCS|#<A >#|DTS|#"});
     EXPECT_EQ(r->m.CSSTagList, QStringList{"1#|DTCS|#color#|DTS|#"});
     EXPECT_EQ(r->m.ARows.size(), 2u);
+    // Either list alone is counted; a list whose switch is off is not.
+    TCrawlRunSettings cssOnly = s;
+    cssOnly.HTMLTagList.clear();
+    EXPECT_EQ(measure("<p style=\"COLOR:red\">x</p>", "text/html", cssOnly)->m.CSSTagList,
+              QStringList{"1#|DTCS|#color#|DTS|#"});
+    cssOnly.CSSTagAnalysis = false;
+    EXPECT_TRUE(measure("<p style=\"color:red\">x</p>", "text/html", cssOnly)->m.CSSTagList.isEmpty());
+    TCrawlRunSettings htmlOnly = s;
+    htmlOnly.CSSTagAnalysis = false;
+    EXPECT_EQ(measure("<A href=\"/1\">1</A>", "text/html", htmlOnly)->m.HTMLTagList,
+              QStringList{"1#|DTCS|#<A >#|DTS|#"});
 
     // Every opening of a tag counts, with or without attributes, in any letter case;
     // a longer name sharing the start ("<PRE", "<TBODY", "<BR") does not.

@@ -736,3 +736,45 @@ TEST(CrawlSite, AFailedWriteStopsTheCrawlAndCountsNoRowItDidNotStore)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.getInt64(0), c.FProgressData.FAnalysed.load());
 }
+
+// A worker's transaction stays open over jobs that find no new URL. A URL another
+// worker finds and commits meanwhile is handed to it all the same: its row must be
+// updated, not left as the placeholder the open transaction began without.
+TEST(CrawlSite, AURLFoundWhileAnotherWorkersTransactionIsOpenIsStored)
+{
+    LoopbackServer server;
+    // The leaf is done first and finds nothing: its worker's transaction stays open.
+    // The hub answers later and finds the new pages, which both workers then take.
+    server.route("/", html("<html><head><title>Start page</title></head><body><a href=\"/leaf\">leaf</a>"
+                           "<a href=\"/hub\">hub</a></body></html>"));
+    ScriptedResponse leaf = html("<html><head><title>Leaf</title></head><body>no links</body></html>");
+    leaf.delay = 10ms;
+    server.route("/leaf", leaf);
+    QByteArray hub = "<html><head><title>Hub</title></head><body>";
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray path = "/new" + QByteArray::number(i);
+        hub += "<a href=\"" + path + "\">new</a>";
+        server.route(path, html("<html><head><title>New " + QByteArray::number(i) + "</title></head><body></body></html>"));
+    }
+    ScriptedResponse hubPage = html(hub + "</body></html>");
+    hubPage.delay = 50ms;
+    server.route("/hub", hubPage);
+
+    Crawl crawl(server.url("/"), 2);
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    TDomainCrawler &c = crawl.crawler;
+    EXPECT_EQ(c.FProgressData.FAnalysed.load(), 27);
+
+    db::Connection con = db::Connection::open(c.FResultDataBaseFileName);
+    db::Transaction tx(con);
+    db::Query q(con, "SELECT URL, STATUS, HTTPSTATUS, TITLE FROM URLTable");
+    q.execute(tx);
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        EXPECT_EQ(q.getInt("STATUS"), 2) << q.getString("URL").toStdString();
+        EXPECT_EQ(q.getInt("HTTPSTATUS"), 200) << q.getString("URL").toStdString();
+        EXPECT_FALSE(q.getString("TITLE").isEmpty()) << q.getString("URL").toStdString();
+    }
+    EXPECT_EQ(rows, 27);
+}

@@ -1,5 +1,6 @@
 #include "crawler/domain_crawler.h"
 #include "crawler/result_schema.h"
+#include "crawler/url_rows.h"
 
 #include "isql.h"
 #include "support/temp_home.h"
@@ -293,4 +294,33 @@ TEST(ResultDatabase, AnExistingFileIsNeverOverwritten)
     test::writeFile(c.FResultDataBaseFileName, "not a database");
     EXPECT_THROW(c.PrepareFirebirdEmbeddedDB(), db::DbError);
     EXPECT_FALSE(c.FConnectionDefinition.Registered);
+}
+
+// Rows written through the statements kept per pattern of empty texts: each row stores
+// its own values, also when a kept statement is used again after others.
+TEST(RowStatement, EachRowStoresItsOwnValuesThroughTheKeptStatements)
+{
+    QTemporaryDir dir;
+    db::Connection con = db::Connection::create(dir.filePath(QStringLiteral("rows.fdb")));
+    con.executeDdl(QStringLiteral("CREATE TABLE T (ID INTEGER, A VARCHAR(100), B VARCHAR(100))"));
+    {
+        db::Transaction tx(con);
+        TRowStatement insert(con, QStringLiteral("T"), {QStringLiteral("ID"), QStringLiteral("A"), QStringLiteral("B")});
+        insert.Execute(tx, {1, QStringLiteral("a1"), QStringLiteral("b1")});
+        insert.Execute(tx, {2, QString(), QStringLiteral("b2")});
+        insert.Execute(tx, {3, QStringLiteral("a3"), QStringLiteral("b3")});
+        insert.Execute(tx, {4, QString(), QStringLiteral("b4")});
+        TRowStatement update(con, QStringLiteral("T"), {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("ID"));
+        update.Execute(tx, {QStringLiteral("x1"), QStringLiteral("y1"), 1});
+        update.Execute(tx, {QStringLiteral("x3"), QString(), 3});
+        update.Execute(tx, {QStringLiteral("x4"), QStringLiteral("y4"), 4});
+        tx.commit();
+    }
+    db::Transaction tr(con);
+    db::Query q(con, QStringLiteral("SELECT ID, A, B FROM T ORDER BY ID"));
+    q.execute(tr);
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3").arg(q.getInt64(0)).arg(q.getString(1), q.getString(2));
+    EXPECT_EQ(rows, QStringList({"1 x1 y1", "2  b2", "3 x3 ", "4 x4 y4"}));
 }

@@ -1,5 +1,6 @@
 // Not a test: the full report of a real crawl of a site on 127.0.0.1, written as PDF
 // for the README's pictures. Usage: full_report_demo START_URL OUT.pdf [german]
+// With OVL_DEMO_VIEW=ID the report is the view report of that analysis view instead.
 // With OVL_DEMO_MORE=FOLDER it also writes three view reports (dashboard, HTTP status,
 // title tag), three of the start address's detail kinds (link info, link distribution,
 // META information) and its URL report of the same crawl into FOLDER.
@@ -122,8 +123,28 @@ int main(int argc, char **argv)
     in.referenceDatabase = QStringLiteral(OVL_DEMO_REFDB);
     in.german = german;
     in.views = FullReportCatalogueNodes(&crawler);
+    // The view report of one analysis view (its catalogue id).
+    auto buildViewReport = [&](Report &out, int id) {
+        ViewReportInputs view = in.shared;
+        view.mode = rmAnalyseView;
+        view.id = id;
+        view.title = GetStringFromID(id, vtmTitle, &crawler);
+        view.description = GetStringFromID(id, vtmDescription, &crawler);
+        view.texts.viewTitle = view.title;
+        view.chart = BuildSummaryChart(id, &crawler);
+        const AnalysisCatalogue &cat = analysisCatalogue();
+        if (const CatalogueRow *row = cat.find(id); row && !row->select.isEmpty())
+            view.sql = TAnalysisObject::CreateDataObject(*row, cat, AnalysisThresholds{})->GetCurrentSQLExec();
+        BuildViewReport(out, view);
+    };
+    // OVL_DEMO_VIEW=ID exports the view report of that view in place of the full report
+    // (a short report: the dashboard's, 1, is one page).
+    const int onlyView = qEnvironmentVariableIntValue("OVL_DEMO_VIEW");
     Report report;
-    BuildFullReport(report, in);
+    if (onlyView > 0)
+        buildViewReport(report, onlyView);
+    else
+        BuildFullReport(report, in);
     const auto prepared = prepare(report);
     QtChartDrawer charts;
     const ExportOptions options;
@@ -163,18 +184,8 @@ int main(int argc, char **argv)
     };
     for (const auto &[id, name] : {std::pair{1, "view-dashboard.pdf"}, std::pair{3, "view-http-status.pdf"},
                                    std::pair{52, "view-title-tag.pdf"}}) {
-        ViewReportInputs view = in.shared;
-        view.mode = rmAnalyseView;
-        view.id = id;
-        view.title = GetStringFromID(id, vtmTitle, &crawler);
-        view.description = GetStringFromID(id, vtmDescription, &crawler);
-        view.texts.viewTitle = view.title;
-        view.chart = BuildSummaryChart(id, &crawler);
-        const AnalysisCatalogue &cat = analysisCatalogue();
-        if (const CatalogueRow *row = cat.find(id); row && !row->select.isEmpty())
-            view.sql = TAnalysisObject::CreateDataObject(*row, cat, AnalysisThresholds{})->GetCurrentSQLExec();
         Report viewReport;
-        BuildViewReport(viewReport, view);
+        buildViewReport(viewReport, id);
         write(viewReport, QLatin1String(name));
     }
     QWidget host;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -319,6 +320,123 @@ for el in content.find('office:body/office:text', NS):
 for h, t in pages: print('page %.4f %s' % (h, '|'.join(t)))
 )";
 
+// Lays an RTF file out as a word processor does, in outline: a paragraph outside a
+// table that carries "\pagebb" or "\page" starts a page (a break in a paragraph that a
+// table row takes over is lost, as readers lose it); a table row is as high as its
+// "\trrh" or its tallest cell (lines at 1.15 times their font size); a paragraph between
+// tables is a line, or as high as its "\sl". Prints the page's usable height, then a
+// line per page (its height in inches, then its cells' texts joined by "|"), then a
+// line per picture (its left and right edges in inches, from the page's edge).
+const char *const kRtfPages = R"(import sys, re
+data = open(sys.argv[1], encoding='latin-1').read()
+tokens = re.compile(r"\\([a-z]+)(-?\d+)? ?|\\'([0-9a-f]{2})|\\(.)|([{}])|([^\\{}\r\n]+)|[\r\n]+")
+skip = {'fonttbl', 'info', 'header', 'footer', 'pict', 'colortbl', 'stylesheet'}
+doc = {'paperh': 15840, 'margt': 1440, 'margb': 1440, 'paperw': 12240, 'margl': 1800}
+stack = []; skipping = None; depth = 0
+para = dict(intbl=False, brk=False, sl=0); fs = [24]; maxfs = 0; lines = 1; text = ''
+row = dict(trrh=0, h=0, texts=[]); shape = None
+pages = []; pictures = []
+def add(h, t, brk):
+    if brk or not pages: pages.append([0.0, []])
+    pages[-1][0] += h; pages[-1][1].extend(t)
+def height(size, n): return n * 1.15 * size / 2 * 20
+for m in tokens.finditer(data):
+    word, num, hexchar, sym, brace, plain = m.groups()
+    if brace == '{':
+        depth += 1; stack.append(fs[0]); continue
+    if brace == '}':
+        if skipping == depth: skipping = None
+        if shape is not None and shape['depth'] == depth:
+            pictures.append((shape['left'], shape['right'])); shape = None
+        depth -= 1; fs[0] = stack.pop(); continue
+    if skipping is not None: continue
+    if word == 'shp' and shape is None:
+        shape = dict(depth=depth, left=0, right=0); continue
+    if sym == '*' and shape is None: skipping = depth; continue
+    if word in skip: skipping = depth; continue
+    if shape is not None:
+        if word == 'shpleft': shape['left'] = int(num)
+        if word == 'shpright': shape['right'] = int(num)
+        continue
+    n = int(num) if num else None
+    if word in doc: doc[word] = n
+    elif word == 'pard': para = dict(intbl=False, brk=False, sl=0)
+    elif word == 'intbl': para['intbl'] = True
+    elif word in ('pagebb', 'page'): para['brk'] = True
+    elif word == 'sl': para['sl'] = n
+    elif word == 'plain': fs[0] = 24
+    elif word == 'fs': fs[0] = n
+    elif word == 'trowd': row = dict(trrh=0, h=0, texts=[])
+    elif word == 'trrh': row['trrh'] = abs(n)
+    elif word == 'line': lines += 1; text += '\n'
+    elif word == 'u': text += chr(n % 65536); maxfs = max(maxfs, fs[0])
+    elif word in ('cell', 'par'):
+        h = height(max(maxfs, fs[0]), lines)
+        if word == 'cell':
+            row['h'] = max(row['h'], h)
+            if text.strip(): row['texts'].append(text.strip())
+        elif not para['intbl']:
+            add(abs(para['sl']) if para['sl'] else h, [text.strip()] if text.strip() else [], para['brk'])
+            para['brk'] = False
+        text = ''; lines = 1; maxfs = 0
+    elif word == 'row':
+        add(max(row['trrh'], row['h']), row['texts'], False)
+    elif word in ('tab', 'emdash', 'endash', 'bullet', 'lquote', 'rquote', 'ldblquote', 'rdblquote'):
+        text += ' '
+    elif sym is not None and sym in '\\{}': text += sym; maxfs = max(maxfs, fs[0])
+    elif plain is not None: text += plain; maxfs = max(maxfs, fs[0])
+print('%.4f' % ((doc['paperh'] - doc['margt'] - doc['margb']) / 1440))
+for h, t in pages: print('page %.4f %s' % (h / 1440, '|'.join(t)))
+for l, r in pictures: print('picture %.4f %.4f %.4f' % (l / 1440, r / 1440, doc['paperw'] / 1440))
+)";
+
+// The same outline for a DOCX file: a paragraph with "pageBreakBefore" or a page break
+// starts a page; a row is as high as its "trHeight" or its tallest cell; a paragraph
+// with an exact line spacing is that high. Pictures in the text's line (inline) have
+// no place on the page and print as -1.
+const char *const kDocxPages = R"(import sys, zipfile, xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+WP = '{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}'
+z = zipfile.ZipFile(sys.argv[1])
+body = ET.fromstring(z.read('word/document.xml')).find(W + 'body')
+sect = body.find(W + 'sectPr'); pg = sect.find(W + 'pgSz'); mar = sect.find(W + 'pgMar')
+def v(e, n): return int(e.get(W + n))
+print('%.4f' % ((v(pg, 'h') - v(mar, 'top') - v(mar, 'bottom')) / 1440))
+default = 24
+if 'word/styles.xml' in z.namelist():
+    e = ET.fromstring(z.read('word/styles.xml')).find('.//' + W + 'rPrDefault//' + W + 'sz')
+    if e is not None: default = v(e, 'val')
+pages = []; pictures = []
+def add(h, t, brk):
+    if brk or not pages: pages.append([0.0, []])
+    pages[-1][0] += h; pages[-1][1].extend(t)
+def height(p):
+    sp = p.find(W + 'pPr/' + W + 'spacing')
+    if sp is not None and sp.get(W + 'lineRule') == 'exact': return v(sp, 'line')
+    sizes = [v(e, 'val') for e in p.iter(W + 'sz')]
+    lines = 1 + sum(1 for b in p.iter(W + 'br') if b.get(W + 'type') != 'page')
+    return lines * 1.15 * (max(sizes) if sizes else default) / 2 * 20
+def text(p): return ''.join(t.text or '' for t in p.iter(W + 't'))
+for el in body:
+    if el.tag == W + 'p':
+        brk = el.find(W + 'pPr/' + W + 'pageBreakBefore') is not None or any(b.get(W + 'type') == 'page' for b in el.iter(W + 'br'))
+        add(height(el), [text(el)] if text(el).strip() else [], brk)
+        for a in el.iter(WP + 'anchor'):
+            left = int(a.find(WP + 'positionH/' + WP + 'posOffset').text); cx = int(a.find(WP + 'extent').get('cx'))
+            pictures.append((left / 914400, (left + cx) / 914400))
+        for a in el.iter(WP + 'inline'): pictures.append((-1, -1))
+    elif el.tag == W + 'tbl':
+        for tr in el.findall(W + 'tr'):
+            e = tr.find(W + 'trPr/' + W + 'trHeight'); h = v(e, 'val') if e is not None else 0; texts = []
+            for tc in tr.findall(W + 'tc'):
+                ps = tc.findall(W + 'p'); h = max(h, sum(height(p) for p in ps))
+                t = '\n'.join(text(p) for p in ps)
+                if t.strip(): texts.append(t.strip())
+            add(h, texts, False)
+for h, t in pages: print('page %.4f %s' % (h / 1440, '|'.join(t)))
+for l, r in pictures: print('picture %.4f %.4f %.4f' % (l, r, v(pg, 'w') / 1440))
+)";
+
 class ReportExport : public ::testing::Test
 {
 protected:
@@ -404,6 +522,15 @@ TEST_F(ReportExport, ExportsNameTheFontsThePagesWereLaidOutWith)
     const QString rtf = file(QStringLiteral("fonts.rtf"));
     exportReport(ExportFormat::RTF, *report, o, rtf);
     EXPECT_TRUE(QString::fromUtf8(readAll(rtf)).contains(u"\\f0\\fswiss Liberation Sans"));
+    // DOCX names it as the document's default font, read by python-docx as a reader does.
+    const QString docx = file(QStringLiteral("fonts.docx"));
+    exportReport(ExportFormat::DOCX, *report, o, docx);
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import docx, sys\nprint(docx.Document(sys.argv[1]).styles.element.xpath('//w:rPrDefault//w:rFonts/@w:ascii'))"),
+                   docx})
+                  .trimmed(),
+              QStringLiteral("['Liberation Sans']"));
 }
 
 TEST_F(ReportExport, ZipFormatsAreValidPackagesWithWellFormedParts)
@@ -511,6 +638,153 @@ TEST_F(ReportExport, PptxHasASlidePerPageWithTextsAndPictures)
     EXPECT_EQ(document.count(u"r:embed=\"rIdImage1\""), threePages->pageCount());
     EXPECT_EQ(document.count(u"<wp:docPr id=\"3\""), 1); // each drawing keeps an id of its own
 }
+
+// Reads a slide as a slide program builds it: each text box (place, wrap, tab stops and
+// its texts in order) and every stroke of the frame lines, whether drawn as a line or
+// as part of a path, in EMU.
+const char *const kPptxSlide = R"(import sys, zipfile, xml.etree.ElementTree as ET
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'; P = '{http://schemas.openxmlformats.org/presentationml/2006/main}'
+tree = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])).find(P + 'cSld').find(P + 'spTree')
+shapes = [e for e in tree if e.tag in (P + 'sp', P + 'cxnSp', P + 'pic')]
+print('shapes', len(shapes))
+for e in shapes:
+    sp = e.find(P + 'spPr'); x = sp.find(A + 'xfrm'); off = x.find(A + 'off'); ext = x.find(A + 'ext')
+    ox, oy, cx, cy = (int(v) for v in (off.get('x'), off.get('y'), ext.get('cx'), ext.get('cy')))
+    body = e.find(P + 'txBody')
+    if body is not None:
+        tabs = ','.join(t.get('pos') + ':' + t.get('algn') for t in body.iter(A + 'tab'))
+        texts = '|'.join(t.text or '' for t in body.iter(A + 't'))
+        links = sum(1 for _ in body.iter(A + 'hlinkClick'))
+        print('text', ox, oy, cx, cy, body.find(A + 'bodyPr').get('wrap'), tabs or '-', links, texts)
+    geom = sp.find(A + 'custGeom')
+    if e.tag == P + 'cxnSp':
+        x1, y1, x2, y2 = ox, oy, ox + cx, oy + cy
+        print('stroke', x1, y1, x2, y2)
+    elif geom is not None:
+        for path in geom.iter(A + 'path'):
+            pts = [(int(p.get('x')), int(p.get('y'))) for p in path.iter(A + 'pt')]
+            for (a, b), (c, d) in zip(pts[0::2], pts[1::2]):
+                print('stroke', ox + a, oy + b, ox + c, oy + d)
+)";
+
+// A page of table rows must not become a slide of hundreds of shapes (a slide program
+// needs minutes and gigabytes for a long report of them): the texts of a row share one
+// text box, each at its cell's place through a tab stop, and the cells' frames are a
+// few shapes that still draw every edge.
+TEST_F(ReportExport, PptxRowsShareATextBoxAndFramesAreFewShapes)
+{
+    ASSERT_TRUE(have("unzip"));
+    Report r;
+    ReportPage *page = r.addPage();
+    page->leftMargin = page->rightMargin = page->topMargin = page->bottomMargin = 5;
+    // A text that wraps on the page keeps a box of its own that wraps.
+    Band *title = page->addBand(BandKind::ReportTitle);
+    title->height = 40;
+    MemoObject *note = title->addMemo();
+    note->setBounds(0, 0, 120, 40);
+    note->text = QStringLiteral("A remark long enough to need three lines in this narrow box");
+    Band *rows = page->addBand(BandKind::MasterData);
+    rows->height = 16;
+    rows->dataSet = r.addDataSource<CountedDataSource>(QStringLiteral("Rows"), 40, [](int record, const QString &field) {
+        return field == u"F0" ? QStringLiteral("http://127.0.0.1/page%1.html").arg(record)
+               : field == u"F1" ? QString::number(200 + record)
+                                : QStringLiteral("%1 KB").arg(record * 3);
+    });
+    struct Cell
+    {
+        double x, w;
+        HAlign align;
+    };
+    const Cell cells[] = {{0, 400, HAlign::Left}, {400, 100, HAlign::Center}, {500, 100, HAlign::Right}};
+    for (int c = 0; c < 3; ++c) {
+        MemoObject *m = rows->addMemo();
+        m->setBounds(cells[c].x, 0, cells[c].w, 16);
+        m->dataField = QStringLiteral("F%1").arg(c);
+        m->hAlign = cells[c].align;
+        m->font.size = 8;
+        m->frame.setAll(true, QColor(0x43, 0x43, 0x43));
+        m->frame.left.width = c == 0 ? 2 : 1;
+        m->fill = {true, QColor(0xCA, 0xCA, 0xCA)};
+        if (c == 0)
+            m->hyperlink = {Hyperlink::Kind::Url, QStringLiteral("https://www.example.org/")};
+    }
+    const auto report = prepare(r);
+    ASSERT_EQ(report->pageCount(), 1);
+
+    const QString path = file(QStringLiteral("rows.pptx"));
+    exportReport(ExportFormat::PPTX, *report, ExportOptions{}, path);
+    const QString opc = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(kOpcCheck), path});
+    EXPECT_TRUE(opc.startsWith(u"ok\n")) << opc.toStdString();
+    const QStringList out = run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"), QLatin1String(kPptxSlide), path, QStringLiteral("ppt/slides/slide1.xml")})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_LE(out.first().section(u' ', 1).toInt(), 40 + 6) << out.first().toStdString();
+
+    auto emuOf = [](double units) { return qRound64(units * 914400.0 / 96.0); };
+    std::vector<QStringList> boxes;
+    std::vector<std::array<qint64, 4>> strokes;
+    for (const QString &line : out) {
+        const QStringList f = line.split(u' ');
+        if (f.first() == u"text")
+            boxes.push_back(f);
+        else if (f.first() == u"stroke")
+            strokes.push_back({f[1].toLongLong(), f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong()});
+    }
+    // Every row: one box over the three cells, its texts in order at their stops.
+    const TextStyle *style = nullptr;
+    int rowBoxes = 0;
+    for (const PreparedItem &item : report->page(0).items) {
+        if (item.kind != ItemKind::Text || !item.text.startsWith(u"http://127.0.0.1/page"))
+            continue;
+        style = &report->textStyle(item.style);
+        const int record = item.text.mid(21).chopped(5).toInt();
+        SCOPED_TRACE(record);
+        const QString texts = QStringLiteral("\t|%1|\t|%2|\t|%3 KB").arg(item.text).arg(200 + record).arg(record * 3);
+        const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const QStringList &b) { return b.mid(8).join(u' ') == texts; });
+        ASSERT_NE(box, boxes.end()) << out.join(u'\n').toStdString();
+        ++rowBoxes;
+        const QStringList &b = *box;
+        EXPECT_EQ(b[1].toLongLong(), emuOf(item.x));
+        EXPECT_EQ(b[2].toLongLong(), emuOf(item.y));
+        EXPECT_EQ(b[3].toLongLong(), emuOf(600));
+        EXPECT_EQ(b[5], u"none");
+        EXPECT_EQ(b[7], u"1");   // the link stays on its text
+        const QStringList stops = b[6].split(u',');
+        ASSERT_EQ(stops.size(), 3);
+        EXPECT_EQ(stops[0], QStringLiteral("%1:l").arg(emuOf(style->gapX)));
+        EXPECT_EQ(stops[2], QStringLiteral("%1:r").arg(emuOf(600 - style->gapX)));
+        EXPECT_TRUE(stops[1].endsWith(u":ctr"));
+        EXPECT_NEAR(stops[1].section(u':', 0, 0).toLongLong(), emuOf(450), emuOf(1));
+    }
+    EXPECT_EQ(rowBoxes, 40);
+    const auto wrapped = std::find_if(boxes.begin(), boxes.end(), [](const QStringList &b) { return b.join(u' ').endsWith(u"narrow box"); });
+    ASSERT_NE(wrapped, boxes.end());
+    EXPECT_EQ((*wrapped)[5], u"square");
+
+    // Each cell edge lies on a stroke.
+    auto covered = [&strokes](qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+        return std::any_of(strokes.begin(), strokes.end(), [&](const std::array<qint64, 4> &s) {
+            const qint64 tol = 2;
+            if (y1 == y2)
+                return std::abs(s[1] - y1) <= tol && std::abs(s[3] - y1) <= tol && std::min(s[0], s[2]) <= x1 + tol
+                       && std::max(s[0], s[2]) >= x2 - tol;
+            return std::abs(s[0] - x1) <= tol && std::abs(s[2] - x1) <= tol && std::min(s[1], s[3]) <= y1 + tol
+                   && std::max(s[1], s[3]) >= y2 - tol;
+        });
+    };
+    int edges = 0;
+    for (const PreparedItem &item : report->page(0).items) {
+        if (item.kind != ItemKind::Text || !report->box(item))
+            continue;
+        const qint64 l = emuOf(item.x), t = emuOf(item.y), r = emuOf(item.x + item.w), b = emuOf(item.y + item.h);
+        EXPECT_TRUE(covered(l, t, r, t) && covered(l, b, r, b) && covered(l, t, l, b) && covered(r, t, r, b))
+            << item.text.toStdString() << " " << l << " " << t << " " << r << " " << b;
+        ++edges;
+    }
+    EXPECT_EQ(edges, 120);
+}
+
 
 TEST_F(ReportExport, GridFormatsCarryPicturesAndChartsAtTheirCells)
 {
@@ -1065,6 +1339,59 @@ TEST_F(ReportExport, OdtPagesAreTheReportsPagesAndUnwrappedTextsStayOnOneLine)
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(layoutText(RichText{text, {}}, font, width, true, HAlign::Left).lines.size(), 1u);
         EXPECT_GT(text.count(u'.'), 100);
+    }
+}
+
+// The same for RTF and DOCX: each report page is a page of the document (in RTF the
+// break on a paragraph of its own, which readers keep), rows as high as on the page,
+// every cell in its own font size, and the pictures floating inside the page where the
+// page has them, so each page's footer with "x of N" ends its own page.
+TEST_F(ReportExport, RtfAndDocxPagesAreTheReportsPages)
+{
+    const auto report = contentsReport();
+    ASSERT_GE(report->pageCount(), 2);
+    const RedCharts charts;
+    ExportOptions o;
+    o.pageBreaks = true;
+    for (const auto &[format, name, script] : {std::tuple{ExportFormat::RTF, "pages.rtf", kRtfPages},
+                                               std::tuple{ExportFormat::DOCX, "pages.docx", kDocxPages}}) {
+        SCOPED_TRACE(name);
+        const QString path = file(QString::fromLatin1(name));
+        exportReport(format, *report, o, path, &charts);
+        const QStringList out = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script), path})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(out.isEmpty());
+        bool number = false;
+        const double usable = out.first().toDouble(&number);
+        ASSERT_TRUE(number) << out.join(u'\n').toStdString();
+        const QStringList pages = out.filter(QRegularExpression(QStringLiteral("^page ")));
+        ASSERT_EQ(pages.size(), report->pageCount()) << out.join(u'\n').left(3000).toStdString();
+        for (int p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(p + 1);
+            // Down to the footer, which stands at the page's foot as in the report.
+            EXPECT_LE(pages[p].section(u' ', 1, 1).toDouble(), usable) << pages[p].left(300).toStdString();
+            EXPECT_GE(pages[p].section(u' ', 1, 1).toDouble(), usable - 0.25) << pages[p].left(300).toStdString();
+            EXPECT_TRUE(pages[p].endsWith(QStringLiteral("|%1 of %2").arg(p + 1).arg(report->pageCount())))
+                << pages[p].right(200).toStdString();
+        }
+        // A logo on each page and the chart, each at its place and inside the page.
+        const QStringList pictures = out.filter(QRegularExpression(QStringLiteral("^picture ")));
+        ASSERT_EQ(pictures.size(), report->pageCount() + 1) << out.join(u'\n').toStdString();
+        for (const QString &picture : pictures) {
+            SCOPED_TRACE(picture.toStdString());
+            const double left = picture.section(u' ', 1, 1).toDouble(), right = picture.section(u' ', 2, 2).toDouble();
+            EXPECT_GE(left, 0);
+            EXPECT_GT(right, left);
+            EXPECT_LE(right, picture.section(u' ', 3, 3).toDouble());
+        }
+        // The chart stands right of its table, where the page has it.
+        const auto chart = std::find_if(report->page(0).items.begin(), report->page(0).items.end(),
+                                        [](const PreparedItem &item) { return item.kind == ItemKind::Chart; });
+        ASSERT_NE(chart, report->page(0).items.end());
+        EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(),
+                                [&](const QString &p) { return std::abs(p.section(u' ', 1, 1).toDouble() - chart->x / 96.0) < 0.01; }),
+                  1)
+            << chart->x / 96.0 << "\n" << pictures.join(u'\n').toStdString();
     }
 }
 
