@@ -206,9 +206,11 @@ QStringList htmlTable(const PreparedReport &report, const ExportOptions &options
                         .arg(sizes[{report.page(page).width, report.page(page).height}])
                         .arg(options.centered ? QStringLiteral(" align=\"center\"") : QString(),
                              options.fixedWidth
-                                 ? QStringLiteral(" width=\"%1\" style=\"table-layout:fixed;width:%1px\"").arg(qRound(tableWidth))
+                                 ? QStringLiteral(" width=\"100%\" style=\"table-layout:fixed;width:%1px\"").arg(qRound(tableWidth))
                                  : QString());
-        // The widths also as attributes: LibreOffice reads those, not the style.
+        // The widths also as attributes, which LibreOffice reads rather than the style:
+        // there the table fills the space between its margins, narrower than the page,
+        // so the column at the right edge (the page numbers, the date) stays on the page.
         if (options.fixedWidth)
             for (double w : grid.columnWidths)
                 t += QStringLiteral("<col width=\"%1\" style=\"width:%1px\">\n").arg(qRound(w));

@@ -1571,7 +1571,9 @@ TEST_F(HtmlExport, TableKeepsEachPageOnASheetAndUnwrappedTextsOnTheirLine)
     const QStringList tables = html.split(QStringLiteral("<table "));
     ASSERT_EQ(tables.size() - 1, report->pageCount());
     EXPECT_TRUE(html.contains(u".page{margin:0;border:0;break-after:page}"));
-    // The columns' widths in the attributes LibreOffice reads, as in the style.
+    // The columns' widths in the attributes LibreOffice reads, as in the style; there the
+    // table fills the space between the margins rather than running past the right one.
+    EXPECT_EQ(html.count(QStringLiteral(" width=\"100%\" style=\"table-layout:fixed;width:")), report->pageCount());
     EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<col width=\"(\\d+)\" style=\"width:\\1px\">"))));
     for (int p = 0; p < report->pageCount(); ++p) {
         SCOPED_TRACE(p);
