@@ -1194,6 +1194,8 @@ void TURLWorker::Execute()
         const qint64 analysed = crawler.FProgressData.FAnalysed.load();
         if (m_run.Settings.AnalyseOnlySingleURL || (analysed > 0 && maxItems > 0 && analysed >= maxItems))
             d->addBlocker = true;
+        if (crawler.FPaused.load())
+            d->commitNow(); // a paused crawl keeps nothing uncommitted
         while (crawler.FPaused.load() && !m_terminated)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         bool idle;

@@ -108,6 +108,69 @@ double linkRows(const QString &path, int rows, int perBlock)
     return ms > 0 ? rows * 1000.0 / double(ms) : 0;
 }
 
+// Anchor rows as the crawl writes them for every A element of a page: an ID and nine
+// text BLOB columns, six of them empty (''), one statement per row with the empty ones
+// as literals, or `perBlock` rows in one EXECUTE BLOCK with every text a parameter.
+double anchorRows(const QString &path, int rows, int perBlock)
+{
+    Connection c = Connection::create(path, [] { ConnectionOptions o; o.forcedWrites = false; return o; }());
+    static const char *const texts[] = {"ASOURCE", "ATITLE", "ALANG", "AHREFLANG", "AREL",
+                                        "ATARGET", "AHREF",  "ATYPE", "ACONTENT"};
+    QStringList columns;
+    for (const char *t : texts)
+        columns << QString::fromLatin1(t) + QStringLiteral(" BLOB SUB_TYPE TEXT");
+    c.executeDdl(QStringLiteral("CREATE TABLE ATagDetailTable (ID BIGINT, %1)").arg(columns.join(QStringLiteral(", "))));
+    const QString names = QStringLiteral("ID, ASOURCE, ATITLE, ALANG, AHREFLANG, AREL, ATARGET, AHREF, ATYPE, ACONTENT");
+    QString sql;
+    if (perBlock <= 1) {
+        sql = QStringLiteral("INSERT INTO ATagDetailTable(%1) VALUES (?, ?, '', '', '', '', '', ?, '', ?)").arg(names);
+    } else {
+        QStringList params, body;
+        for (int i = 0; i < perBlock; ++i) {
+            QStringList values{QStringLiteral(":I%1").arg(i)};
+            QString declared = QStringLiteral("I%1 BIGINT = ?").arg(i);
+            for (int t = 0; t < 9; ++t) {
+                declared += QStringLiteral(", T%1_%2 BLOB SUB_TYPE TEXT = ?").arg(i).arg(t);
+                values << QStringLiteral(":T%1_%2").arg(i).arg(t);
+            }
+            params << declared;
+            body << QStringLiteral("INSERT INTO ATagDetailTable(%1) VALUES (%2);").arg(names, values.join(u','));
+        }
+        sql = QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
+            body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    }
+    Query ins(c, sql);
+    const int step = std::max(1, perBlock);
+    QElapsedTimer timer;
+    timer.start();
+    Transaction t(c);
+    for (int i = 0; i + step <= rows; i += step) {
+        for (int k = 0; k < step; ++k) {
+            const QString href = QStringLiteral("/section-%1/page-%2.html").arg((i + k) % 37).arg(i + k);
+            const QString source = QStringLiteral("<a href=\"%1\" class=\"reference internal\">Page %2</a>").arg(href).arg(i + k);
+            const QString content = QStringLiteral("Page %1").arg(i + k);
+            if (step == 1) {
+                ins.setValue(0, qint64(1 + (i + k) / 30));
+                ins.setValue(1, source);
+                ins.setValue(2, href);
+                ins.setValue(3, content);
+            } else {
+                const int at = 10 * k;
+                ins.setValue(at, qint64(1 + (i + k) / 30));
+                for (int p = 1; p <= 9; ++p)
+                    ins.setValue(at + p, QString(QLatin1String("")));
+                ins.setValue(at + 1, source);
+                ins.setValue(at + 7, href);
+                ins.setValue(at + 9, content);
+            }
+        }
+        ins.execute(t);
+    }
+    t.commit();
+    const qint64 ms = timer.elapsed();
+    return ms > 0 ? rows * 1000.0 / double(ms) : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,6 +208,11 @@ int main(int argc, char **argv)
         std::printf("link rows (2 integer columns), one transaction:\n");
         for (const int perBlock : {1, 8, 32, 64}) {
             const double rate = linkRows(dir.filePath(QStringLiteral("links-%1.fdb").arg(perBlock)), 64000, perBlock);
+            std::printf("  %2d rows per statement: %8.0f rows/s\n", perBlock, rate);
+        }
+        std::printf("anchor rows (ID and 9 text BLOBs, 6 of them empty), one transaction:\n");
+        for (const int perBlock : {1, 8, 16}) {
+            const double rate = anchorRows(dir.filePath(QStringLiteral("anchors-%1.fdb").arg(perBlock)), 32000, perBlock);
             std::printf("  %2d rows per statement: %8.0f rows/s\n", perBlock, rate);
         }
     } catch (const DbError &e) {

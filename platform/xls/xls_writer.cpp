@@ -23,6 +23,8 @@ enum : quint16 {
     rCOLINFO = 0x007D,
     rBOUNDSHEET = 0x0085,
     rHPAGEBREAKS = 0x001B,
+    rWSBOOL = 0x0081,
+    rSETUP = 0x00A1,
     rMERGEDCELLS = 0x00E5,
     rDIMENSIONS = 0x0200,
     rNUMBER = 0x0203,
@@ -152,10 +154,10 @@ QByteArray bof(quint16 kind)
     return record(rBOF, d.b);
 }
 
-QByteArray font(bool bold, bool italic = false, bool underline = false, quint16 color = 0x7FFF)
+QByteArray font(bool bold, bool italic = false, bool underline = false, quint16 color = 0x7FFF, quint16 twentieths = 200)
 {
     Bytes d;
-    d.u16(200);             // 10 points, in twentieths
+    d.u16(twentieths);      // the size in twentieths of a point (10 points unless set)
     d.u16(quint16((bold ? 0x0001 : 0) | (italic ? 0x0002 : 0)));   // the bold flag for readers of older files
     d.u16(color);
     d.u16(bold ? 700 : 400);
@@ -238,19 +240,21 @@ FormatTables formatTables(const std::vector<Format> &formats)
         return quint16(kPaletteFirst + int(best));
     };
     // Fonts 0 to 3 and 5 are written before these; index 4 does not exist.
-    std::vector<std::array<quint16, 4>> fontKeys;   // bold, italic, underline, colour
+    std::vector<std::array<quint16, 5>> fontKeys;   // bold, italic, underline, colour, size
     auto fontIndex = [&](const Format &f) -> quint16 {
         const quint16 color = f.hasFontColor ? colorIndex(f.fontColor) : quint16(0x7FFF);
-        const std::array<quint16, 4> key{quint16(f.bold), quint16(f.italic), quint16(f.underline), color};
-        if (key == std::array<quint16, 4>{0, 0, 0, 0x7FFF})
+        // Sizes from 1 to 409 points, as readers hold them.
+        const quint16 size = f.points > 0 ? quint16(std::clamp(std::lround(f.points * 20), 20L, 8180L)) : quint16(200);
+        const std::array<quint16, 5> key{quint16(f.bold), quint16(f.italic), quint16(f.underline), color, size};
+        if (key == std::array<quint16, 5>{0, 0, 0, 0x7FFF, 200})
             return 0;
-        if (key == std::array<quint16, 4>{1, 0, 0, 0x7FFF})
+        if (key == std::array<quint16, 5>{1, 0, 0, 0x7FFF, 200})
             return 5;
         for (size_t i = 0; i < fontKeys.size(); ++i)
             if (fontKeys[i] == key)
                 return quint16(6 + i);
         fontKeys.push_back(key);
-        t.fonts += font(f.bold, f.italic, f.underline, color);
+        t.fonts += font(f.bold, f.italic, f.underline, color, size);
         return quint16(6 + fontKeys.size() - 1);
     };
     for (const Format &f : formats) {
@@ -495,6 +499,12 @@ void Workbook::beginSheet(const QString &name, const SheetOptions &options)
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     if (breaks.size() > 1026)   // the most one record holds
         breaks.resize(1026);
+    if (options.fitToPageWidth) {
+        Bytes d;
+        // Automatic page breaks shown, outline symbols below and right; fit to pages.
+        d.u16(0x04C1 | 0x0100);
+        write(record(rWSBOOL, d.b));
+    }
     if (!breaks.empty()) {
         Bytes d;
         d.u16(quint16(breaks.size()));
@@ -504,6 +514,22 @@ void Workbook::beginSheet(const QString &name, const SheetOptions &options)
             d.u16(quint16(kMaxColumns - 1));
         }
         write(record(rHPAGEBREAKS, d.b));
+    }
+    if (options.fitToPageWidth) {
+        // One page wide, as many pages tall as the rows need.
+        Bytes d;
+        d.u16(0);       // the printer's paper size
+        d.u16(100);     // scale, ignored when fitting
+        d.u16(1);       // first page number
+        d.u16(1);       // pages wide
+        d.u16(0);       // pages tall: any
+        d.u16(0x0006);  // portrait; paper size, scale and orientation not set (the printer's)
+        d.u16(0);
+        d.u16(0);
+        for (int k = 0; k < 16; ++k)   // header and footer margins: 0.5 inches each (doubles)
+            d.u8(k == 6 || k == 14 ? 0xE0 : k == 7 || k == 15 ? 0x3F : 0);
+        d.u16(1);       // copies
+        write(record(rSETUP, d.b));
     }
     int col = 0;
     for (double w : options.columnWidths) {

@@ -71,6 +71,7 @@ struct Format
 {
     enum class Align : quint8 { General, Left, Centre, Right };
     bool bold = false, italic = false, underline = false;
+    double points = 0;           // the font's size; 0: 10 points
     bool hasFontColor = false;   // else the reader's automatic colour
     quint32 fontColor = 0x000000;
     bool hasFill = false;        // a solid fill
@@ -93,6 +94,7 @@ struct SheetOptions
     std::vector<double> columnWidths;   // in characters of the default font; empty: Excel's default
     bool showGridLines = true;
     std::vector<int> rowBreaks;         // a printed page starts at each of these rows (from 0)
+    bool fitToPageWidth = false;        // printed scaled down to the paper's width
 };
 
 class Workbook

@@ -37,6 +37,9 @@ xls::Format cellFormat(const PreparedReport &report, const PreparedItem &item, c
         f.bold = text.font.bold;
         f.italic = text.font.italic;
         f.underline = text.font.underline;
+        // The report's size: at the sheet's default 10 points a text made for 8 would
+        // wrap in its column, and the row would hide its second line.
+        f.points = text.font.size;
         // Light text meant for a fill stays readable where the fill is left out.
         const QColor color = !f.hasFill && text.font.color.lightness() > 200 ? QColor(Qt::black) : text.font.color;
         f.hasFontColor = color.rgb() != QColor(Qt::black).rgb();
@@ -64,6 +67,8 @@ QStringList xls(const PreparedReport &report, const ExportOptions &options, cons
     const ReportGrid grid = buildGrid(report, {options.dataOnly, options.emptyLines, options.pictures});
     xls::SheetOptions sheet;
     sheet.showGridLines = options.gridLines;
+    // A report page printed on one page: as wide as the paper, however wide its columns.
+    sheet.fitToPageWidth = true;
     if (options.wysiwyg)
         for (double w : grid.columnWidths)
             sheet.columnWidths.push_back(std::max(4.0, w / 7.0));   // never under four characters

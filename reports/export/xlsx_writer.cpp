@@ -8,7 +8,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
+#include <map>
+#include <tuple>
 #include <xlsxwriter.h>
 
 namespace ovl::report::writers {
@@ -31,17 +34,24 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
     // Texts wrap in their cells as on the page; a text that does not wrap on the page
     // (the contents' dotted leaders) does not wrap here either: it runs on over empty
     // cells and is cut at the next text, as the page cuts it at its box.
-    lxw_format *formats[2][2];   // [bold][wraps]
-    for (int b = 0; b < 2; ++b)
-        for (int w = 0; w < 2; ++w) {
-            lxw_format *f = workbook_add_format(book);
-            if (w)
+    // Texts in the report's font and size: in the sheet's default font, larger, a text
+    // would need more lines than its row (as tall as on the page) shows.
+    std::map<std::tuple<bool, bool, int>, lxw_format *> formats;   // bold, wraps, size in tenths of a point
+    auto format = [&](bool bold, bool wraps, double points) {
+        const std::tuple key{bold, wraps, int(std::lround((points > 0 ? points : 10) * 10))};
+        lxw_format *&f = formats[key];
+        if (!f) {
+            f = workbook_add_format(book);
+            if (wraps)
                 format_set_text_wrap(f);
             format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-            if (b)
+            if (bold)
                 format_set_bold(f);
-            formats[b][w] = f;
+            format_set_font_name(f, "Liberation Sans");
+            format_set_font_size(f, std::get<2>(key) / 10.0);
         }
+        return f;
+    };
     lxw_doc_properties props{};
     const QByteArray title = options.title.toUtf8(), creator = options.creator.toUtf8();
     props.title = const_cast<char *>(title.constData());
@@ -56,6 +66,9 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
     auto open = [&] {
         sheet = workbook_add_worksheet(book, QStringLiteral("Sheet%1").arg(++sheetNo).toUtf8().constData());
         r = 0;
+        // A report page printed on one page: as wide as the paper, however wide its
+        // columns (else the last columns go onto pages of their own).
+        worksheet_fit_to_pages(sheet, 1, 0);
         if (options.wysiwyg)
             for (size_t c = 0; c < grid.columnWidths.size(); ++c)
                 // Never narrower than four characters: each column holds the start of a text.
@@ -75,7 +88,7 @@ QStringList xlsx(const PreparedReport &report, const ExportOptions &options, con
                 continue;
             const bool isBold = options.styles && cell.item && report.textStyle(cell.item->style).font.bold;
             const bool wraps = !cell.item || report.textStyle(cell.item->style).wordWrap;
-            lxw_format *look = formats[isBold][wraps];
+            lxw_format *look = format(isBold, wraps, cell.item ? report.textStyle(cell.item->style).font.size : 10);
             const QByteArray text = cell.text.left(32767).toUtf8();
             // A text over several columns joins them, so it is not wrapped into the
             // first one (spans never cover another text, so the ranges never overlap).

@@ -778,3 +778,54 @@ TEST(CrawlSite, AURLFoundWhileAnotherWorkersTransactionIsOpenIsStored)
     }
     EXPECT_EQ(rows, 27);
 }
+
+// While the crawl is paused, every URL it counts as analysed has its row committed:
+// nothing waits uncommitted in a worker's transaction for the crawl to go on.
+TEST(CrawlSite, APausedCrawlHasStoredEveryRowItCounts)
+{
+    LoopbackServer server;
+    QByteArray home = "<html><head><title>Start page</title></head><body>";
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray path = "/leaf" + QByteArray::number(i);
+        home += "<a href=\"" + path + "\">leaf</a>";
+        ScriptedResponse leaf = html("<html><head><title>Leaf " + QByteArray::number(i) +
+                                     "</title></head><body>no links</body></html>");
+        leaf.delay = 10ms;
+        server.route(path, leaf);
+    }
+    server.route("/", html(home + "</body></html>"));
+    Crawl crawl(server.url("/"), 4);
+    TDomainCrawler &c = crawl.crawler;
+
+    auto storedRows = [&] {
+        db::Connection con = db::Connection::open(c.FResultDataBaseFileName);
+        db::Transaction tx(con);
+        db::Query q(con, "SELECT COUNT(*) FROM URLTable WHERE STATUS = 2");
+        q.execute(tx);
+        return q.next() ? q.getInt64(0) : -1;
+    };
+    bool paused = false, checked = false;
+    qint64 counted = -1, stored = -2;
+    QElapsedTimer since;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!paused && c.FProgressData.FAnalysed.load() >= 10) {
+            c.FPaused = true;
+            paused = true;
+            since.start();
+        } else if (paused && !checked && since.elapsed() >= 1500) {
+            counted = c.FProgressData.FAnalysed.load();
+            stored = storedRows();
+            checked = true;
+            c.FPaused = false;
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(crawl.driver.Run(60s));
+    watch.stop();
+    ASSERT_TRUE(checked);
+    EXPECT_LT(counted, 61) << "paused before the end";
+    EXPECT_EQ(stored, counted);
+    EXPECT_EQ(c.FProgressData.FAnalysed.load(), 61);
+}

@@ -1435,6 +1435,58 @@ TEST_F(ReportExport, UnwrappedTextsAreCutAtTheirBoxInDocxRtfAndPptx)
     }
 }
 
+// Spreadsheets print a report page one paper wide (its last columns would otherwise go
+// onto pages of their own) and hold each text in the report's size (in the sheet's
+// larger default a text wraps in its column and its row, as tall as on the page, hides
+// the second line). Read back with openpyxl, and for XLS from the workbook stream's
+// records as xlrd's compound document reader hands them out.
+TEST_F(ReportExport, SpreadsheetsPrintOnePageWideInTheReportsSizes)
+{
+    const auto report = contentsReport();
+    const PreparedItem *entry = nullptr;
+    for (const PreparedItem &item : report->page(0).items)
+        if (item.text.startsWith(u"Section 1 "))
+            entry = &item;
+    ASSERT_TRUE(entry);
+    const double points = report->textStyle(entry->style).font.size;
+    ASSERT_NE(points, 10);   // else the sheet's default would pass for it
+
+    const QString xlsx = file(QStringLiteral("fit.xlsx"));
+    exportReport(ExportFormat::XLSX, *report, ExportOptions{}, xlsx);
+    const char *const openpyxlScript = R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+# An absent fitToWidth is one page wide.
+print('fit', ws.sheet_properties.pageSetUpPr.fitToPage, ws.page_setup.fitToWidth or 1, ws.page_setup.fitToHeight)
+for row in ws.iter_rows():
+    for c in row:
+        if str(c.value).startswith('Section 1 '): print('font', c.font.name, '%g' % c.font.sz)
+)";
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(openpyxlScript), xlsx}).toStdString(),
+              QStringLiteral("fit True 1 0\nfont Liberation Sans %1\n").arg(points).toStdString());
+
+    const QString xls = file(QStringLiteral("fit.xls"));
+    exportReport(ExportFormat::XLS, *report, ExportOptions{}, xls);
+    const char *const biffScript = R"(import sys, struct, xlrd
+from xlrd import compdoc
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+for r in range(s.nrows):
+    for c in range(s.ncols):
+        if str(s.cell_value(r, c)).startswith('Section 1 '): print('size %g' % (b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].height / 20))
+data = compdoc.CompDoc(open(sys.argv[1], 'rb').read()).get_named_stream('Workbook')
+pos, sheet = 0, 0
+while pos + 4 <= len(data):
+    code, size = struct.unpack_from('<HH', data, pos)
+    body = data[pos + 4:pos + 4 + size]
+    if code == 0x0809: sheet += 1
+    if sheet == 2 and code == 0x0081: print('fit to page', bool(struct.unpack_from('<H', body)[0] & 0x0100))
+    if sheet == 2 and code == 0x00A1: print('pages wide', struct.unpack_from('<H', body, 6)[0], 'tall', struct.unpack_from('<H', body, 8)[0])
+    pos += 4 + size
+)";
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(biffScript), xls}).toStdString(),
+              QStringLiteral("size %1\nfit to page True\npages wide 1 tall 0\n").arg(points).toStdString());
+}
+
 // XLSX in a spreadsheet: a text wraps in its cell only where it wraps on the page (a
 // dotted leader runs on over empty cells instead of hiding its second line), and each
 // row is as tall as on the page, so a wrapped text shows every line.

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -216,6 +217,7 @@ TEST(XlsWriter, CellLooksReadBackWithFontsFramesAndFills)
     header.bottom = {xls::Border::Thin, 0xC80000};
     xls::Format right;
     right.italic = true;
+    right.points = 8;
     right.align = xls::Format::Align::Right;
     right.top = {xls::Border::Medium, 0x008000};
     const int h = book.addFormat(header), r = book.addFormat(right);
@@ -249,7 +251,7 @@ for c in range(3):
     print(c, 'type', s.cell_type(0, c), 'bold', f.bold, 'italic', f.italic, 'colour', rgb(f.colour_index),
           'align', x.alignment.hor_align, 'fill', x.background.fill_pattern, rgb(x.background.pattern_colour_index),
           'left', d.left_line_style, rgb(d.left_colour_index), 'top', d.top_line_style, rgb(d.top_colour_index),
-          'bottom', d.bottom_line_style, rgb(d.bottom_colour_index))
+          'bottom', d.bottom_line_style, rgb(d.bottom_colour_index), 'size', f.height)
 worst, exact = 0, 0
 for c in range(60):
     x = b.xf_list[s.cell_xf_index(1, c)]
@@ -264,6 +266,10 @@ print('exact', exact, 'worst', worst)
     // The blank cell of the header: the same look, so the frame and fill go on.
     EXPECT_TRUE(out.contains(u"1 type 6 bold 1 italic 0 colour ffffff align 0 fill 1 2e5c8a")) << out.toStdString();
     EXPECT_TRUE(out.contains(u"2 type 1 bold 0 italic 1 colour auto align 3 fill 0")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("^0 .* size 200$"), QRegularExpression::MultilineOption)))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("^2 .* size 160$"), QRegularExpression::MultilineOption)))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(u"top 2 008000")) << out.toStdString();
     // The first row's four colours and 52 greys fill the palette; the other eight greys
     // (208 to 236) take the nearest of grey 204 and white.
