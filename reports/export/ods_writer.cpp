@@ -142,9 +142,20 @@ QStringList ods(const PreparedReport &report, const ExportOptions &options, cons
                                            "<office:body><office:spreadsheet>%3</office:spreadsheet></office:body>"
                                            "</office:document-content>\n")
                                 .arg(QLatin1String(odf::kNamespaces), styles, body);
+    // A report page printed on one page: scaled to the paper's width, however wide its
+    // columns (else the last columns go onto pages of their own). The office program of
+    // this format's version reads the fit from its own extension namespace.
+    const QString pageStyles =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles%1 "
+                       "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\">"
+                       "<office:automatic-styles><style:page-layout style:name=\"PL\"><style:page-layout-properties "
+                       "loext:scale-to-X=\"1\" loext:scale-to-Y=\"0\"/></style:page-layout></office:automatic-styles>"
+                       "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"PL\"/>"
+                       "</office:master-styles></office:document-styles>\n")
+            .arg(QLatin1String(odf::kNamespaces));
     ZipPackage zip;
     odf::package(zip, QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), options.creator, options.title,
-                 content, pictures);
+                 content, pictures, pageStyles);
     exportutil::writeFile(path, zip.build());
     return {path};
 }

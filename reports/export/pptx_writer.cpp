@@ -22,6 +22,7 @@ using exportutil::xmlEscape;
 
 // Report units (1/96 inch) to English metric units.
 constexpr double kEmuPerUnit = 914400.0 / 96.0;
+constexpr int kMostTabStops = 32;
 
 qint64 emu(double units)
 {
@@ -337,22 +338,29 @@ private:
             std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
                 return a.item->x + (a.text.isEmpty() ? 0 : a.start - a.item->x) < b.item->x + (b.text.isEmpty() ? 0 : b.start - b.item->x);
             });
-            // A row breaks where a text would run into the next one, or where a filled
-            // row has a gap that one fill would cover.
+            // A row breaks where a text would run into the next one, where a filled
+            // row has a gap that one fill would cover, and after 32 texts (the most tab
+            // stops a paragraph may have).
             const bool filled = group.key.endsWith(u"</a:solidFill>");
             std::vector<Placed> row;
             double textEnd = -1e9, boxEnd = -1e9;
+            int texts = 0;
             for (const Placed &p : placed) {
                 if (!row.empty()
-                    && ((!p.text.isEmpty() && p.start < textEnd + 2) || (filled && p.item->x > boxEnd + 1))) {
+                    && ((!p.text.isEmpty() && (p.start < textEnd + 2 || texts == kMostTabStops))
+                        || (filled && p.item->x > boxEnd + 1))) {
                     rowBox(row);
                     row.clear();
                 }
-                if (row.empty())
+                if (row.empty()) {
                     textEnd = boxEnd = -1e9;
+                    texts = 0;
+                }
                 row.push_back(p);
-                if (!p.text.isEmpty())
+                if (!p.text.isEmpty()) {
                     textEnd = p.end;
+                    ++texts;
+                }
                 boxEnd = std::max<double>(boxEnd, p.item->x + p.item->w);
             }
             rowBox(row);

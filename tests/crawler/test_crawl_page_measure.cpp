@@ -162,6 +162,35 @@ TEST(CrawlPageMeasure, TagUseAndCheckPoints)
               QStringList({"1#|DTCS|#<B >#|DTS|#", "1#|DTCS|#<BODY >#|DTS|#", "1#|DTCS|#<TITLE >#|DTS|#",
                            "2#|DTCS|#<TD >#|DTS|#", "4#|DTCS|#<P >#|DTS|#"}));
 
+    // Counted as in the upper-cased page, also where a character outside ASCII
+    // upper-cases into ASCII ("ß" into "SS", dotless "ı" into "I", "ﬁ" into "FI") and
+    // where one folds into ASCII without upper-casing into it (the Kelvin sign).
+    const struct
+    {
+        const char *source;
+        int div, strasse, kerning, fixed;
+    } letters[] = {
+        {"<div>x</div><DIV class=\"strasse\">", 2, 1, 0, 0},
+        {"<dıv>x</dıv><p style=\"font:straße\">", 1, 1, 0, 0},
+        {"<p style=\"\u212Aerning:1;kerning:2\">", 0, 0, 1, 0},
+        {"<p class=\"ﬁxed\">\u00A0<div\u00A0id=\"a\">", 1, 0, 0, 1},
+        {"<p>\U0001F600 ΐ</p><div>STRASSE</div>", 1, 1, 0, 0},
+    };
+    TCrawlRunSettings caseRules;
+    caseRules.HTMLTagList = {"<DIV "};
+    caseRules.CSSTagList = {"strasse", "kerning", "fixed"};
+    for (const auto &c : letters) {
+        auto r = measure(QString::fromUtf8(c.source), "text/html", caseRules);
+        QStringList html, css;
+        if (c.div)
+            html << QStringLiteral("%1#|DTCS|#<DIV >#|DTS|#").arg(c.div);
+        for (const auto &[n, name] : {std::pair{c.strasse, "strasse"}, {c.kerning, "kerning"}, {c.fixed, "fixed"}})
+            if (n)
+                css << QStringLiteral("%1#|DTCS|#%2#|DTS|#").arg(n).arg(QLatin1String(name));
+        EXPECT_EQ(r->m.HTMLTagList, html) << c.source;
+        EXPECT_EQ(r->m.CSSTagList, css) << c.source;
+    }
+
     auto stopped = std::make_unique<Measured>();
     stopped->host.stopAfterProgress = 25; // asked to end after the A pass
     TPageInput in{"http://example.org/", "text/html", "<a href=\"/1\">1</a><img src=\"a.png\">", 0};

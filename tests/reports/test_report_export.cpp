@@ -783,6 +783,32 @@ TEST_F(ReportExport, PptxRowsShareATextBoxAndFramesAreFewShapes)
         ++edges;
     }
     EXPECT_EQ(edges, 120);
+
+    // A paragraph holds at most 32 tab stops: a row of 40 texts needs two boxes, and
+    // keeps every text.
+    Report wide;
+    Band *line = wide.addPage()->addBand(BandKind::ReportTitle);
+    line->height = 16;
+    for (int c = 0; c < 40; ++c) {
+        MemoObject *m = line->addMemo();
+        m->setBounds(c * 18, 0, 18, 16);
+        m->text = QStringLiteral("c%1").arg(c);
+        m->font.size = 6;
+    }
+    exportReport(ExportFormat::PPTX, *prepare(wide), ExportOptions{}, path);
+    QStringList shown;
+    for (const QString &l : run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"), QLatin1String(kPptxSlide), path, QStringLiteral("ppt/slides/slide1.xml")})
+                                .split(u'\n', Qt::SkipEmptyParts)) {
+        if (!l.startsWith(u"text "))
+            continue;
+        EXPECT_LE(l.section(u' ', 6, 6).count(u':'), 32) << l.toStdString();
+        shown += l.section(u' ', 8).split(u'|');
+    }
+    shown.removeAll(QStringLiteral("\t"));
+    ASSERT_EQ(shown.size(), 40) << shown.join(u' ').toStdString();
+    for (int c = 0; c < 40; ++c)
+        EXPECT_EQ(shown[c], QStringLiteral("c%1").arg(c));
 }
 
 
@@ -1436,7 +1462,7 @@ TEST_F(ReportExport, UnwrappedTextsAreCutAtTheirBoxInDocxRtfAndPptx)
 }
 
 // Spreadsheets print a report page one paper wide (its last columns would otherwise go
-// onto pages of their own) and hold each text in the report's size (in the sheet's
+// onto pages of their own) and XLS and XLSX hold each text in the report's size (in the sheet's
 // larger default a text wraps in its column and its row, as tall as on the page, hides
 // the second line). Read back with openpyxl, and for XLS from the workbook stream's
 // records as xlrd's compound document reader hands them out.
@@ -1485,6 +1511,22 @@ while pos + 4 <= len(data):
 )";
     EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(biffScript), xls}).toStdString(),
               QStringLiteral("size %1\nfit to page True\npages wide 1 tall 0\n").arg(points).toStdString());
+
+    // ODS: the page layout of the master page the sheet prints with ("Default") scales
+    // to one page wide, in the office program's attributes for this format's version.
+    const QString ods = file(QStringLiteral("fit.ods"));
+    exportReport(ExportFormat::ODS, *report, ExportOptions{}, ods);
+    const char *const odsScript = R"(import sys, zipfile, xml.etree.ElementTree as ET
+S = '{urn:oasis:names:tc:opendocument:xmlns:style:1.0}'
+L = '{urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0}'
+st = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('styles.xml'))
+master = [m for m in st.iter(S + 'master-page') if m.get(S + 'name') == 'Default'][0]
+layout = [p for p in st.iter(S + 'page-layout') if p.get(S + 'name') == master.get(S + 'page-layout-name')][0]
+props = layout.find(S + 'page-layout-properties')
+print('wide', props.get(L + 'scale-to-X'), 'tall', props.get(L + 'scale-to-Y'))
+)";
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(odsScript), ods}).toStdString(),
+              "wide 1 tall 0\n");
 }
 
 // XLSX in a spreadsheet: a text wraps in its cell only where it wraps on the page (a
