@@ -109,6 +109,12 @@ QByteArray themeXml()
         .toUtf8();
 }
 
+// Slide programs show a link in the theme's link colour unless the link says to keep
+// its text's colour; the report's links are in their text's colour.
+const char *const kLinkKeepsTextColour =
+    "<a:extLst><a:ext uri=\"{A12FA001-AC4F-418D-AE19-62706E023703}\"><ahyp:hlinkClr "
+    "xmlns:ahyp=\"http://schemas.microsoft.com/office/drawing/2018/hyperlinkcolor\" val=\"tx\"/></a:ext></a:extLst>";
+
 const char *const kEmptyTree = "<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
                                "</p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld>";
 
@@ -183,15 +189,16 @@ private:
             const QString url = safeLinkUrl(link->value);
             if (url.isEmpty())
                 return {};
-            return QStringLiteral("<a:hlinkClick r:id=\"%1\"/>")
-                .arg(m_rels.add(QStringLiteral("hyperlink"), url, true));
+            return QStringLiteral("<a:hlinkClick r:id=\"%1\">%2</a:hlinkClick>")
+                .arg(m_rels.add(QStringLiteral("hyperlink"), url, true), QLatin1String(kLinkKeepsTextColour));
         }
         if (link->kind == Hyperlink::Kind::Anchor) {
             const auto it = m_report.anchors().find(link->value);
             if (it == m_report.anchors().end() || it->second.page < 0)
                 return {};
-            return QStringLiteral("<a:hlinkClick r:id=\"%1\" action=\"ppaction://hlinksldjump\"/>")
-                .arg(m_rels.add(QStringLiteral("slide"), QStringLiteral("slide%1.xml").arg(it->second.page + 1)));
+            return QStringLiteral("<a:hlinkClick r:id=\"%1\" action=\"ppaction://hlinksldjump\">%2</a:hlinkClick>")
+                .arg(m_rels.add(QStringLiteral("slide"), QStringLiteral("slide%1.xml").arg(it->second.page + 1)),
+                     QLatin1String(kLinkKeepsTextColour));
         }
         return {};
     }

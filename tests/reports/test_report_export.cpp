@@ -654,7 +654,8 @@ for e in shapes:
     if body is not None:
         tabs = ','.join(t.get('pos') + ':' + t.get('algn') for t in body.iter(A + 'tab'))
         texts = '|'.join(t.text or '' for t in body.iter(A + 't'))
-        links = sum(1 for _ in body.iter(A + 'hlinkClick'))
+        # links shown in their text's colour
+        links = sum(1 for h in body.iter(A + 'hlinkClick') for c in h.iter('{http://schemas.microsoft.com/office/drawing/2018/hyperlinkcolor}hlinkClr') if c.get('val') == 'tx')
         print('text', ox, oy, cx, cy, body.find(A + 'bodyPr').get('wrap'), tabs or '-', links, texts)
     geom = sp.find(A + 'custGeom')
     if e.tag == P + 'cxnSp':
@@ -749,7 +750,7 @@ TEST_F(ReportExport, PptxRowsShareATextBoxAndFramesAreFewShapes)
         EXPECT_EQ(b[2].toLongLong(), emuOf(item.y));
         EXPECT_EQ(b[3].toLongLong(), emuOf(600));
         EXPECT_EQ(b[5], u"none");
-        EXPECT_EQ(b[7], u"1");   // the link stays on its text
+        EXPECT_EQ(b[7], u"1");   // the link stays on its text, in the text's colour
         const QStringList stops = b[6].split(u',');
         ASSERT_EQ(stops.size(), 3);
         EXPECT_EQ(stops[0], QStringLiteral("%1:l").arg(emuOf(style->gapX)));
