@@ -68,7 +68,10 @@ ExportOptions exportOptionsFromSettings(const TApplicationSettingsObject &s, Exp
     case ExportFormat::HTML5Div: {
         const bool five = format == ExportFormat::HTML5Div;
         o.html5 = five;
-        o.pictures = five ? s.FReportHTML5AllPictures : s.FReportHTML4AllPictures;
+        // The report's pictures always go in: "all pictures" has no switch in the
+        // dialog and is off in every settings file the program writes, so read as
+        // "pictures" it took the header's logo out of every HTML 4/5 export.
+        o.pictures = true;
         o.embeddedCss = five ? s.FReportHTML5EmbeddedCSS : s.FReportHTML4EmbeddedCSS;
         o.embeddedPictures = five ? s.FReportHTML5EmbeddedPictures : s.FReportHTML4EmbeddedPictures;
         o.dataOnly = five ? s.FReportHTML5SuppressHeaderAndFooter : s.FReportHTML4SuppressHeaderAndFooter;

@@ -2,11 +2,14 @@
 // reader of that format.
 #include "tests/reports/report_test_helpers.h"
 
+#include "reports/export/export_settings.h"
 #include "reports/export/report_export.h"
 #include "reports/export/report_grid.h"
 #include "reports/engine/memo_text.h"
 #include "reports/engine/page_painter.h"
 #include "platform/io/atomic_file.h"
+#include "settings/app_settings.h"
+#include "settings/secret_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -1550,4 +1553,146 @@ for row in ws.iter_rows():
     // the status row 15 units (11.25 points).
     EXPECT_EQ(out.filter(QStringLiteral("Status 1|")).value(0).toStdString(), "Status 1|True|11.25");
     EXPECT_EQ(out.filter(QStringLiteral("Section 1|")).value(0).toStdString(), "Section 1|False|15.0");
+}
+
+// What the HTML exports' readers show: browsers draw the positioned HTML 4/5 pages, and
+// print them, as the report; the plain table keeps its columns and pages and opens in an
+// office program in seconds.
+class HtmlExport : public ReportExport
+{
+protected:
+    // The options a first start's settings give.
+    static ExportOptions fromSettings(ExportFormat format)
+    {
+        ovl::TApplicationSettingsObject settings(ovl::asmOvelmark, std::make_shared<ovl::MemorySecretStore>());
+        return exportOptionsFromSettings(settings, format, QStringLiteral("Analysis Report"));
+    }
+    QString write(ExportFormat format, const PreparedReport &report, const ExportOptions &options, const QString &name)
+    {
+        const QString path = file(name);
+        exportReport(format, report, options, path);
+        int code = -1;
+        const QString lint = run(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), path}, &code);
+        EXPECT_EQ(code, 0) << lint.toStdString();
+        return QString::fromUtf8(readAll(path));
+    }
+};
+
+// A text that wraps in a narrow box, one centred in a tall box and one that does not wrap.
+std::shared_ptr<const PreparedReport> linesReport()
+{
+    Report r;
+    ReportPage *page = r.addPage();
+    Band *title = page->addBand(BandKind::ReportTitle);
+    title->height = 120;
+    MemoObject *narrow = title->addMemo();
+    narrow->setBounds(0, 0, 75, 40);
+    narrow->font.size = 8;
+    narrow->text = QStringLiteral("application/octet-stream");
+    MemoObject *middle = title->addMemo();
+    middle->setBounds(100, 0, 200, 60);
+    middle->vAlign = VAlign::Center;
+    middle->text = QStringLiteral("Middle");
+    return prepare(r);
+}
+
+TEST_F(HtmlExport, PositionedPagesShowThePagesLinesPicturesAndPrintAPagePerSheet)
+{
+    const auto report = contentsReport();
+    ASSERT_GE(report->pageCount(), 2);
+    const PreparedPage &first = report->page(0);
+    const auto lines = linesReport();
+    const PreparedItem *narrow = nullptr, *middle = nullptr;
+    for (const PreparedItem &item : lines->page(0).items)
+        if (item.text.startsWith(u"application"))
+            narrow = &item;
+        else if (item.text == u"Middle")
+            middle = &item;
+    ASSERT_TRUE(narrow && middle);
+    const TextStyle &narrowStyle = lines->textStyle(narrow->style);
+    const LaidOutText narrowLines =
+        layoutText(RichText{narrow->text, {}}, narrowStyle.font, narrow->w - 2 * narrowStyle.gapX, true, HAlign::Left);
+    ASSERT_GE(narrowLines.lines.size(), 2u);
+    QStringList expected;
+    for (const TextLine &line : narrowLines.lines)
+        expected << narrow->text.mid(line.start, line.length).trimmed();
+
+    for (ExportFormat format : {ExportFormat::HTML4Div, ExportFormat::HTML5Div}) {
+        SCOPED_TRACE(int(format));
+        const ExportOptions options = fromSettings(format);
+        const QString html = write(format, *report, options, QStringLiteral("pages.html"));
+        // The header's logo on every page (the first page's chart is one picture more).
+        EXPECT_EQ(html.count(u"<img "), report->pageCount() + 1);
+        // Printed from the browser: a sheet of the page's size per page, edge to edge,
+        // with the fills printed.
+        EXPECT_TRUE(html.contains(QStringLiteral("size:%1px %2px;margin:0").arg(first.width).arg(first.height)));
+        EXPECT_TRUE(html.contains(u".page{margin:0;border:0;break-after:page}"));
+        EXPECT_TRUE(html.contains(u"print-color-adjust:exact"));
+        EXPECT_EQ(html.count(u"<div class=\"page s0\""), report->pageCount());
+        // Texts keep the page's lines: the reader does not wrap them again, so a leader
+        // that does not wrap on the page stays on its one line.
+        EXPECT_TRUE(html.contains(u".t{white-space:pre}"));
+        const QRegularExpressionMatch leader =
+            QRegularExpression(QStringLiteral("<div class=\"o t\"[^>]*>(Section 1  [^<]*)</div>")).match(html);
+        ASSERT_TRUE(leader.hasMatch());
+        EXPECT_FALSE(leader.captured(1).contains(u"<br>"));
+
+        const QString small = write(format, *lines, options, QStringLiteral("lines.html"));
+        const QRegularExpressionMatch wrapped =
+            QRegularExpression(QStringLiteral("<div class=\"o t\" style=\"([^\"]*)\">(application[^<]*(<br>[^<]*)*)</div>"))
+                .match(small);
+        ASSERT_TRUE(wrapped.hasMatch()) << small.toStdString();
+        EXPECT_EQ(wrapped.captured(2).split(QStringLiteral("<br>")), expected);
+        EXPECT_TRUE(wrapped.captured(1).contains(QStringLiteral("line-height:%1px").arg(narrowLines.lines.front().height)));
+        // A text centred in its box stands in the middle of it, as on the page.
+        const QRegularExpressionMatch centred =
+            QRegularExpression(QStringLiteral("<div class=\"o t\" style=\"[^\"]*padding:([0-9.]+)px[^\"]*\">Middle</div>"))
+                .match(small);
+        ASSERT_TRUE(centred.hasMatch()) << small.toStdString();
+        const TextStyle &middleStyle = lines->textStyle(middle->style);
+        const double lineHeight =
+            layoutText(RichText{middle->text, {}}, middleStyle.font, middle->w, true, HAlign::Left).height;
+        EXPECT_NEAR(centred.captured(1).toDouble(), middleStyle.gapY + (middle->h - 2 * middleStyle.gapY - lineHeight) / 2, 0.01);
+    }
+}
+
+TEST_F(HtmlExport, TableKeepsEachPageOnASheetAndUnwrappedTextsOnTheirLine)
+{
+    const auto report = contentsReport();
+    const ExportOptions options = fromSettings(ExportFormat::HTMLTable);
+    const QString html = write(ExportFormat::HTMLTable, *report, options, QStringLiteral("table.html"));
+    // A table per page: LibreOffice lays one table over hundreds of pages out in a time
+    // that grows with the square of its rows; each page prints on a sheet of its own.
+    const QStringList tables = html.split(QStringLiteral("<table "));
+    ASSERT_EQ(tables.size() - 1, report->pageCount());
+    EXPECT_TRUE(html.contains(u".page{margin:0;border:0;break-after:page}"));
+    // The columns' widths in the attributes LibreOffice reads, as in the style; there the
+    // table fills the space between the margins rather than running past the right one.
+    EXPECT_EQ(html.count(QStringLiteral(" width=\"100%\" style=\"table-layout:fixed;width:")), report->pageCount());
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<col width=\"(\\d+)\" style=\"width:\\1px\">"))));
+    for (int p = 0; p < report->pageCount(); ++p) {
+        SCOPED_TRACE(p);
+        const QString &table = tables[p + 1];
+        // As tall as the page's texts reach, the rows that overlap on the page (the logo
+        // beside the date) made up for by the empty rows after them.
+        double top = 1e9, bottom = 0;
+        for (const PreparedItem &item : report->page(p).items)
+            if (item.kind == ItemKind::Text || item.kind == ItemKind::Picture || item.kind == ItemKind::Chart) {
+                top = std::min(top, double(item.y));
+                bottom = std::max(bottom, double(item.y + item.h));
+            }
+        double rows = 0;
+        for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("<tr style=\"height:(\\d+)px\">")).globalMatch(table))
+            rows += m.captured(1).toDouble();
+        EXPECT_LE(rows, report->page(p).height);
+        EXPECT_NEAR(rows, bottom - top, 0.05 * (bottom - top));
+    }
+    // A leader does not wrap: it stays on its line, cut where its box ends.
+    const QRegularExpressionMatch leader =
+        QRegularExpression(QStringLiteral("<td[^>]*>(Section 1  \\.*)</td>")).match(html);
+    ASSERT_TRUE(leader.hasMatch());
+    EXPECT_TRUE(leader.captured().contains(u" nowrap"));
+    EXPECT_LT(leader.captured(1).count(u'.'), 236);
+    EXPECT_GT(leader.captured(1).count(u'.'), 100);
+    EXPECT_TRUE(leader.captured().contains(u"valign=\"top\""));
 }
