@@ -190,13 +190,30 @@ void TRowStatement::Bind(const std::vector<QVariant> &values)
         if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
             pattern[i] = 'e';
     }
-    // Bounded: past this many patterns, rows go through the statement that takes
-    // every value as a parameter.
-    if (!m_variants.contains(pattern) && m_variants.size() >= 64)
-        pattern.fill('p');
-    std::shared_ptr<db::Query> &q = m_variants[pattern];
-    if (!q)
-        q = std::make_shared<db::Query>(m_connection, sqlFor(pattern));
+    // A prepared statement holds a few hundred KB inside the engine, per worker: only
+    // the patterns used last are kept, the one unused longest makes room for a new one.
+    ++m_uses;
+    Variant *slot = nullptr;
+    for (Variant &v : m_variants)
+        if (v.pattern == pattern) {
+            slot = &v;
+            break;
+        }
+    if (!slot) {
+        if (m_variants.size() < kMaxVariants) {
+            slot = &m_variants.emplace_back();
+        } else {
+            slot = &m_variants.front();
+            for (Variant &v : m_variants)
+                if (v.lastUse < slot->lastUse)
+                    slot = &v;
+        }
+        slot->query.reset(); // the old statement is released before the new one is prepared
+        slot->query = std::make_shared<db::Query>(m_connection, sqlFor(pattern));
+        slot->pattern = pattern;
+    }
+    slot->lastUse = m_uses;
+    const std::shared_ptr<db::Query> &q = slot->query;
     for (qsizetype i = 0; i < m_columns.size(); ++i)
         if (pattern[i] == 'p')
             q->setValue(m_columns[i], values[size_t(i)]);

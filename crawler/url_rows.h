@@ -37,7 +37,6 @@ extern const char *const kLinkTagInsertSql;
 } // namespace ovl
 
 #include <QByteArray>
-#include <QHash>
 #include <QStringList>
 #include <QVariant>
 
@@ -86,7 +85,15 @@ private:
     QString m_key;
     bool m_leaveEmpty = false;
     QByteArray m_mustAssign; // per column: 1 where an empty text is still assigned
-    QHash<QByteArray, std::shared_ptr<db::Query>> m_variants;
+    struct Variant
+    {
+        QByteArray pattern; // per column: 'p' a parameter, 'e' an empty text
+        std::shared_ptr<db::Query> query;
+        quint64 lastUse = 0;
+    };
+    static constexpr size_t kMaxVariants = 8;
+    std::vector<Variant> m_variants;
+    quint64 m_uses = 0;
     std::shared_ptr<db::Query> m_bound;
 };
 

@@ -324,3 +324,57 @@ TEST(RowStatement, EachRowStoresItsOwnValuesThroughTheKeptStatements)
         rows << QStringLiteral("%1 %2 %3").arg(q.getInt64(0)).arg(q.getString(1), q.getString(2));
     EXPECT_EQ(rows, QStringList({"1 x1 y1", "2  b2", "3 x3 ", "4 x4 y4"}));
 }
+
+// More patterns of empty texts than statements are kept: a pattern whose statement made
+// room for another is prepared again, and every row still stores its own values.
+TEST(RowStatement, PatternsBeyondTheKeptStatementsStoreTheirRowsToo)
+{
+    QTemporaryDir dir;
+    db::Connection con = db::Connection::create(dir.filePath(QStringLiteral("many.fdb")));
+    con.executeDdl(QStringLiteral(
+        "CREATE TABLE T (ID INTEGER, A VARCHAR(20), B VARCHAR(20), C VARCHAR(20), D VARCHAR(20), E VARCHAR(20))"));
+    const QStringList columns = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                                 QStringLiteral("E")};
+    // Rows 1..64 walk all 32 patterns twice, the second time backwards, so that most
+    // statements are met again after others took their place.
+    auto patternOf = [](int id) { return id <= 32 ? id - 1 : 64 - id; };
+    auto value = [](int id, int column, int pattern) {
+        return (pattern >> column) & 1 ? QString() : QStringLiteral("r%1c%2").arg(id).arg(column);
+    };
+    QStringList expected;
+    {
+        db::Transaction tx(con);
+        TRowStatement insert(con, QStringLiteral("T"), QStringList{QStringLiteral("ID")} + columns);
+        TRowStatement update(con, QStringLiteral("T"), columns, QStringLiteral("ID"));
+        update.LeaveEmptyTexts({QStringLiteral("E")}); // one column is always assigned
+        for (int id = 1; id <= 64; ++id) {
+            std::vector<QVariant> row{id};
+            for (int c = 0; c < 5; ++c)
+                row.push_back(QString());
+            insert.Execute(tx, row);
+        }
+        for (int id = 1; id <= 64; ++id) {
+            std::vector<QVariant> values;
+            QStringList shown{QString::number(id)};
+            for (int c = 0; c < 5; ++c) {
+                values.push_back(value(id, c, patternOf(id)));
+                shown << values.back().toString();
+            }
+            values.push_back(id);
+            update.Execute(tx, values);
+            expected << shown.join(QLatin1Char('|'));
+        }
+        tx.commit();
+    }
+    db::Transaction tr(con);
+    db::Query q(con, QStringLiteral("SELECT ID, A, B, C, D, E FROM T ORDER BY ID"));
+    q.execute(tr);
+    QStringList rows;
+    while (q.next()) {
+        QStringList shown{QString::number(q.getInt64(0))};
+        for (int c = 1; c <= 5; ++c)
+            shown << q.getString(c);
+        rows << shown.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows, expected);
+}
