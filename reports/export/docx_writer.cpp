@@ -132,11 +132,7 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
                                         "<w:rPr><w:sz w:val=\"2\"/></w:rPr>")
                              .arg(qRound(kTinyLineUnits * kTwips));
     open();
-    // Where the document has got to on the current page, in report units: each row is
-    // at least as high as from its top to the next row's top on the page, so that the
-    // page looks as in the report and a full page never spills onto the next page of
-    // the document (a row whose text reaches further takes its own height, and the rows
-    // after it close the distance).
+    // Where the document has got to on the current page, in report units (flowRow).
     double at = 0;
     bool breakPending = false;
     for (size_t r = 0; r < grid.rows.size(); ++r) {
@@ -155,15 +151,11 @@ QStringList docx(const PreparedReport &report, const ExportOptions &options, con
             at += kTinyLineUnits;
             open();
         }
-        double textUnits = 0;
-        for (const GridCell &cell : row.cells)
-            if (cell.item)
-                textUnits = std::max(textUnits, double(cell.item->h));
-        if (textUnits == 0 && !row.pictures.empty())
+        const FlowRow flow = flowRow(grid, r, at);
+        if (flow.textHeight == 0 && !row.pictures.empty())
             continue;   // the picture's row holds no text
-        const bool lastOfPage = r + 1 == grid.rows.size() || grid.rows[r + 1].pageStart;
-        const int least = lastOfPage ? 0 : std::max(0, qRound((grid.rows[r + 1].top - at) * kTwips));
-        at += std::max(textUnits, least / kTwips);
+        const int least = qRound(flow.least * kTwips);
+        at += std::max(flow.textHeight, least / kTwips);
         body += least > 0 ? QStringLiteral("<w:tr><w:trPr><w:trHeight w:val=\"%1\" w:hRule=\"atLeast\"/></w:trPr>").arg(least)
                           : QStringLiteral("<w:tr>");
         ++tableRows;

@@ -173,4 +173,16 @@ QString shownText(const PreparedReport &report, const GridCell &cell, double wid
     return lines.join(u'\n');
 }
 
+FlowRow flowRow(const ReportGrid &grid, size_t r, double at)
+{
+    FlowRow flow;
+    for (const GridCell &cell : grid.rows[r].cells)
+        if (cell.item)
+            flow.textHeight = std::max(flow.textHeight, double(cell.item->h));
+    const bool lastOfPage = r + 1 == grid.rows.size() || grid.rows[r + 1].pageStart;
+    if (!lastOfPage)
+        flow.least = std::max(0.0, grid.rows[r + 1].top - at);
+    return flow;
+}
+
 } // namespace ovl::report

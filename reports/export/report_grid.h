@@ -61,6 +61,19 @@ struct GridMargins
 };
 GridMargins gridMargins(const ReportGrid &grid, double pageWidth, double pageHeight, double most);
 
+// A grid row as a flowing document's table row, when the rows above it filled `at`
+// report units of its page: the height of its tallest text (0: a row that only anchors
+// pictures, written as no table row), and the least height that puts the next row where
+// the page has it (0 for a page's last row). Rows at least that high make the page look
+// as in the report, and a full page never spills onto the next page of the document: a
+// row whose text reaches further takes its own height, and the rows after it close the
+// distance.
+struct FlowRow
+{
+    double textHeight = 0, least = 0;
+};
+FlowRow flowRow(const ReportGrid &grid, size_t r, double at);
+
 // The cell's text as the page shows it in a cell `width` report units wide (inside its
 // padding). A text that does not wrap on the page is cut there, line by line, where its
 // box or the cell ends: a word processor's cell would wrap it instead (the contents'

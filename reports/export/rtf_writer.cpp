@@ -83,11 +83,7 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
     constexpr double kTinyLineUnits = 1;
     const QString tiny = QStringLiteral("\\pard\\plain\\sl-%1\\slmult0\\fs2").arg(twips(kTinyLineUnits));
 
-    // Where the document has got to on the current page, in report units: each row is
-    // at least as high as from its top to the next row's top on the page, so that the
-    // page looks as in the report and a full page never spills onto the next page of
-    // the document (a row whose text reaches further takes its own height, and the rows
-    // after it close the distance).
+    // Where the document has got to on the current page, in report units (flowRow).
     double at = 0;
     bool breakPending = false;
     for (size_t r = 0; r < grid.rows.size(); ++r) {
@@ -133,15 +129,11 @@ QStringList rtf(const PreparedReport &report, const ExportOptions &options, cons
             out += QStringLiteral("\\par\n");
             at += kTinyLineUnits;
         }
-        double textUnits = 0;
-        for (const GridCell &cell : row.cells)
-            if (cell.item)
-                textUnits = std::max(textUnits, double(cell.item->h));
-        if (textUnits == 0 && !row.pictures.empty())
+        const FlowRow flow = flowRow(grid, r, at);
+        if (flow.textHeight == 0 && !row.pictures.empty())
             continue;   // the picture's row holds no text
-        const bool lastOfPage = r + 1 == grid.rows.size() || grid.rows[r + 1].pageStart;
-        const int least = lastOfPage ? 0 : std::max(0, twips(grid.rows[r + 1].top - at));
-        at += std::max(textUnits, least / kTwips);
+        const int least = twips(flow.least);
+        at += std::max(flow.textHeight, least / kTwips);
         // Cells padded at the sides only: the row's height comes from the page.
         out += QStringLiteral("\\trowd\\trgaph30\\trleft%1\\trpaddt0\\trpaddft3\\trpaddb0\\trpaddfb3").arg(twips(indent));
         if (least > 0)
