@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 using namespace ovl::db;
 
@@ -73,6 +74,30 @@ double run(const QString &path, int rows, int rowsPerTransaction, bool forcedWri
     return ms > 0 ? rows * 1000.0 / double(ms) : 0;
 }
 
+// Rows per second of `rows` rows written by `ins`, `step` rows a statement: `bind(k, row)`
+// binds the k-th row of a statement.
+double timedRows(Connection &c, Query &ins, int rows, int step, const std::function<void(int, int)> &bind)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Transaction t(c);
+    for (int i = 0; i + step <= rows; i += step) {
+        for (int k = 0; k < step; ++k)
+            bind(k, i + k);
+        ins.execute(t);
+    }
+    t.commit();
+    const qint64 ms = timer.elapsed();
+    return ms > 0 ? rows * 1000.0 / double(ms) : 0;
+}
+
+// "EXECUTE BLOCK (params) AS BEGIN body END".
+QString executeBlock(const QStringList &params, const QStringList &body)
+{
+    return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
+           body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+}
+
 // Two-column link rows (parent, URL) as the crawl writes them for every link of a page:
 // one statement per row, or `perBlock` rows in one EXECUTE BLOCK. Rows per second.
 double linkRows(const QString &path, int rows, int perBlock)
@@ -88,24 +113,13 @@ double linkRows(const QString &path, int rows, int perBlock)
             params << QStringLiteral("P%1 BIGINT = ?, U%1 INTEGER = ?").arg(i);
             body << QStringLiteral("INSERT INTO ParentURLTable(PID, URLID) VALUES (:P%1, :U%1);").arg(i);
         }
-        sql = QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
-            body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+        sql = executeBlock(params, body);
     }
     Query ins(c, sql);
-    const int step = std::max(1, perBlock);
-    QElapsedTimer timer;
-    timer.start();
-    Transaction t(c);
-    for (int i = 0; i + step <= rows; i += step) {
-        for (int k = 0; k < step; ++k) {
-            ins.setValue(2 * k, qint64(1 + (i + k) / 30));
-            ins.setValue(2 * k + 1, qint32(i + k));
-        }
-        ins.execute(t);
-    }
-    t.commit();
-    const qint64 ms = timer.elapsed();
-    return ms > 0 ? rows * 1000.0 / double(ms) : 0;
+    return timedRows(c, ins, rows, std::max(1, perBlock), [&ins](int k, int row) {
+        ins.setValue(2 * k, qint64(1 + row / 30));
+        ins.setValue(2 * k + 1, qint32(row));
+    });
 }
 
 // Anchor rows as the crawl writes them for every A element of a page: an ID and nine
@@ -136,39 +150,29 @@ double anchorRows(const QString &path, int rows, int perBlock)
             params << declared;
             body << QStringLiteral("INSERT INTO ATagDetailTable(%1) VALUES (%2);").arg(names, values.join(u','));
         }
-        sql = QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
-            body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+        sql = executeBlock(params, body);
     }
     Query ins(c, sql);
     const int step = std::max(1, perBlock);
-    QElapsedTimer timer;
-    timer.start();
-    Transaction t(c);
-    for (int i = 0; i + step <= rows; i += step) {
-        for (int k = 0; k < step; ++k) {
-            const QString href = QStringLiteral("/section-%1/page-%2.html").arg((i + k) % 37).arg(i + k);
-            const QString source = QStringLiteral("<a href=\"%1\" class=\"reference internal\">Page %2</a>").arg(href).arg(i + k);
-            const QString content = QStringLiteral("Page %1").arg(i + k);
-            if (step == 1) {
-                ins.setValue(0, qint64(1 + (i + k) / 30));
-                ins.setValue(1, source);
-                ins.setValue(2, href);
-                ins.setValue(3, content);
-            } else {
-                const int at = 10 * k;
-                ins.setValue(at, qint64(1 + (i + k) / 30));
-                for (int p = 1; p <= 9; ++p)
-                    ins.setValue(at + p, QString(QLatin1String("")));
-                ins.setValue(at + 1, source);
-                ins.setValue(at + 7, href);
-                ins.setValue(at + 9, content);
-            }
+    return timedRows(c, ins, rows, step, [&ins, step](int k, int row) {
+        const QString href = QStringLiteral("/section-%1/page-%2.html").arg(row % 37).arg(row);
+        const QString source = QStringLiteral("<a href=\"%1\" class=\"reference internal\">Page %2</a>").arg(href).arg(row);
+        const QString content = QStringLiteral("Page %1").arg(row);
+        if (step == 1) {
+            ins.setValue(0, qint64(1 + row / 30));
+            ins.setValue(1, source);
+            ins.setValue(2, href);
+            ins.setValue(3, content);
+        } else {
+            const int at = 10 * k;
+            ins.setValue(at, qint64(1 + row / 30));
+            for (int p = 1; p <= 9; ++p)
+                ins.setValue(at + p, QString(QLatin1String("")));
+            ins.setValue(at + 1, source);
+            ins.setValue(at + 7, href);
+            ins.setValue(at + 9, content);
         }
-        ins.execute(t);
-    }
-    t.commit();
-    const qint64 ms = timer.elapsed();
-    return ms > 0 ? rows * 1000.0 / double(ms) : 0;
+    });
 }
 
 } // namespace
